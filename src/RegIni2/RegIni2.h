@@ -1,0 +1,65 @@
+#pragma once
+// The section store of the configuration and account files: sections of raw
+// key lines in file order, first match wins, names compare without ASCII case,
+// written whole and only when the text changed. Also the scrambled values.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TQelRegIni {
+public:
+    // nullptr and an error text when an existing file cannot be read.
+    static std::unique_ptr<TQelRegIni> Create(const QString &fileName, QString *error = nullptr);
+    ~TQelRegIni();  // UpdateFile
+
+    TQelRegIni(const TQelRegIni &) = delete;
+    TQelRegIni &operator=(const TQelRegIni &) = delete;
+
+    void UpdateFile();
+
+    QByteArray ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const;
+    void WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    int32_t ReadInteger(const QByteArray &section, const QByteArray &key, int32_t def) const;
+    void WriteInteger(const QByteArray &section, const QByteArray &key, int32_t value);
+    bool ReadBool(const QByteArray &section, const QByteArray &key) const;
+    void WriteBool(const QByteArray &section, const QByteArray &key, bool value);
+    void WriteOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    void EraseSection(const QByteArray &section);
+    void DeleteKey(const QByteArray &section, const QByteArray &key);
+
+    QByteArray ReadScrambled(const QByteArray &section, const QByteArray &key);
+    void WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value);
+    uint32_t NextRandom();
+
+    uint32_t FSeed = 0;
+
+    const QString &FileName() const { return FFileName; }
+    // The text BuildLines would write now.
+    QByteArray BuildText() const;
+    const QByteArray &SavedText() const { return FSavedText; }
+
+    // Generator constants (full period modulo 2^32).
+    static constexpr uint32_t Multiplier = 1664525u;
+    static constexpr uint32_t Addend = 1013904223u;
+
+    // StrToIntDef with default 0 (decimal with sign, or "$" hex).
+    static int32_t StrToIntOrZero(const QByteArray &text);
+
+private:
+    explicit TQelRegIni(const QString &fileName);
+    struct Section {
+        QByteArray Name;
+        QList<QByteArray> Lines;
+    };
+    bool LoadFile(QString *error);
+    void ParseLines(const QList<QByteArray> &lines);
+    int IndexOfSection(const QByteArray &name) const;
+    static int IndexOfName(const QList<QByteArray> &lines, const QByteArray &key);
+    Section &AddSection(const QByteArray &name);
+
+    QString FFileName;
+    QByteArray FSavedText;
+    QList<Section> FSections;
+};

@@ -1,0 +1,100 @@
+#pragma once
+// The layer in place of the Windows API and shell. Call sites use these
+// functions and interfaces only; CMake picks the backend (X11 or null).
+#include <QByteArray>
+#include <QFont>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace Platform {
+
+// ---- Code page 932 -------------------------------------------------------
+// false when a character cannot be held in code page 932 (out untouched).
+bool ToAnsi(const QString &text, QByteArray *out);
+// Decodes code page 932 bytes; bytes that do not decode show as U+FFFD.
+QString FromAnsi(const QByteArray &bytes);
+// The first character of text that code page 932 cannot hold, or a control
+// character (they would split a file's lines); empty when the text is fine.
+QString FirstRefusedChar(const QString &text);
+
+// ---- Files ---------------------------------------------------------------
+// The configuration (.ini) and account (.sec) files: beside the executable,
+// named after it; in $XDG_DATA_HOME/vorpass/ when that folder cannot be
+// written and holds neither file yet.
+struct DataFiles {
+    QString Ini;
+    QString Sec;
+};
+DataFiles LocateDataFiles(const QString &executablePath);
+
+// ---- Message boxes (Windows flags and answers) ----------------------------
+enum : unsigned {
+    MB_OK = 0x0, MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags);
+
+// ---- Folder picker and font dialog ----------------------------------------
+// true and folder set on OK; false and folder unchanged otherwise.
+bool PickFolder(QWidget *parent, const QString &title, QString &folder);
+// true and font set (family and point size) on OK.
+bool PickFont(QWidget *parent, QFont &font);
+
+// Test seams: scripted answers instead of a person at the screen.
+namespace Seams {
+struct ShownBox {
+    QString Text, Caption;
+    unsigned Flags;
+};
+void Enable(bool on);             // while on, no dialog is shown
+void PushBoxAnswer(int answer);   // next MessageBox answer (default IDOK / IDNO for questions)
+void PushFolderAnswer(bool ok, const QString &folder = {});
+void PushFontAnswer(bool ok, const QFont &font = {});
+QList<ShownBox> TakeShownBoxes();  // boxes shown since the last call
+QList<QString> TakeFolderTitles(); // (title + "|" + start folder) of pickers shown
+}  // namespace Seams
+
+// ---- Shell open ----------------------------------------------------------
+// Opens a web address or document with the desktop's handler, or starts a
+// program with an argument list (never through a shell). Windows shell
+// result codes: above 32 success; 2 file not found, 3 path not found,
+// 5 access denied, 31 no association.
+class Launcher {
+public:
+    virtual ~Launcher() = default;
+    virtual int OpenDocument(const QString &target) = 0;
+    virtual int StartProgram(const QString &program, const QStringList &arguments) = 0;
+};
+Launcher &CurrentLauncher();
+void SetLauncherForTests(Launcher *launcher);  // nullptr restores the real one
+
+// ---- Foreground window ---------------------------------------------------
+using WindowId = uint64_t;
+// The active top-level window of the desktop (0 when unknown or unsupported).
+WindowId ActiveWindow();
+// Asks the window manager to activate the window; false when unsupported.
+bool ActivateWindow(WindowId window);
+// Whether the id belongs to a top-level window of this process.
+bool IsOwnWindow(WindowId window);
+
+// ---- Single instance -----------------------------------------------------
+// Called before the application object exists. true: this is the first
+// instance (the lock is held until exit). false: another instance runs and
+// has been asked to come forward; the caller exits 0.
+bool BecomeFirstInstance();
+// In the first instance, once the main window exists: calls raise() when a
+// later start asks the window to come forward.
+void ListenForLaterStarts(std::function<void()> raise);
+
+// ---- Fonts ----------------------------------------------------------------
+// Maps the Windows gothic font names onto an installed Japanese gothic font.
+void InstallFontSubstitutions();
+
+}  // namespace Platform
