@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+class TStringLX;
+
 class TQelRegIni {
 public:
     // nullptr and an error text when an existing file cannot be read.
@@ -35,6 +37,10 @@ public:
 
     uint32_t FSeed = 0;
 
+    // false: the destructor writes nothing (a window closed from the login
+    // view leaves both files as they were).
+    bool WriteOnDestroy = true;
+
     const QString &FileName() const { return FFileName; }
     // The text BuildLines would write now.
     QByteArray BuildText() const;
@@ -58,6 +64,7 @@ private:
     int IndexOfSection(const QByteArray &name) const;
     static int IndexOfName(const QList<QByteArray> &lines, const QByteArray &key);
     Section &AddSection(const QByteArray &name);
+    void BuildLines(TStringLX &target) const;
 
     QString FFileName;
     QByteArray FSavedText;

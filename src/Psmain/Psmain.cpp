@@ -1,0 +1,256 @@
+// TVorPs1: creation of the window and its controls.
+#include "Psmain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+const char *const TVorPs1::Caption = "VorPass Ver1.8";
+
+static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+
+TVorPs1::TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("VorPs1"));
+    FormCreate(iniPath, secPath);
+}
+
+TVorPs1::~TVorPs1()
+{
+    // FormDestroy: the lists go with the window; the stores were released on close.
+    FCellParts.clear();
+    FWork.clear();
+    FRows3.clear();
+    FRows2.clear();
+    FRows1.clear();
+}
+
+void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
+{
+    QFont font(U("ＭＳ ゴシック"));
+    font.setPixelSize(19);
+    setFont(font);
+
+    CreateLoginControls();
+    CreateAccountView();
+    CreatePopupMenu();
+
+    setWindowTitle(QString::fromUtf8(Caption));
+    resize(400, 114);
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, &TVorPs1::Timer1Timer);
+    Timer1->start();
+
+    QString error;
+    FConfigIni = TQelRegIni::Create(iniPath, &error);
+    if (FConfigIni) FSecIni = TQelRegIni::Create(secPath, &error);
+    if (!FConfigIni || !FSecIni) {
+        // An empty store in place of an unreadable file would overwrite it on exit.
+        FSecIni.reset();
+        FConfigIni.reset();
+        Platform::MessageBox(nullptr, error, QString::fromUtf8(Caption), Platform::MB_ICONERROR);
+        return;
+    }
+
+    Check3->setChecked(FConfigIni->ReadBool("Config", "nPass"));
+    FStartPassword = TrimBytes(FConfigIni->ReadScrambled("Config", "pPass"));
+    FCreated = true;
+}
+
+void TVorPs1::CreateLoginControls()
+{
+    Label8 = new QLabel(U("◎起動時パスワードを入力してください。"), this);
+    Label8->setGeometry(16, 16, 380, 19);
+
+    Edit9 = new TEdit(this);
+    Edit9->setObjectName(QStringLiteral("Edit9"));
+    Edit9->setGeometry(104, 48, 88, 27);
+    Edit9->setAttribute(Qt::WA_InputMethodEnabled, false);
+    Edit9->SetMaxBytes(28);  // the longest text a scrambled value holds
+    Label8->setBuddy(Edit9);
+    connect(Edit9, &QLineEdit::returnPressed, this, &TVorPs1::Speed1Click);
+
+    Speed1 = new QToolButton(this);
+    Speed1->setText(U("実行"));
+    Speed1->setGeometry(200, 48, 81, 27);
+    Speed1->setFocusPolicy(Qt::NoFocus);
+    connect(Speed1, &QToolButton::clicked, this, &TVorPs1::Speed1Click);
+
+    Check3 = new QCheckBox(U("次回からパスワード無しで起動"), this);
+    Check3->setGeometry(32, 84, 353, 17);
+
+    setTabOrder(Edit9, Check3);
+}
+
+void TVorPs1::CreateAccountView()
+{
+    PageC1 = new QTabWidget(this);
+    PageC1->setObjectName(QStringLiteral("PageC1"));
+    PageC1->setGeometry(0, 104, 679, 409);
+    PageC1->setFocusPolicy(Qt::NoFocus);
+    PageC1->hide();
+
+    TEntryList *lists[3] = {&FRows1, &FRows2, &FRows3};
+    TDrawGrid **grids[3] = {&DrawG1, &DrawG2, &DrawG3};
+    QWidget **sheets[3] = {&TabSh1, &TabSh2, &TabSh3};
+    for (int t = 0; t < 3; ++t) {
+        auto *sheet = new QWidget;
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *grid = new TDrawGrid(t, lists[t], this, sheet);
+        layout->addWidget(grid);
+        grid->viewport()->installEventFilter(this);
+        grid->horizontalHeader()->installEventFilter(this);
+        connect(grid, &TDrawGrid::DblClick, this, &TVorPs1::DrawG1DblClick);
+        *grids[t] = grid;
+        *sheets[t] = sheet;
+        PageC1->addTab(sheet, QString());
+    }
+    CreateSettingsPage();
+    PageC1->addTab(TabSh6, U("設定"));
+    connect(PageC1, &QTabWidget::tabBarClicked, this, [this](int) {});
+    connect(PageC1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < 3) SetCurrentGrid(GridOfTag(index));
+        PageC1Change();
+    });
+}
+
+void TVorPs1::CreatePopupMenu()
+{
+    Popup1 = new QMenu(this);
+    auto item = [this](const char *caption, const QKeySequence &shortcut, int tag, auto slot) {
+        QAction *a = Popup1->addAction(U(caption));
+        a->setData(tag);
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    ID1 = item("ユーザーIDのコピー(&U)", QKeySequence(Qt::CTRL | Qt::Key_U), 1, [this] { UP1Click(ID1); });
+    UP1 = item("パスワードのコピー(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), 2, [this] { UP1Click(UP1); });
+    H1 = item("ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), 0, [this] { H1Click(); });
+    N1 = Popup1->addSeparator();
+    D1 = item("この行を削除(&D)", {}, 0, [this] { D1Click(); });
+    I1 = item("この行に挿入(&I)", {}, 0, [this] { I1Click(); });
+    N2 = item("１行上へ移動", {}, 0, [this] { N2Click(); });
+    N4 = item("１行下へ移動", {}, 0, [this] { N4Click(); });
+    N3 = Popup1->addSeparator();
+    N6 = item("起動時パスワードの初期化", {}, 0, [this] { N6Click(); });
+    N5 = item("ヘルプと最新版表示", QKeySequence(Qt::Key_F1), 0, [this] { N5Click(); });
+    Exit1 = item("終了(&X)", {}, 0, [this] { Exit1Click(); });
+    SetPopupMenu(true);
+}
+
+void TVorPs1::SetPopupMenu(bool on)
+{
+    // The menu's shortcuts act only while it is the window's popup menu.
+    FPopupOn = on;
+    for (QAction *a : Popup1->actions()) {
+        if (on)
+            addAction(a);
+        else
+            removeAction(a);
+    }
+}
+
+TEntryList *TVorPs1::EntryListOfTag(int tag)
+{
+    if (tag == 0) return &FRows1;
+    if (tag == 1) return &FRows2;
+    return &FRows3;
+}
+
+TDrawGrid *TVorPs1::GridOfTag(int tag)
+{
+    if (tag == 0) return DrawG1;
+    if (tag == 1) return DrawG2;
+    return DrawG3;
+}
+
+void TVorPs1::ShowWarning(const QString &text)
+{
+    Platform::MessageBox(this, text, QString::fromUtf8(Caption), Platform::MB_ICONWARNING);
+}
+
+void TVorPs1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!FShown) {
+        FShown = true;
+        FormShow();
+    }
+    FixFrameSize();
+}
+
+void TVorPs1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (PageC1->isVisible()) PageC1->setGeometry(rect());
+    FixFrameSize();
+    ApplyMinimumSize();
+}
+
+void TVorPs1::closeEvent(QCloseEvent *event)
+{
+    FormCloseQuery();
+    event->accept();
+}
+
+void TVorPs1::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!FPopupOn) return;
+    Popup1->exec(event->globalPos());
+}
+
+bool TVorPs1::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::Enter:
+        FMouseIn = true;  // CMMouseEnter
+        break;
+    case QEvent::Leave:
+        FMouseIn = false;  // CMMouseLeave
+        break;
+    case QEvent::Move:
+    case QEvent::Expose:
+    case QEvent::WindowActivate:
+        FixFrameSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool TVorPs1::eventFilter(QObject *watched, QEvent *e)
+{
+    if (e->type() == QEvent::Wheel) {
+        auto *we = static_cast<QWheelEvent *>(e);
+        // A sideways scroll is no wheel turn; the grid never scrolls by itself.
+        if (we->angleDelta().y() != 0) WMMouseWheel(we->angleDelta().y());
+        return true;
+    }
+    // KeyPreview: the window sees F1 before the focused control, once per key.
+    if (FKeyPreview && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto *ke = static_cast<QKeyEvent *>(e);
+        QWidget *target = focusWidget() ? focusWidget() : this;
+        if (ke->key() == Qt::Key_F1 && watched == target && isActiveWindow()) FormKeyDown(Qt::Key_F1);
+    }
+    return QWidget::eventFilter(watched, e);
+}

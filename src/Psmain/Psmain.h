@@ -1,0 +1,151 @@
+#pragma once
+// TVorPs1, the one main window: the login view, the three account grids and
+// the settings page. Each concern lives in its own file (Psmain*.cpp).
+#include <QWidget>
+#include <memory>
+
+#include "EntryRows.h"
+#include "Platform.h"
+#include "RegIni2.h"
+#include "Widgets.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+
+class TVorPs1 : public QWidget {
+    Q_OBJECT
+public:
+    // iniPath and secPath: the configuration and account files.
+    TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
+    ~TVorPs1() override;
+
+    // False when a store could not be read at creation; the program then ends.
+    bool Created() const { return FCreated; }
+
+    static const char *const Caption;  // "VorPass Ver1.8"
+
+    // ---- stores and lists
+    std::unique_ptr<TQelRegIni> FConfigIni;
+    std::unique_ptr<TQelRegIni> FSecIni;
+    TEntryList FRows1, FRows2, FRows3;
+    QList<QByteArray> FWork;
+    QList<QByteArray> FCellParts;
+
+    // ---- flags and state
+    bool FMouseIn = false;
+    bool FDirty = false;
+    bool FInSettings = false;
+    bool FMainOpen = false;
+    QByteArray FStartPassword;
+    Platform::WindowId FLastForeign = 0;
+    TDrawGrid *FCurGrid = nullptr;
+    TEntryList *FCurRows = nullptr;
+
+    // ---- login view
+    QLabel *Label8;
+    TEdit *Edit9;
+    QToolButton *Speed1;
+    QCheckBox *Check3;
+
+    // ---- account view
+    QTabWidget *PageC1;
+    QWidget *TabSh1, *TabSh2, *TabSh3, *TabSh6;
+    TDrawGrid *DrawG1, *DrawG2, *DrawG3;
+
+    // ---- settings page
+    QLabel *Label2, *Label3, *Label6, *Label1, *Label5, *Label4, *Label7;
+    TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
+    QCheckBox *Check1, *Check2;
+    QPushButton *Button1, *Button2, *Button3;
+    QGroupBox *Group1;
+    TSpinEdit *Spin1, *Spin2, *Spin3, *Spin8, *Spin9;
+    QString Check2Hint;  // the backup folder
+
+    // ---- popup menu
+    QMenu *Popup1;
+    QAction *ID1, *UP1, *H1, *N1, *D1, *I1, *N2, *N4, *N3, *N6, *N5, *Exit1;
+    bool FPopupOn = true;
+
+    QTimer *Timer1;
+
+    TEntryList *EntryListOfTag(int tag);
+    TDrawGrid *GridOfTag(int tag);
+
+    // ---- login (PsmainLogin.cpp)
+    void FormShow();
+    void Speed1Click();
+    void N6Click();
+    void Exit1Click();
+
+    // ---- account book (PsmainAccounts.cpp)
+    void LoadEntryLists();
+    void SaveEntryRow(int tab, TEntryList &list, int row);
+    void SaveAllEntryRows();
+    // Text of a cell; also makes the painting grid the current one.
+    QByteArray DrawG1DrawCell(TDrawGrid *sender, int col, int row);
+    void DrawG1DblClick();
+    void UP1Click(QAction *sender);
+    void H1Click();
+    void D1Click();
+    void I1Click();
+    void N2Click();
+    void N4Click();
+    void N5Click();
+    void WMMouseWheel(int delta);
+    void Timer1Timer();
+    void AppActivate();
+    void AppDeactivate();
+    void SetCurrentGrid(TDrawGrid *grid);
+
+    // ---- configuration (PsmainConfig.cpp)
+    void OpenMainView();
+    void FormCloseQuery();
+    QRect OuterGeometry() const;
+    void SetOuterGeometry(const QRect &outer);
+
+    // ---- settings page (PsmainSettings.cpp)
+    void PageC1Change();
+    void Button1Click();
+    void Check1Click();
+    void Button2Click();
+    void Button3Click();
+    void Check2Click();
+    void FormKeyDown(int key);
+    char RandomPasswordChar();
+
+    // Clipboard text; a secret is marked so clipboard histories skip it.
+    static void SetClipboardText(const QByteArray &text, bool secret);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormCreate(const QString &iniPath, const QString &secPath);
+    void CreateLoginControls();
+    void CreateAccountView();
+    void CreateSettingsPage();
+    void CreatePopupMenu();
+    void SetPopupMenu(bool on);
+    void ShowWarning(const QString &text);
+    void LeaveSettings();
+    void ApplyMinimumSize();
+    void FixFrameSize();
+
+    bool FCreated = false;
+    bool FShown = false;
+    bool FClosed = false;
+    bool FKeyPreview = false;
+    QSize FPendingOuterSize;  // outer size to apply once the frame is known
+};

@@ -1,0 +1,279 @@
+// TVorPs1: the configuration file, opening the account view and closing.
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdio>
+
+#include "Psmain.h"
+#include "Util.h"
+
+static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The account file keeps 50 rows a tab; more rows would never be saved.
+static int ClampRowCount(int n) { return qBound(3, n, MaxSavedRow); }
+
+QRect TVorPs1::OuterGeometry() const { return frameGeometry(); }
+
+void TVorPs1::SetOuterGeometry(const QRect &outer)
+{
+    move(outer.topLeft());
+    const QSize frame = frameGeometry().size() - size();
+    resize(outer.size() - frame);
+    // Before the window manager has framed the window the frame is unknown:
+    // correct the size once it is.
+    FPendingOuterSize = (frame.isEmpty() || frame == QSize(0, 0)) ? outer.size() : QSize();
+}
+
+void TVorPs1::FixFrameSize()
+{
+    if (!FPendingOuterSize.isValid() || !isVisible()) return;
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == QSize(0, 0)) return;
+    const QSize outer = FPendingOuterSize;
+    FPendingOuterSize = QSize();
+    resize(outer - frame);
+}
+
+void TVorPs1::ApplyMinimumSize()
+{
+    if (!FMainOpen) return;
+    // 688 x 310 outside; a smaller restored window is not enlarged.
+    const QSize frame = frameGeometry().size() - size();
+    const QSize wanted = QSize(688, 310) - frame;
+    const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
+                        qMin(wanted.height(), qMax(minimumHeight(), height())));
+    if (minimum != minimumSize()) setMinimumSize(minimum);
+}
+
+void TVorPs1::OpenMainView()
+{
+    if (FMainOpen || !FCreated) return;
+
+    // 1. The account view covers the login controls.
+    PageC1->setGeometry(rect());
+    PageC1->show();
+    PageC1->raise();
+    Edit9->setEnabled(false);
+    Speed1->setEnabled(false);
+    Check3->setEnabled(false);
+    Label8->hide();
+    Edit9->hide();
+    Speed1->hide();
+    Check3->hide();
+
+    // 2. "Main": window bounds, column widths, flags.
+    {
+        const QByteArray main = CutNumberList(FConfigIni->ReadString("Config", "Main", "9,9,680,380"));
+        const char *p = main.constData();
+        int left = ParseLeadingInt(p);
+        int top = NextIntOrZero(p);
+        int width = NextSize(p);
+        int height = NextSize(p);
+        SetOuterGeometry(QRect(left, top, width, height));
+        for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3})
+            for (int c = 1; c <= 4; ++c) g->SetColWidth(c, NextSize(p));
+        int flags = NextIntOrZero(p);
+        Check1->setChecked(flags & 1);
+        Check2->setChecked(flags & 2);
+    }
+
+    // 3. "Max": data rows per tab.
+    {
+        const QByteArray max = CutNumberList(FConfigIni->ReadString("Config", "Max", "5,5,5"));
+        const char *p = max.constData();
+        Spin1->SetValue(ClampRowCount(ParseLeadingInt(p)));
+        Spin2->SetValue(ClampRowCount(NextIntOrZero(p)));
+        Spin3->SetValue(ClampRowCount(NextIntOrZero(p)));
+    }
+
+    // 4.
+    Spin8->SetValue(FConfigIni->ReadInteger("Config", "Keta", 8));
+
+    // 5. From now on the timer runs only while another program is active.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            AppActivate();
+        else
+            AppDeactivate();
+    });
+
+    // 6.
+    DrawG1->SetRowCount(Spin1->Value() + 1);
+    DrawG2->SetRowCount(Spin2->Value() + 1);
+    DrawG3->SetRowCount(Spin3->Value() + 1);
+
+    // 7.
+    FMainOpen = true;
+    FInSettings = false;
+    FDirty = false;
+
+    // 8. Column 0 as wide as "Max" in the login font.
+    const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
+    for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3}) g->SetColWidth(0, w);
+
+    // 9.
+    Edit3->SetMaxBytes(28);
+
+    // 10.
+    LoadEntryLists();
+    for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3}) g->Invalidate();
+
+    // 11. Tab names.
+    Edit6->SetBytes(FConfigIni->ReadString("TabSet", "Tab1", "分類１"));
+    PageC1->setTabText(0, Edit6->text());
+    Edit7->SetBytes(FConfigIni->ReadString("TabSet", "Tab2", "分類２"));
+    PageC1->setTabText(1, Edit7->text());
+    Edit8->SetBytes(FConfigIni->ReadString("TabSet", "Tab3", "分類３"));
+    PageC1->setTabText(2, Edit8->text());
+
+    // 12. Font.
+    {
+        QFont f = font();
+        f.setFamily(Platform::FromAnsi(FConfigIni->ReadString("Config", "FontName", "ＭＳ ゴシック")));
+        const int size = FConfigIni->ReadInteger("Config", "FontSize", 14);
+        if (size > 0)
+            f.setPointSize(size);
+        else
+            f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
+        setFont(f);
+        Button3->setToolTip(font().family());
+    }
+
+    // 13.
+    Check2Hint = Platform::FromAnsi(FConfigIni->ReadString("Config", "Bak", ""));
+    Check2->setToolTip(Check2Hint);
+
+    // 14.
+    const int h = FConfigIni->ReadInteger("Config", "CellH", 32);
+    Spin9->SetValue(h);
+
+    // 15. Selected rows.
+    {
+        const QByteArray rows = CutNumberList(FConfigIni->ReadString("Config", "Row", ""));
+        const char *p = rows.constData();
+        int r = ParseLeadingInt(p);
+        for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3}) {
+            if (r >= g->RowCount()) r = g->RowCount() - 1;
+            if (r < 1) r = 1;
+            g->SetRow(r);
+            g->SetDefaultRowHeight(h);
+            r = NextIntOrZero(p);
+        }
+    }
+
+    // 16. Open tab (setting it by program is no page change).
+    int page = FConfigIni->ReadInteger("TabSet", "Page", 0);
+    if (page < 0 || page > 2) page = 0;
+    FCurRows = EntryListOfTag(page);
+    FCurGrid = GridOfTag(page);
+    {
+        QSignalBlocker block(PageC1);
+        PageC1->setCurrentIndex(page);
+    }
+
+    // 17.
+    if (Check1->isChecked()) Edit3->setEchoMode(QLineEdit::Password);
+
+    GridOfTag(page)->setFocus();
+    ApplyMinimumSize();
+}
+
+void TVorPs1::FormCloseQuery()
+{
+    // 1. From the login view nothing is written, and a second request does nothing.
+    if (FClosed) return;
+    FClosed = true;
+    if (!PageC1->isVisible() || !FMainOpen) {
+        if (FConfigIni) FConfigIni->WriteOnDestroy = false;
+        if (FSecIni) FSecIni->WriteOnDestroy = false;
+        return;
+    }
+
+    // 2.
+    if (FDirty) SaveAllEntryRows();
+
+    // 3. With no grid painted yet, the open account tab.
+    const int page = FCurGrid ? FCurGrid->Tag : qBound(0, PageC1->currentIndex(), 2);
+    FConfigIni->WriteInteger("TabSet", "Page", page);
+
+    // 4. "Main".
+    {
+        const QRect g = OuterGeometry();
+        QByteArray main;
+        for (int v : {g.left(), g.top(), g.width(), g.height()}) main += QByteArray::number(v) + ',';
+        for (TDrawGrid *grid : {DrawG1, DrawG2, DrawG3})
+            for (int c = 1; c <= 4; ++c) main += QByteArray::number(grid->ColWidth(c)) + ',';
+        main += QByteArray::number((Check1->isChecked() ? 1 : 0) + (Check2->isChecked() ? 2 : 0));
+        FConfigIni->WriteString("Config", "Main", main);
+    }
+
+    // 5.
+    {
+        QByteArray bak;
+        Platform::ToAnsi(Check2Hint, &bak);
+        FConfigIni->WriteOrDelete("Config", "Bak", bak);
+    }
+
+    // 6., 7.
+    {
+        QByteArray row, max;
+        for (TDrawGrid *grid : {DrawG1, DrawG2, DrawG3}) {
+            if (!row.isEmpty()) row += ',', max += ',';
+            row += QByteArray::number(grid->Row());
+            max += QByteArray::number(qMax(3, grid->RowCount() - 1));
+        }
+        FConfigIni->WriteString("Config", "Row", row);
+        FConfigIni->WriteString("Config", "Max", max);
+    }
+
+    // 8., 9.
+    FConfigIni->WriteInteger("Config", "Keta", qMax(4, Spin8->Value()));
+    FConfigIni->WriteInteger("Config", "CellH", qMax(20, Spin9->Value()));
+
+    // 10.
+    FConfigIni->WriteOrDelete("TabSet", "Tab1", Edit6->Bytes());
+    FConfigIni->WriteOrDelete("TabSet", "Tab2", Edit7->Bytes());
+    FConfigIni->WriteOrDelete("TabSet", "Tab3", Edit8->Bytes());
+
+    // 11.
+    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+
+    // 12.
+    const QString secPath = FSecIni->FileName();
+    FSecIni.reset();
+    FConfigIni.reset();
+
+    // 13. Backup: only into a chosen folder, only when missing or older.
+    if (Check2->isChecked() && !Check2Hint.isEmpty()) {
+        const QFileInfo source(secPath);
+        if (!source.isFile()) return;
+        const QString target = Check2Hint + QLatin1Char('/') + source.fileName();
+        const QFileInfo existing(target);
+        const QDateTime a = source.lastModified();
+        if (existing.exists() && existing.lastModified() >= a) return;
+        const QString temp = target + QStringLiteral(".new");
+        QFile::remove(temp);
+        if (!QFile::copy(secPath, temp)) return;
+        QFile copy(temp);
+        // The copy keeps the account file's time, so an unchanged file is not copied again.
+        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(a, QFileDevice::FileModificationTime)) {
+            QFile::remove(temp);
+            return;
+        }
+        copy.close();
+        // rename() replaces an older backup in one step.
+        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::remove(temp);
+    }
+}

@@ -1,0 +1,327 @@
+#include "Widgets.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+
+#include "CommaText.h"
+#include "Platform.h"
+#include "Psmain.h"
+#include "RegIni2.h"
+#include "Util.h"
+
+// ---------------------------------------------------------------- TEdit
+
+std::function<void(QWidget *, const QString &)> TEdit::RefusalNotice =
+    [](QWidget *w, const QString &message) {
+        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(TVorPs1::Caption),
+                             Platform::MB_ICONWARNING);
+    };
+
+namespace {
+int RefusedCount(const QString &text)
+{
+    int n = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        if (!Platform::FirstRefusedChar(text.mid(i, len)).isEmpty()) ++n;
+        i += len - 1;
+    }
+    return n;
+}
+}  // namespace
+
+class TAnsiValidator : public QValidator {
+public:
+    explicit TAnsiValidator(TEdit *edit) : QValidator(edit), FEdit(edit) {}
+
+    State validate(QString &input, int &) const override
+    {
+        QString bad = Platform::FirstRefusedChar(input);
+        // Text the program put in may hold bytes that do not decode; only
+        // refuse what the user adds.
+        if (!bad.isEmpty() && RefusedCount(input) > RefusedCount(FEdit->text())) {
+            Notify(bad);
+            return Invalid;
+        }
+        if (FEdit->FMaxBytes > 0) {
+            QByteArray bytes;
+            if (Platform::ToAnsi(input, &bytes) && bytes.size() > FEdit->FMaxBytes) {
+                QApplication::beep();
+                return Invalid;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    void Notify(const QString &bad) const
+    {
+        QString message;
+        if (bad.size() == 1 && (bad.at(0).unicode() < 0x20 || bad.at(0).unicode() == 0x7F))
+            message = QString::fromUtf8("改行や制御文字は入力できません。");
+        else
+            message = QString::fromUtf8("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(bad);
+        if (FEdit->FNoticePending) return;
+        FEdit->FNoticePending = true;
+        QPointer<TEdit> edit(FEdit);
+        QTimer::singleShot(0, FEdit, [edit, message] {
+            if (!edit) return;
+            edit->FNoticePending = false;
+            emit edit->Refused(message);
+            if (TEdit::RefusalNotice) TEdit::RefusalNotice(edit, message);
+        });
+    }
+    TEdit *FEdit;
+};
+
+TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setValidator(new TAnsiValidator(this));
+}
+
+void TEdit::SetBytes(const QByteArray &bytes)
+{
+    FOriginal = bytes;
+    FOriginalText = Platform::FromAnsi(bytes);
+    setText(FOriginalText);
+}
+
+QByteArray TEdit::Bytes() const
+{
+    const QString t = text();
+    if (t == FOriginalText) return FOriginal;
+    QByteArray out;
+    if (Platform::ToAnsi(t, &out)) return out;
+    // Left-over undecodable bytes from the file in an edited text.
+    QString copy = t;
+    copy.replace(QChar(0xFFFD), QLatin1Char('?'));
+    Platform::ToAnsi(copy, &out);
+    return out;
+}
+
+void TEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
+
+// ---------------------------------------------------------------- TSpinEdit
+
+TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+{
+    setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    setKeyboardTracking(true);
+}
+
+int TSpinEdit::Value() const
+{
+    QByteArray bytes;
+    if (!Platform::ToAnsi(text(), &bytes)) return 0;
+    return TQelRegIni::StrToIntOrZero(bytes);
+}
+
+void TSpinEdit::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
+
+void TSpinEdit::stepBy(int steps) { SetValue(Value() + steps); }
+
+QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+
+QValidator::State TSpinEdit::validate(QString &input, int &) const
+{
+    // Any text stands; it reads as 0 when it is not an integer.
+    return Platform::FirstRefusedChar(input).isEmpty() ? Acceptable : Invalid;
+}
+
+// ---------------------------------------------------------------- cells
+
+static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
+
+QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts)
+{
+    if (row < 1) return col >= 0 && col < 5 ? QByteArray(HeaderTexts[col]) : QByteArray();
+    if (col < 1) return QByteArray::number(row);
+    if (row - 1 >= list.size()) return {};
+    parts = SplitCommaText(list.at(row - 1));
+    if (col - 1 >= parts.size()) return {};
+    QByteArray text = parts.at(col - 1);
+    if (col == 3 && !IsBlank(text)) text = "******";
+    return text;
+}
+
+// ---------------------------------------------------------------- model
+
+TGridModel::TGridModel(TDrawGrid *grid, TEntryList *list) : QAbstractTableModel(grid), FGrid(grid), FList(list) {}
+
+int TGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FDataRows; }
+int TGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
+
+QVariant TGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid()) return {};
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        QList<QByteArray> parts;
+        return Platform::FromAnsi(CellText(*FList, index.column(), index.row() + 1, parts));
+    }
+    if (role == Qt::TextAlignmentRole)
+        return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < 5) {
+        if (role == Qt::DisplayRole) return QString::fromUtf8(HeaderTexts[section]);
+        if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
+    }
+    if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
+    return {};
+}
+
+Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+{
+    // The row-number column is fixed: it takes neither selection nor focus.
+    if (!index.isValid() || index.column() == 0) return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void TGridModel::SetDataRows(int rows)
+{
+    rows = qMax(0, rows);
+    if (rows == FDataRows) return;
+    if (rows > FDataRows) {
+        beginInsertRows({}, FDataRows, rows - 1);
+        FDataRows = rows;
+        endInsertRows();
+    } else {
+        beginRemoveRows({}, rows, FDataRows - 1);
+        FDataRows = rows;
+        endRemoveRows();
+    }
+}
+
+void TGridModel::Refresh()
+{
+    if (FDataRows > 0) emit dataChanged(index(0, 0), index(FDataRows - 1, 4));
+}
+
+// ---------------------------------------------------------------- grid
+
+TDrawGrid::TDrawGrid(int tag, TEntryList *list, TVorPs1 *owner, QWidget *parent)
+    : QTableView(parent), Tag(tag), List(list), Owner(owner), FModel(new TGridModel(this, list))
+{
+    setModel(FModel);
+    setItemDelegate(new TCellDelegate(owner));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideNone);
+    verticalHeader()->hide();
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setSectionsClickable(false);
+    horizontalHeader()->setStretchLastSection(false);
+    setCornerButtonEnabled(false);
+    setAccessibleName(QStringLiteral("DrawG%1").arg(tag + 1));
+}
+
+int TDrawGrid::RowCount() const { return FModel->rowCount() + 1; }
+
+void TDrawGrid::SetRowCount(int rowCount)
+{
+    int row = Row();
+    FModel->SetDataRows(qMax(1, rowCount) - 1);
+    SetRow(qBound(1, row, RowCount() - 1));
+}
+
+int TDrawGrid::Row() const
+{
+    QModelIndex i = currentIndex();
+    return i.isValid() ? i.row() + 1 : 1;
+}
+
+void TDrawGrid::SetRow(int row)
+{
+    if (FModel->rowCount() == 0) return;
+    row = qBound(1, row, FModel->rowCount());
+    QModelIndex cur = currentIndex();
+    int col = cur.isValid() ? qMax(1, cur.column()) : 1;
+    QModelIndex next = FModel->index(row - 1, col);
+    setCurrentIndex(next);
+    scrollTo(next);
+}
+
+int TDrawGrid::Col() const
+{
+    QModelIndex i = currentIndex();
+    return i.isValid() ? qMax(1, i.column()) : 1;
+}
+
+int TDrawGrid::ColWidth(int col) const { return columnWidth(col); }
+void TDrawGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
+void TDrawGrid::SetDefaultRowHeight(int height)
+{
+    verticalHeader()->setDefaultSectionSize(qMax(1, height));
+}
+int TDrawGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void TDrawGrid::Invalidate()
+{
+    FModel->Refresh();
+    viewport()->update();
+}
+
+void TDrawGrid::mousePressEvent(QMouseEvent *event)
+{
+    // The context menu acts on the selected row: a right-click must not move it.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void TDrawGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) return;
+    QTableView::mouseDoubleClickEvent(event);
+    emit DblClick();
+}
+
+void TCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    auto *grid = qobject_cast<TDrawGrid *>(const_cast<QWidget *>(option.widget));
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    opt.text.clear();
+    const QWidget *w = option.widget;
+    QStyle *style = w ? w->style() : QApplication::style();
+    if (index.column() == 0) {
+        // The fixed column looks like the header.
+        painter->fillRect(opt.rect, opt.palette.button());
+        opt.state &= ~QStyle::State_Selected;
+    } else {
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+    }
+    if (!grid) return;
+    const QString text = Platform::FromAnsi(FOwner->DrawG1DrawCell(grid, index.column(), index.row() + 1));
+    painter->save();
+    QRect r = opt.rect;
+    int flags = Qt::TextSingleLine | Qt::AlignVCenter;
+    if (index.column() == 0) {
+        flags |= Qt::AlignHCenter;
+        painter->setPen(opt.palette.color(QPalette::ButtonText));
+    } else {
+        r.setLeft(r.left() + 4);
+        flags |= Qt::AlignLeft;
+        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+    }
+    painter->setFont(opt.font);
+    painter->setClipRect(opt.rect);
+    painter->drawText(r, flags, text);
+    painter->restore();
+}

@@ -1,0 +1,327 @@
+#include "RegIni2.h"
+
+#include "TStringLX.h"
+#include "Util.h"
+
+#include <QFileInfo>
+
+namespace {
+
+// Every name the program uses is ASCII, so ASCII case folding is the whole
+// comparison; other bytes compare exactly.
+char FoldAscii(char c)
+{
+    return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
+}
+
+bool SameText(const char *a, qsizetype aSize, const QByteArray &b)
+{
+    if (aSize != b.size())
+        return false;
+    for (qsizetype i = 0; i < aSize; ++i)
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    return true;
+}
+
+bool SameText(const QByteArray &a, const QByteArray &b)
+{
+    return SameText(a.constData(), a.size(), b);
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace
+
+TQelRegIni::TQelRegIni(const QString &fileName) : FFileName(fileName) {}
+
+std::unique_ptr<TQelRegIni> TQelRegIni::Create(const QString &fileName, QString *error)
+{
+    std::unique_ptr<TQelRegIni> store(new TQelRegIni(fileName));
+    if (!store->LoadFile(error))
+        return nullptr;  // nothing loaded and nothing written: the destructor finds no change
+    store->FSeed = GetTickCount();
+    return store;
+}
+
+TQelRegIni::~TQelRegIni()
+{
+    if (WriteOnDestroy)
+        UpdateFile();
+}
+
+bool TQelRegIni::LoadFile(QString *error)
+{
+    // A missing file, or a folder of that name, is an empty store.
+    if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) {
+        FSections.clear();
+        return true;
+    }
+    TStringLX lines;
+    if (!lines.LoadFromFile(FFileName, error))
+        return false;
+    ParseLines(lines.Lines);
+    FSavedText = lines.Text();
+    return true;
+}
+
+void TQelRegIni::ParseLines(const QList<QByteArray> &lines)
+{
+    FSections.clear();
+    Section *current = nullptr;
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty() || line.front() == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
+            current = &AddSection(line.mid(1, line.size() - 2));
+            continue;
+        }
+        if (current)
+            current->Lines.append(line);
+    }
+}
+
+TQelRegIni::Section &TQelRegIni::AddSection(const QByteArray &name)
+{
+    FSections.append(Section{name, {}});
+    return FSections.back();
+}
+
+int TQelRegIni::IndexOfSection(const QByteArray &name) const
+{
+    for (qsizetype i = 0; i < FSections.size(); ++i)
+        if (SameText(FSections[i].Name, name))
+            return int(i);
+    return -1;
+}
+
+int TQelRegIni::IndexOfName(const QList<QByteArray> &lines, const QByteArray &key)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        const qsizetype eq = line.indexOf('=');
+        if (eq >= 0 && SameText(line.constData(), eq, key))
+            return int(i);
+    }
+    return -1;
+}
+
+void TQelRegIni::BuildLines(TStringLX &target) const
+{
+    for (const Section &section : FSections) {
+        target.Lines.append('[' + section.Name + ']');
+        target.Lines.append(section.Lines);
+        target.Lines.append(QByteArray());
+    }
+}
+
+QByteArray TQelRegIni::BuildText() const
+{
+    TStringLX lines;
+    BuildLines(lines);
+    return lines.Text();
+}
+
+void TQelRegIni::UpdateFile()
+{
+    TStringLX lines;
+    BuildLines(lines);
+    const QByteArray text = lines.Text();
+    if (text == FSavedText)
+        return;
+    lines.SaveToFile(FFileName);
+    // Also after a failed write: the same text is not tried (and reported) again.
+    FSavedText = text;
+}
+
+QByteArray TQelRegIni::ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const
+{
+    const int s = IndexOfSection(section);
+    if (s < 0)
+        return def;
+    const QList<QByteArray> &lines = FSections[s].Lines;
+    const int k = IndexOfName(lines, key);
+    if (k < 0)
+        return def;
+    return TrimRightBytes(lines[k].mid(key.size() + 1, 65535));
+}
+
+void TQelRegIni::WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    const int s = IndexOfSection(section);
+    QList<QByteArray> &lines = s >= 0 ? FSections[s].Lines : AddSection(section).Lines;
+    QByteArray line = key + '=' + value;
+    const int k = IndexOfName(lines, key);
+    if (k >= 0)
+        lines[k] = std::move(line);
+    else
+        lines.append(std::move(line));
+}
+
+int32_t TQelRegIni::StrToIntOrZero(const QByteArray &text)
+{
+    qsizetype i = 0;
+    const qsizetype n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i == n)
+        return 0;
+
+    if (text[i] == '$') {
+        ++i;
+        if (i == n)
+            return 0;
+        uint64_t value = 0;
+        for (; i < n; ++i) {
+            const int d = HexDigit(text[i]);
+            if (d < 0)
+                return 0;
+            value = value * 16 + uint64_t(d);
+            if (value > 0xFFFFFFFFull)
+                return 0;
+        }
+        return int32_t(uint32_t(value));
+    }
+
+    bool negative = false;
+    if (text[i] == '+' || text[i] == '-') {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == n)
+        return 0;
+    const uint64_t limit = negative ? 2147483648ull : 2147483647ull;
+    uint64_t value = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + uint64_t(c - '0');
+        if (value > limit)
+            return 0;
+    }
+    return negative ? int32_t(0u - uint32_t(value)) : int32_t(value);
+}
+
+int32_t TQelRegIni::ReadInteger(const QByteArray &section, const QByteArray &key, int32_t def) const
+{
+    return StrToIntOrZero(ReadString(section, key, QByteArray::number(def)));
+}
+
+void TQelRegIni::WriteInteger(const QByteArray &section, const QByteArray &key, int32_t value)
+{
+    WriteString(section, key, QByteArray::number(value));
+}
+
+bool TQelRegIni::ReadBool(const QByteArray &section, const QByteArray &key) const
+{
+    return ReadInteger(section, key, 0) != 0;
+}
+
+void TQelRegIni::WriteBool(const QByteArray &section, const QByteArray &key, bool value)
+{
+    WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+}
+
+void TQelRegIni::WriteOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    if (value.isEmpty())
+        DeleteKey(section, key);
+    else
+        WriteString(section, key, value);
+}
+
+void TQelRegIni::EraseSection(const QByteArray &section)
+{
+    const int s = IndexOfSection(section);
+    if (s >= 0)
+        FSections.removeAt(s);
+}
+
+void TQelRegIni::DeleteKey(const QByteArray &section, const QByteArray &key)
+{
+    const int s = IndexOfSection(section);
+    if (s < 0)
+        return;
+    QList<QByteArray> &lines = FSections[s].Lines;
+    const int k = IndexOfName(lines, key);
+    if (k >= 0)
+        lines.removeAt(k);
+}
+
+// Scrambled values ---------------------------------------------------------
+
+uint32_t TQelRegIni::NextRandom()
+{
+    FSeed = FSeed * Multiplier + Addend;  // unsigned: modulo 2^32
+    return FSeed >> 12;
+}
+
+void TQelRegIni::WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+{
+    // The length field has 5 bits and the text carries 14 words, so callers
+    // keep values to 28 bytes; of a longer value only the first 28 are stored.
+    constexpr qsizetype MaxBytes = 28;
+    const qsizetype length = qMin(value.size(), MaxBytes);
+
+    FSeed = GetTickCount();
+    // 128 words, so that the starting state is taken only after 128 steps.
+    unsigned char buffer[256];
+    for (int m = 0; m < 128; ++m) {
+        const uint32_t word = NextRandom() & 0xFFFF;
+        buffer[2 * m] = static_cast<unsigned char>(word & 0xFF);
+        buffer[2 * m + 1] = static_cast<unsigned char>(word >> 8);
+    }
+    for (qsizetype j = 0; j < length; ++j)
+        buffer[j] = static_cast<unsigned char>(value[j]);
+
+    FSeed &= 0xFFE0;
+    QByteArray text = QByteArray::number(FSeed | uint32_t(length));
+    for (int k = 0; k < 14; ++k) {
+        const uint32_t word = uint32_t(buffer[2 * k]) | (uint32_t(buffer[2 * k + 1]) << 8);
+        text += 'x';
+        text += QByteArray::number((NextRandom() & 0xFFFF) ^ word);
+    }
+    WriteString(section, key, text);
+}
+
+QByteArray TQelRegIni::ReadScrambled(const QByteArray &section, const QByteArray &key)
+{
+    const QByteArray raw = ReadString(section, key, QByteArray()).left(254);
+    QByteArray result;
+    const uint32_t header = uint32_t(ParseLeadingInt(raw));
+    FSeed = header & 0xFFE0;
+    const qsizetype length = header & 0x1F;
+
+    qsizetype cursor = 0;
+    for (int group = 0; group < 17; ++group) {
+        const qsizetype x = raw.indexOf('x', cursor);
+        if (x < 0)
+            break;
+        cursor = x + 1;
+        const uint32_t word = (uint32_t(ParseLeadingInt(raw.constData() + cursor)) ^ NextRandom()) & 0xFFFF;
+        const char b0 = char(word & 0xFF);
+        const char b1 = char(word >> 8);
+        if (b0 != 0) {
+            result += b0;
+            if (b1 != 0)
+                result += b1;
+        }
+    }
+    // Exactly L bytes; a damaged text that decodes to fewer is filled with '?'
+    // so that every read of it gives the same value.
+    if (result.size() > length)
+        result.truncate(length);
+    else if (result.size() < length)
+        result.append(length - result.size(), '?');
+    return result;
+}

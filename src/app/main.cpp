@@ -1,0 +1,81 @@
+// VorPass: one window, one instance.
+#include <QApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Platform.h"
+#include "Psmain.h"
+#include "TStringLX.h"
+
+namespace {
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] ssize_t n = ::write(SignalPipe[1], &c, 1);
+}
+
+// SIGTERM and SIGHUP (log-off, shut-down, kill) close the window like "終了",
+// so the account view saves as on any close.
+void CloseOnSignals(QWidget *window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
+    auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+        char c;
+        [[maybe_unused]] ssize_t n = ::read(SignalPipe[0], &c, 1);
+        window->close();
+    });
+    struct sigaction sa = {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &sa, nullptr);
+}
+}  // namespace
+
+int main(int argc, char *argv[])
+{
+    // Before the application object: a second start ends here.
+    if (!Platform::BecomeFirstInstance()) return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("VorPass"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
+    QApplication::setQuitOnLastWindowClosed(true);
+    Platform::InstallFontSubstitutions();
+
+    TStringLX::SetWriteErrorHandler([](const QString &fileName) {
+        Platform::MessageBox(nullptr, TStringLX::WriteErrorText(fileName), QString::fromUtf8("確認"),
+                             Platform::MB_ICONERROR);
+    });
+
+    const Platform::DataFiles files = Platform::LocateDataFiles(QCoreApplication::applicationFilePath());
+    TVorPs1 window(files.Ini, files.Sec);
+    if (!window.Created()) return 1;
+
+    if (!window.Check3->isChecked()) {
+        // Centred on the screen; the account view later restores its own place.
+        if (QScreen *screen = QGuiApplication::primaryScreen()) {
+            QRect area = screen->availableGeometry();
+            window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+        }
+    }
+
+    Platform::ListenForLaterStarts([&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+    CloseOnSignals(&window);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
+
+    window.show();
+    return app.exec();
+}

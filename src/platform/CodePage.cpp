@@ -1,0 +1,141 @@
+// Code page 932 through glibc iconv: every error is checked, nothing is
+// replaced or dropped behind the user's back.
+#include "Platform.h"
+
+#include <cerrno>
+#include <iconv.h>
+
+namespace {
+
+class Converter {
+public:
+    Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
+    ~Converter() { if (ok()) iconv_close(cd_); }
+    Converter(const Converter &) = delete;
+    Converter &operator=(const Converter &) = delete;
+    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+
+    // Converts as much as it can; returns the errno that stopped it (0 when
+    // all input was converted). in/inLeft advance past what was converted.
+    int convert(const char *&in, size_t &inLeft, QByteArray &out)
+    {
+        while (inLeft > 0) {
+            char buffer[256];
+            char *dst = buffer;
+            size_t dstLeft = sizeof buffer;
+            char *src = const_cast<char *>(in);
+            const size_t r = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
+            const int err = errno;
+            out.append(buffer, int(dst - buffer));
+            in = src;
+            if (r == size_t(-1) && err != E2BIG)
+                return err;
+        }
+        // Flush any shift state (none for CP932, but cheap to be correct).
+        char buffer[16];
+        char *dst = buffer;
+        size_t dstLeft = sizeof buffer;
+        if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == size_t(-1))
+            return errno;
+        out.append(buffer, int(dst - buffer));
+        return 0;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// Lone surrogates cannot be converted to UTF-8 faithfully: refuse them here.
+bool HasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+namespace Platform {
+
+bool ToAnsi(const QString &text, QByteArray *out)
+{
+    if (HasLoneSurrogate(text))
+        return false;
+    const QByteArray utf8 = text.toUtf8();
+    Converter cv("CP932", "UTF-8");
+    if (!cv.ok())
+        return false;
+    QByteArray result;
+    result.reserve(utf8.size());
+    const char *in = utf8.constData();
+    size_t left = size_t(utf8.size());
+    if (cv.convert(in, left, result) != 0)
+        return false;
+    if (out)
+        *out = result;
+    return true;
+}
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    Converter cv("UTF-8", "CP932");
+    if (!cv.ok())
+        return QString::fromLatin1(bytes);
+    QByteArray utf8;
+    utf8.reserve(bytes.size() * 3 / 2);
+    const char *in = bytes.constData();
+    size_t left = size_t(bytes.size());
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    while (left > 0) {
+        const int err = cv.convert(in, left, utf8);
+        if (err == 0)
+            break;
+        utf8.append(kReplacement);
+        if (err == EINVAL) {
+            // A lead byte cut off at the end: show it, do not drop it.
+            break;
+        }
+        // EILSEQ (or anything else): skip one byte and go on.
+        ++in;
+        --left;
+        cv.reset();
+    }
+    return QString::fromUtf8(utf8);
+}
+
+QString FirstRefusedChar(const QString &text)
+{
+    Converter cv("CP932", "UTF-8");
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        qsizetype len = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            len = 2;
+        const QString one = text.mid(i, len);
+        const char32_t code = len == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
+        if (IsControl(code) || (len == 1 && c.isSurrogate()))
+            return one;
+        const QByteArray utf8 = one.toUtf8();
+        const char *in = utf8.constData();
+        size_t left = size_t(utf8.size());
+        QByteArray sink;
+        cv.reset();
+        if (!cv.ok() || cv.convert(in, left, sink) != 0)
+            return one;
+        i += len;
+    }
+    return {};
+}
+
+}  // namespace Platform
