@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "Util.h"
+
 const char *const TVorPs1::Caption = "VorPass Ver1.8";
 
 static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -29,7 +31,10 @@ TVorPs1::TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent
 
 TVorPs1::~TVorPs1()
 {
-    // FormDestroy: the lists go with the window; the stores were released on close.
+    // FormDestroy: the lists go with the window. The stores were released by
+    // the close from the account view; any other end writes neither file.
+    if (FConfigIni) FConfigIni->WriteOnDestroy = false;
+    if (FSecIni) FSecIni->WriteOnDestroy = false;
     FCellParts.clear();
     FWork.clear();
     FRows3.clear();

@@ -128,7 +128,7 @@ QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnab
 QValidator::State TSpinEdit::validate(QString &input, int &) const
 {
     // Any text stands; it reads as 0 when it is not an integer.
-    return Platform::FirstRefusedChar(input).isEmpty() ? Acceptable : Invalid;
+    return Platform::FirstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 // ---------------------------------------------------------------- cells

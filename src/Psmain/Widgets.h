@@ -48,6 +48,7 @@ public:
     int Value() const;
     void SetValue(int value);
     void stepBy(int steps) override;
+    using QAbstractSpinBox::lineEdit;
 
 protected:
     StepEnabled stepEnabled() const override;

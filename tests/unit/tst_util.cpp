@@ -121,14 +121,15 @@ void TestUtil::numberList()
 
 void TestUtil::numberListCursorStopsAtColon()
 {
-    const QByteArray text("1,2:3,4");
+    const QByteArray text("1,2:30,40");
     const char *cursor = text.constData();
     QCOMPARE(NextIntOrZero(cursor), 2);
     QCOMPARE(NextIntOrZero(cursor), 0);
     QCOMPARE(*cursor, ':');
     QCOMPARE(NextIntOrZero(cursor), 0);  // stuck for good
     QCOMPARE(*cursor, ':');
-    QCOMPARE(NextSize(cursor), 64);      // 3 is below 6, but the colon was stepped over
+    // NextSize takes the colon as the current number's end and goes on.
+    QCOMPARE(NextSize(cursor), 40);
     QCOMPARE(NextSize(cursor), 64);
     QCOMPARE(*cursor, '\0');
 }

@@ -1,0 +1,21 @@
+#pragma once
+// The rule behind LocateDataFiles, apart from the file system so that it
+// can be tested with any combination (root can write almost anywhere).
+#include <QString>
+
+namespace Platform::Detail {
+
+// "vorpass" -> "vorpass", "vorpass.bin" -> "vorpass": the last extension
+// of the file name goes, as the two files are named after the program.
+QString ProgramBaseName(const QString &executablePath);
+
+// true: the files live beside the executable; false: in the user's data folder.
+inline bool UseFolderBesideProgram(bool folderWritable, bool iniExists, bool secExists)
+{
+    return folderWritable || iniExists || secExists;
+}
+
+// $XDG_DATA_HOME/vorpass, or ~/.local/share/vorpass (not created here).
+QString UserDataFolder();
+
+}  // namespace Platform::Detail

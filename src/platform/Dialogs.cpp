@@ -1,0 +1,151 @@
+// Message boxes, folder picker and font dialog, with seams that answer in
+// place of a person when tests turn them on.
+#include "Platform.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QQueue>
+
+#include <tuple>
+#include <utility>
+
+namespace Platform {
+namespace {
+
+struct SeamState {
+    bool on = false;
+    QQueue<int> boxAnswers;
+    QQueue<QPair<bool, QString>> folderAnswers;
+    QQueue<QPair<bool, QFont>> fontAnswers;
+    QList<Seams::ShownBox> shownBoxes;
+    QList<QString> folderTitles;
+};
+
+SeamState &Seam()
+{
+    static SeamState state;
+    return state;
+}
+
+bool IsQuestion(unsigned flags) { return (flags & 0xF) == MB_YESNO; }
+
+QWidget *OwnerOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
+
+QMessageBox::Icon IconOf(unsigned flags)
+{
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONWARNING: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// Windows texts break lines with CR (or CR LF).
+QString WithLineBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+}  // namespace
+
+int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
+{
+    SeamState &seam = Seam();
+    if (seam.on) {
+        seam.shownBoxes.append({text, caption, flags});
+        if (!seam.boxAnswers.isEmpty())
+            return seam.boxAnswers.dequeue();
+        return IsQuestion(flags) ? IDNO : IDOK;
+    }
+
+    QMessageBox box(IconOf(flags), caption, WithLineBreaks(text), QMessageBox::NoButton, OwnerOr(parent));
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *first = nullptr;
+    QPushButton *second = nullptr;
+    if (IsQuestion(flags)) {
+        first = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        second = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box.setEscapeButton(second);
+    } else {
+        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setEscapeButton(first);
+    }
+    box.setDefaultButton((flags & MB_DEFBUTTON2) && second ? second : first);
+    box.exec();
+    if (!second)
+        return IDOK;
+    return box.clickedButton() == first ? IDYES : IDNO;
+}
+
+bool PickFolder(QWidget *parent, const QString &title, QString &folder)
+{
+    SeamState &seam = Seam();
+    if (seam.on) {
+        seam.folderTitles.append(title + u'|' + folder);
+        if (seam.folderAnswers.isEmpty())
+            return false;
+        const auto [ok, chosen] = seam.folderAnswers.dequeue();
+        if (ok)
+            folder = chosen;
+        return ok;
+    }
+    // Without a parent the static picker is application-modal, so the
+    // program's other windows stay blocked while it is open.
+    const QString chosen = QFileDialog::getExistingDirectory(OwnerOr(parent), title, folder);
+    if (chosen.isEmpty())
+        return false;
+    folder = QDir::toNativeSeparators(chosen);
+    return true;
+}
+
+bool PickFont(QWidget *parent, QFont &font)
+{
+    SeamState &seam = Seam();
+    QFont chosen;
+    bool ok = false;
+    if (seam.on) {
+        if (seam.fontAnswers.isEmpty())
+            return false;
+        std::tie(ok, chosen) = seam.fontAnswers.dequeue();
+    } else {
+        chosen = QFontDialog::getFont(&ok, font, OwnerOr(parent), QStringLiteral("フォント"));
+    }
+    if (!ok)
+        return false;
+    // The program keeps a family and a size only; style and effects chosen
+    // in the dialog have no place in the configuration file.
+    font.setFamilies({chosen.family()});
+    if (chosen.pointSize() > 0)
+        font.setPointSize(chosen.pointSize());
+    return true;
+}
+
+namespace Seams {
+
+void Enable(bool on)
+{
+    SeamState &seam = Seam();
+    seam = SeamState{};
+    seam.on = on;
+}
+
+void PushBoxAnswer(int answer) { Seam().boxAnswers.enqueue(answer); }
+
+void PushFolderAnswer(bool ok, const QString &folder) { Seam().folderAnswers.enqueue({ok, folder}); }
+
+void PushFontAnswer(bool ok, const QFont &font) { Seam().fontAnswers.enqueue({ok, font}); }
+
+QList<ShownBox> TakeShownBoxes() { return std::exchange(Seam().shownBoxes, {}); }
+
+QList<QString> TakeFolderTitles() { return std::exchange(Seam().folderTitles, {}); }
+
+}  // namespace Seams
+}  // namespace Platform

@@ -1,0 +1,267 @@
+// The account grids: what each cell shows, the row commands, the wheel and
+// the copy to the clipboard.
+#include <QAction>
+#include <QTabWidget>
+
+#include "CommaText.h"
+#include "EntryRows.h"
+#include "Fixture.h"
+
+using namespace Platform;
+
+class TstAccounts : public QObject {
+    Q_OBJECT
+
+    // Tab 1: five data rows, rows 1..4 filled, one empty entry behind them.
+    TVorPs1 *Open(TWindowFixture &f)
+    {
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            TEntryList l = {JoinEntryRow(Sjis("銀行"), "u1", "pw1", "https://bank.example/"),
+                            JoinEntryRow("A&B", "u2", "   ", ""),
+                            JoinEntryRow("shop", "", "pw3", ""),
+                            JoinEntryRow("mail", "u4", "pw4", "https://mail.example/")};
+            for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
+        }
+        TVorPs1 *w = f.StartOpen();
+        [&] { QVERIFY(w->FMainOpen); }();
+        return w;
+    }
+
+private slots:
+    void cellTexts_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("col");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("header No") << 0 << 0 << "No";
+        QTest::newRow("header name") << 0 << 1 << QString::fromUtf8("アクセス先");
+        QTest::newRow("header pass") << 0 << 3 << "Pass";
+        QTest::newRow("row number") << 2 << 0 << "2";
+        QTest::newRow("name") << 1 << 1 << QString::fromUtf8("銀行");
+        QTest::newRow("password masked") << 1 << 3 << "******";
+        QTest::newRow("ampersand kept") << 2 << 1 << "A&B";
+        QTest::newRow("spaces-only password drawn as is") << 2 << 3 << "   ";
+        QTest::newRow("empty password") << 3 << 2 << "";
+        QTest::newRow("row without entry") << 7 << 1 << "";
+        QTest::newRow("number of a row without entry") << 7 << 0 << "7";
+    }
+    void cellTexts()
+    {
+        QFETCH(int, row);
+        QFETCH(int, col);
+        QFETCH(QString, text);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->FRows1.resize(4);  // rows 5 and 6 have no entry now
+        QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, col, row)), text);
+        QCOMPARE(w->FCurGrid, w->DrawG1);
+    }
+
+    void theAccessibilityTreeNeverHoldsAPassword()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        QAbstractItemModel *m = w->DrawG1->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            for (int c = 0; c < m->columnCount(); ++c)
+                for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
+                    const QString t = m->data(m->index(r, c), role).toString();
+                    QVERIFY2(!t.contains(QStringLiteral("pw")), qPrintable(t));
+                }
+        QCOMPARE(m->data(m->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("******"));
+    }
+
+    void copyCommands_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<bool>("secret");
+        QTest::newRow("user ID") << 1 << "ID1" << "u1" << false;
+        QTest::newRow("password") << 1 << "UP1" << "pw1" << true;
+        QTest::newRow("empty user ID") << 3 << "ID1" << "" << false;
+        QTest::newRow("double-click user ID") << 4 << "col2" << "u4" << false;
+        QTest::newRow("double-click password") << 4 << "col3" << "pw4" << true;
+        QTest::newRow("double-click name opens URL, copies ID") << 4 << "col1" << "u4" << false;
+        QTest::newRow("double-click URL, blank URL copies nothing") << 3 << "col4" << "before" << false;
+    }
+    void copyCommands()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, command);
+        QFETCH(QString, clipboard);
+        QFETCH(bool, secret);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        w->DrawG1->SetRow(row);
+        if (command == QLatin1String("ID1"))
+            w->ID1->trigger();
+        else if (command == QLatin1String("UP1"))
+            w->UP1->trigger();
+        else {
+            const int col = command.right(1).toInt();
+            w->DrawG1->setCurrentIndex(w->DrawG1->model()->index(row - 1, col));
+            w->DrawG1DblClick();
+        }
+        QCOMPARE(ClipboardText(), clipboard);
+        QCOMPARE(ClipboardIsSecret(), secret);
+        if (command == QLatin1String("col1"))
+            QCOMPARE(f.Launcher.Opened, QStringList{QStringLiteral("https://mail.example/")});
+        else
+            QVERIFY(f.Launcher.Opened.isEmpty());
+    }
+
+    void openingAFailingUrlShowsTheErrorBox()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        f.Launcher.Result = 2;
+        w->DrawG1->SetRow(1);
+        w->H1->trigger();
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("起動できません。（エラーNo2）"));
+        QCOMPARE(boxes[0].Caption, QStringLiteral("https://bank.example/"));
+        QCOMPARE(ClipboardText(), QStringLiteral("u1"));
+    }
+
+    void deleteAsksFirst_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("no keeps the row") << int(IDNO);
+        QTest::newRow("yes deletes it") << int(IDYES);
+    }
+    void deleteAsksFirst()
+    {
+        QFETCH(int, answer);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->DrawG1->SetRow(1);
+        Seams::PushBoxAnswer(answer);
+        w->D1->trigger();
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("この行を削除しますか？"));
+        QCOMPARE(boxes[0].Caption, QString::fromUtf8("No1　銀行"));
+        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QCOMPARE(w->FDirty, answer == IDYES);
+        QCOMPARE(SplitCommaText(w->FRows1.at(0)).value(0), answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
+    }
+
+    void rowCommandsAndTheirEdges()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        const TEntryList before = w->FRows1;
+
+        w->DrawG1->SetRow(1);
+        w->N2->trigger();  // up on row 1
+        QCOMPARE(w->FRows1, before);
+        QVERIFY(!w->FDirty);
+
+        w->DrawG1->SetRow(5);
+        w->N4->trigger();  // down on the last grid row, though an entry lies behind it
+        QCOMPARE(w->FRows1, before);
+
+        w->DrawG1->SetRow(3);
+        w->N2->trigger();
+        QCOMPARE(w->DrawG1->Row(), 3);
+        QCOMPARE(w->FRows1.at(2), before.at(1));
+        QVERIFY(w->FDirty);
+
+        w->DrawG1->SetRow(2);
+        w->I1->trigger();
+        QCOMPARE(w->FRows1.at(1), QByteArray(",,,,"));
+        QCOMPARE(w->FRows1.size(), before.size() + 1);
+
+        // Commands on a row without entry do nothing.
+        w->FRows1.resize(2);
+        const TEntryList shortList = w->FRows1;
+        w->DrawG1->SetRow(4);
+        for (QAction *a : {w->D1, w->I1, w->N2, w->N4, w->ID1, w->UP1}) a->trigger();
+        QCOMPARE(w->FRows1, shortList);
+        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+    }
+
+    void insertNeverPushesAnAccountBehindRow50()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->FRows1 = TEntryList(50, ",,,,");
+        w->FRows1[49] = JoinEntryRow("last", "u", "p", "");
+        const TEntryList before = w->FRows1;
+        w->DrawG1->SetRow(1);
+        w->I1->trigger();
+        QCOMPARE(w->FRows1, before);
+        QVERIFY(!w->FDirty);
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
+    }
+
+    void dirtyRowsAreSavedOnClose()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->DrawG1->SetRow(2);
+        Seams::PushBoxAnswer(IDYES);
+        w->D1->trigger();
+        f.Close();
+        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("shop"));
+        QCOMPARE(f.Scrambled(f.Sec, "A3", "Pass"), QByteArray("pw4"));
+        QCOMPARE(f.Value(f.Sec, "A4", "Name"), QByteArray("<none>"));
+    }
+
+    void wheel_data()
+    {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("delta");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("away on row 1 stays") << 1 << 120 << 1;
+        QTest::newRow("towards on the last row stays") << 5 << -120 << 5;
+        QTest::newRow("large delta moves one row") << 3 << 1200 << 2;
+        QTest::newRow("towards moves down") << 3 << -120 << 4;
+    }
+    void wheel()
+    {
+        QFETCH(int, start);
+        QFETCH(int, delta);
+        QFETCH(int, expected);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->DrawG1->SetRow(start);
+        w->FMouseIn = true;
+        QWheelEvent we(QPointF(20, 20), w->DrawG1->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
+                       QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(w->DrawG1->viewport(), &we);
+        QCOMPARE(w->DrawG1->Row(), expected);
+
+        w->FMouseIn = false;  // pointer outside the window
+        w->WMMouseWheel(-120);
+        QCOMPARE(w->DrawG1->Row(), expected);
+    }
+
+    void rowCommandsDoNothingInTheLoginView()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        for (QAction *a : {w->ID1, w->UP1, w->H1, w->D1, w->I1, w->N2, w->N4}) a->trigger();
+        QCOMPARE(ClipboardText(), QStringLiteral("before"));
+        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+    }
+
+    void helpOpensThePageShippedWithTheProgram()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->N5->trigger();
+        QCOMPARE(f.Launcher.Opened.size(), 1);
+        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
+    }
+};
+
+QTEST_MAIN(TstAccounts)
+#include "tst_accounts.moc"

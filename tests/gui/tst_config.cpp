@@ -1,0 +1,201 @@
+// Opening the account view from the configuration file, and what the close
+// writes back, the backup copy included.
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QTabWidget>
+
+#include "EntryRows.h"
+#include "Fixture.h"
+
+using namespace Platform;
+
+class TstConfig : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsWithoutAConfigurationFile()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        w->Edit9->setText(QStringLiteral("abc"));
+        w->Speed1Click();
+        QVERIFY(w->FMainOpen);
+        QCOMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
+        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3}) {
+            QCOMPARE(g->RowCount(), 6);
+            QCOMPARE(g->Row(), 1);
+            QCOMPARE(g->DefaultRowHeight(), 32);
+            for (int c = 1; c <= 4; ++c) QCOMPARE(g->ColWidth(c), 64);
+        }
+        QCOMPARE(w->FRows1, TEntryList(6, ",,,,"));
+        QCOMPARE(w->PageC1->currentIndex(), 0);
+        QCOMPARE(w->PageC1->tabText(0), QString::fromUtf8("分類１"));
+        QCOMPARE(w->PageC1->tabText(2), QString::fromUtf8("分類３"));
+        QCOMPARE(w->Spin8->Value(), 8);
+        QVERIFY(!w->Check1->isChecked());
+        QVERIFY(!w->Check2->isChecked());
+        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Normal);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "Config", "Main"), QByteArray("9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Row"), QByteArray("1,1,1"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("8"));
+        QCOMPARE(f.Value(f.Ini, "Config", "CellH"), QByteArray("32"));
+        QCOMPARE(f.Value(f.Ini, "TabSet", "Page"), QByteArray("0"));
+        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab2"), Sjis("分類２"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("<none>"));
+        QVERIFY(ClipboardText().isEmpty());
+        // Nothing was saved into the account store, so no account file appears.
+        QVERIFY(!QFile::exists(f.Sec));
+    }
+
+    void restoredValues_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QList<int>>("rowCounts");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("cellH");
+        QTest::newRow("Max 2,10") << QByteArray("Max=2,10\r\n") << QList<int>{4, 11, 4} << QList<int>{1, 1, 1} << 0 << 32;
+        QTest::newRow("Max above 50") << QByteArray("Max=80,5,5\r\n") << QList<int>{51, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
+        QTest::newRow("Row 7") << QByteArray("Row=7\r\n") << QList<int>{6, 6, 6} << QList<int>{5, 1, 1} << 0 << 32;
+        QTest::newRow("Row 0,0,0") << QByteArray("Row=0,0,0\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
+        QTest::newRow("Row 2,3,4") << QByteArray("Row=2,3,4\r\n") << QList<int>{6, 6, 6} << QList<int>{2, 3, 4} << 0 << 32;
+        QTest::newRow("CellH 10") << QByteArray("CellH=10\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 10;
+        QTest::newRow("Page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 2 << 32;
+        QTest::newRow("Page 3") << QByteArray("[TabSet]\r\nPage=3\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
+        QTest::newRow("Page -1") << QByteArray("[TabSet]\r\nPage=-1\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
+    }
+    void restoredValues()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QList<int>, rowCounts);
+        QFETCH(QList<int>, rows);
+        QFETCH(int, page);
+        QFETCH(int, cellH);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen(config);
+        QVERIFY(w->FMainOpen);
+        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        for (int t = 0; t < 3; ++t) {
+            QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
+            QCOMPARE(grids[t]->Row(), rows[t]);
+            QCOMPARE(grids[t]->DefaultRowHeight(), cellH);
+        }
+        QCOMPARE(w->PageC1->currentIndex(), page);
+        QCOMPARE(w->FCurRows, w->EntryListOfTag(page));
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "TabSet", "Page"), QByteArray::number(page));
+        QCOMPARE(f.Value(f.Ini, "Config", "CellH"), QByteArray::number(qMax(20, cellH)));
+        QCOMPARE(f.Value(f.Ini, "Config", "Row"),
+                 QByteArray::number(rows[0]) + ',' + QByteArray::number(rows[1]) + ',' + QByteArray::number(rows[2]));
+    }
+
+    void mainNumberList()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("Main=100,50,800,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
+        QCOMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
+        QCOMPARE(w->frameGeometry().width(), 800);
+        QCOMPARE(w->DrawG1->ColWidth(1), 70);
+        QCOMPARE(w->DrawG1->ColWidth(4), 64);  // below 6 comes back 64
+        QVERIFY(w->Check1->isChecked());
+        QVERIFY(w->Check2->isChecked());
+        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
+        QVERIFY(Seams::TakeFolderTitles().isEmpty());  // restoring the box opens no picker
+    }
+
+    void emptiedTabNameIsRemovedAndComesBackAsDefault()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        QCOMPARE(w->PageC1->tabText(0), QStringLiteral("Work"));
+        w->Edit6->setText(QString());
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("<none>"));
+        TVorPs1 *again = f.Start();
+        QCOMPARE(again->PageC1->tabText(0), QString::fromUtf8("分類１"));
+    }
+
+    void aSecondCloseRequestSavesNothingMore()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->close();
+        const QByteArray ini = TWindowFixture::ReadFile(f.Ini);
+        w->FormCloseQuery();
+        f.W.reset();
+        QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
+    }
+
+    void backup()
+    {
+        TWindowFixture f;
+        QTemporaryDir bak;
+        const QByteArray config = "Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" +
+                                  QFile::encodeName(bak.path()) + "\r\n";
+        const QString copy = bak.filePath(QStringLiteral("vorpass.sec"));
+
+        // No account file yet: nothing to copy.
+        f.StartOpen(config);
+        f.Close();
+        QVERIFY(!QFile::exists(copy));
+
+        // A saved change is copied, keeping the file's time.
+        f.StartOpen(config);
+        f.W->DrawG1->SetRow(1);
+        f.W->FRows1[0] = JoinEntryRow("bank", "me", "pw", "");
+        f.W->FDirty = true;
+        f.Close();
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));
+        QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(f.Sec).lastModified());
+
+        // A close without changes copies nothing.
+        QFile::remove(copy);
+        f.WriteFile(copy, "older copy");
+        QFile c(copy);
+        QVERIFY(c.open(QIODevice::ReadWrite));
+        QVERIFY(c.setFileTime(QFileInfo(f.Sec).lastModified(), QFileDevice::FileModificationTime));
+        c.close();
+        f.StartOpen(config);
+        f.Close();
+        QCOMPARE(TWindowFixture::ReadFile(copy), QByteArray("older copy"));
+
+        // An older copy is replaced after the next saved change.
+        QVERIFY(c.open(QIODevice::ReadWrite));
+        QVERIFY(c.setFileTime(QFileInfo(f.Sec).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+        c.close();
+        f.StartOpen(config);
+        f.Close();
+        QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));
+    }
+
+    void backupIntoAMissingFolderIsSilentAndLosesNothing()
+    {
+        TWindowFixture f;
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" +
+                    QFile::encodeName(f.Dir.filePath(QStringLiteral("missing/folder"))) + "\r\n");
+        f.Close();
+        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+        QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n"));
+    }
+
+    void backupTickedWithoutAFolderCopiesNowhere()
+    {
+        TWindowFixture f;
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        const QStringList before = QDir(QStringLiteral("/")).entryList(QDir::Files);
+        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
+        f.Close();
+        QCOMPARE(QDir(QStringLiteral("/")).entryList(QDir::Files), before);
+        QVERIFY(!QFile::exists(QStringLiteral("/vorpass.sec")));
+    }
+};
+
+QTEST_MAIN(TstConfig)
+#include "tst_config.moc"

@@ -1,0 +1,263 @@
+// The startup password gate, the no-password mode, the reset and closing
+// from the login view.
+#include <QCheckBox>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "Fixture.h"
+
+using namespace Platform;
+
+class TstLogin : public QObject {
+    Q_OBJECT
+
+    static void Type(TVorPs1 *w, const QString &text)
+    {
+        w->Edit9->setText(text);
+        QTest::keyClick(w->Edit9, Qt::Key_Return);
+    }
+
+private slots:
+    void firstPasswordIsAskedForAndStoredTrimmed()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(w->Edit9->echoMode(), QLineEdit::Normal);
+
+        Type(w, QStringLiteral("ab"));
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("パスワードを３字以上入力してください。"));
+        QCOMPARE(boxes[0].Caption, QStringLiteral("VorPass Ver1.8"));
+        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
+        QVERIFY(!w->FMainOpen);
+
+        Type(w, QStringLiteral(" abc "));
+        QVERIFY(w->FMainOpen);
+        QVERIFY(w->PageC1->isVisible());
+        // The first password reaches the file with the close, not before.
+        QVERIFY(!QFile::exists(f.Ini));
+        f.Close();
+        QCOMPARE(f.Scrambled(f.Ini, "Config", "pPass"), QByteArray("abc"));
+        QVERIFY(!TWindowFixture::ReadFile(f.Ini).contains("abc"));
+    }
+
+    void storedPassword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("exact") << "Secret1" << true << "" << false;
+        QTest::newRow("spaces around") << "  Secret1 " << true << "" << false;
+        QTest::newRow("other case") << "secret1" << false << "パスワードが一致しません。" << true;
+        QTest::newRow("wrong") << "nope" << false << "パスワードが一致しません。" << true;
+        QTest::newRow("empty") << "   " << false << "パスワードを入れてください。" << false;
+    }
+    void storedPassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        QFETCH(QString, warning);
+        QFETCH(bool, ends);
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Ini);
+            store->WriteScrambled("Config", "pPass", "Secret1");
+        }
+        f.WriteFile(f.Sec, "[A1]\r\nName=x\r\n");
+        const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
+        TVorPs1 *w = f.Start();
+        QCOMPARE(w->Edit9->echoMode(), QLineEdit::Password);
+        w->Check3->setChecked(true);  // the box changes nothing for a refused password
+        Type(w, typed);
+        QCOMPARE(w->FMainOpen, opens);
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), warning.isEmpty() ? 0 : 1);
+        if (!warning.isEmpty()) QCOMPARE(boxes[0].Text, QString::fromUtf8(warning.toUtf8()));
+        QCOMPARE(w->isVisible(), !ends);
+        if (!opens) {
+            f.W.reset();
+            QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
+            QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);
+        }
+    }
+
+    void aOneOrTwoByteStoredPasswordCountsAsNone()
+    {
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Ini);
+            store->WriteScrambled("Config", "pPass", "ab");
+        }
+        TVorPs1 *w = f.Start();
+        QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        Type(w, QStringLiteral("newpass"));
+        QVERIFY(w->FMainOpen);
+        f.Close();
+        QCOMPARE(f.Scrambled(f.Ini, "Config", "pPass"), QByteArray("newpass"));
+    }
+
+    void noPasswordModeIsWrittenAtOnce()
+    {
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Ini);
+            store->WriteScrambled("Config", "pPass", "Secret1");
+        }
+        TVorPs1 *w = f.Start();
+        w->Check3->setChecked(true);
+        Type(w, QStringLiteral("Secret1"));
+        QVERIFY(w->FMainOpen);
+        // Before the program closes.
+        QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
+        QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
+        f.Close();
+
+        // The next start opens the account view directly.
+        TVorPs1 *again = f.Start();
+        QVERIFY(again->FMainOpen);
+        QVERIFY(again->PageC1->isVisible());
+    }
+
+    void noPasswordModeWithoutStoredPasswordTakesAnything()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        w->Check3->setChecked(true);
+        Type(w, QString());
+        QVERIFY(w->FMainOpen);
+        QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
+    }
+
+    void reset_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("fromAccountView");
+        QTest::newRow("no, login view") << int(IDNO) << false;
+        QTest::newRow("yes, login view") << int(IDYES) << false;
+        QTest::newRow("no, account view") << int(IDNO) << true;
+        QTest::newRow("yes, account view") << int(IDYES) << true;
+    }
+    void reset()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, fromAccountView);
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Ini);
+            store->WriteScrambled("Config", "pPass", "Secret1");
+        }
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
+        TVorPs1 *w = f.Start();
+        if (fromAccountView) Type(w, QStringLiteral("Secret1"));
+        Seams::PushBoxAnswer(answer);
+        w->N6->trigger();
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("このソフト起動時のパスワードをリセットしますか？"));
+        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QCOMPARE(w->isVisible(), answer == IDNO);
+        if (answer == IDNO) w->close();
+        f.W.reset();
+        QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);  // the accounts stay
+        if (answer == IDYES && fromAccountView) {
+            QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
+            TVorPs1 *again = f.Start();
+            QCOMPARE(again->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        } else if (!fromAccountView) {
+            // Nothing chosen in the login view reaches the file.
+            QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
+        }
+    }
+
+    void closingFromTheLoginViewWritesNothing()
+    {
+        TWindowFixture f;
+        QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
+        TVorPs1 *w = f.Start();
+        w->Edit9->setText(QStringLiteral("abc"));
+        f.Close();
+        QVERIFY(!QFile::exists(f.Ini));
+        QVERIFY(!QFile::exists(f.Sec));
+        QCOMPARE(ClipboardText(), QStringLiteral("keep me"));
+    }
+
+    void minimumSizeAppliesOnlyToTheAccountView()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        QVERIFY(w->minimumWidth() < 400);
+        w->Edit9->setText(QStringLiteral("abc"));
+        w->Speed1Click();
+        QVERIFY(w->FMainOpen);
+        // The default 680-wide window is not widened; larger stays above 688.
+        QCOMPARE(w->frameGeometry().width(), 680);
+        w->resize(900, 500);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->minimumSize(), QSize(688, 310));
+    }
+
+    void unreadableFileEndsTheProgramWithoutTouchingIt()
+    {
+        TWindowFixture f;
+        // A file that cannot be opened: no read permission (root reads anyway).
+        f.WriteFile(f.Ini, "[Config]\r\nKeta=9\r\n");
+        QFile::setPermissions(f.Ini, QFileDevice::WriteOwner);
+        QFile probe(f.Ini);
+        if (probe.open(QIODevice::ReadOnly)) QSKIP("this user reads any file (root)");
+        TVorPs1 *w = new TVorPs1(f.Ini, f.Sec);
+        QVERIFY(!w->Created());
+        QCOMPARE(Seams::TakeShownBoxes().size(), 1);
+        delete w;
+        QFile::setPermissions(f.Ini, QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        QCOMPARE(TWindowFixture::ReadFile(f.Ini), QByteArray("[Config]\r\nKeta=9\r\n"));
+    }
+
+    void refusedCharactersNeverEnterAField_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("ascii") << "abc" << true;
+        QTest::newRow("japanese") << QString::fromUtf8("銀行") << true;
+        QTest::newRow("wave dash, linux form") << QString::fromUtf8("a〜b") << true;
+        QTest::newRow("wave dash, windows form") << QString::fromUtf8("a～b") << true;
+        QTest::newRow("emoji") << QString::fromUtf8("a😀") << false;
+        QTest::newRow("accented") << QString::fromUtf8("café") << false;
+        QTest::newRow("tab") << "a\tb" << false;
+    }
+    void refusedCharactersNeverEnterAField()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        QStringList notices;
+        TEdit::RefusalNotice = [&](QWidget *, const QString &m) { notices << m; };
+        w->Edit9->setFocus();
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(w->Edit9, &commit);
+        QCoreApplication::processEvents();
+        QCOMPARE(w->Edit9->text(), accepted ? typed : QString());
+        QCOMPARE(notices.size(), accepted ? 0 : 1);
+        TEdit::RefusalNotice = nullptr;
+    }
+
+    void startupPasswordFieldTakesAtMost28Bytes()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("あいうえおかきくけこさしすせ"));  // 28 bytes
+        QCoreApplication::sendEvent(w->Edit9, &commit);
+        QCOMPARE(w->Edit9->Bytes().size(), 28);
+        QTest::keyClick(w->Edit9, Qt::Key_A);
+        QCOMPARE(w->Edit9->Bytes().size(), 28);
+    }
+};
+
+QTEST_MAIN(TstLogin)
+#include "tst_login.moc"

@@ -1,0 +1,309 @@
+// The settings page: entering and leaving, Save, the generator, the font,
+// the backup box and F1.
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "CommaText.h"
+#include "EntryRows.h"
+#include "Fixture.h"
+
+using namespace Platform;
+
+class TstSettings : public QObject {
+    Q_OBJECT
+
+    TVorPs1 *Open(TWindowFixture &f, const QByteArray &config = {})
+    {
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            TEntryList l = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
+                            JoinEntryRow("shop", "u2", "pw2", ""), JoinEntryRow(Sjis("銀行"), "u3", "pw3", "")};
+            for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
+        }
+        return f.StartOpen(config);
+    }
+
+private slots:
+    void enteringFillsTheFieldsAndTakesTheMenuAway()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->DrawG1->SetRow(3);
+        w->PageC1->setCurrentIndex(3);
+        QVERIFY(w->FInSettings);
+        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
+        QCOMPARE(w->Edit1->text(), QString::fromUtf8("銀行"));
+        QCOMPARE(w->Edit2->text(), QStringLiteral("u3"));
+        QCOMPARE(w->Edit3->text(), QStringLiteral("pw3"));
+        QVERIFY(!w->FPopupOn);
+        QVERIFY(!w->actions().contains(w->UP1));  // Ctrl+P does nothing here
+
+        // The wheel must not move the row the page edits.
+        w->FMouseIn = true;
+        w->WMMouseWheel(-120);
+        QCOMPARE(w->DrawG1->Row(), 3);
+
+        w->PageC1->setCurrentIndex(1);
+        QVERIFY(!w->FInSettings);
+        QVERIFY(w->FPopupOn);
+        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定"));
+    }
+
+    void leavingRaisesRowCounts_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<int>("lastFilled");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("2 with row 7 filled") << "2" << 7 << 7;
+        QTest::newRow("10 with row 4 filled") << "10" << 4 << 10;
+        QTest::newRow("0, nothing filled") << "0" << 0 << 3;
+        QTest::newRow("empty") << "" << 0 << 3;
+        QTest::newRow("not a number") << "abc" << 0 << 3;
+        QTest::newRow("above the rows the file holds") << "70" << 0 << 50;
+    }
+    void leavingRaisesRowCounts()
+    {
+        QFETCH(QString, spin);
+        QFETCH(int, lastFilled);
+        QFETCH(int, expected);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->FRows1 = TEntryList(8, ",,,,");
+        if (lastFilled) w->FRows1[lastFilled - 1] = JoinEntryRow("abc", "", "", "");
+        w->PageC1->setCurrentIndex(3);
+        w->Spin1->lineEdit()->setText(spin);
+        w->PageC1->setCurrentIndex(0);
+        QCOMPARE(w->Spin1->Value(), expected);
+        QCOMPARE(w->DrawG1->RowCount(), expected + 1);
+    }
+
+    void filledMeansMoreThanSixBytes_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("two letters do not count") << QByteArray("ab") << 3;
+        QTest::newRow("three letters count") << QByteArray("abc") << 4;
+    }
+    void filledMeansMoreThanSixBytes()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, expected);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->FRows1 = TEntryList(6, ",,,,");
+        w->FRows1[3] = JoinEntryRow(name, "", "", "");
+        w->PageC1->setCurrentIndex(3);
+        w->Spin1->SetValue(0);
+        w->PageC1->setCurrentIndex(0);
+        QCOMPARE(w->Spin1->Value(), expected);
+    }
+
+    void leavingAppliesCellHeightPasswordLengthAndNames()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->PageC1->setCurrentIndex(3);
+        w->Spin9->SetValue(12);
+        w->Spin8->SetValue(0);
+        w->Edit7->setText(QString());
+        w->Edit8->setText(QStringLiteral("Games"));
+        w->PageC1->setCurrentIndex(0);
+        QCOMPARE(w->Spin9->Value(), 20);
+        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3}) QCOMPARE(g->DefaultRowHeight(), 20);
+        QCOMPARE(w->Spin8->Value(), 4);
+        QCOMPARE(w->PageC1->tabText(1), QString());
+        QCOMPARE(w->PageC1->tabText(2), QStringLiteral("Games"));
+
+        w->PageC1->setCurrentIndex(3);
+        w->Spin9->SetValue(40);
+        w->PageC1->setCurrentIndex(0);
+        QCOMPARE(w->DrawG2->DefaultRowHeight(), 40);
+    }
+
+    void saveWritesTheRowAtOnceAndReturnsToItsTab()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->PageC1->setCurrentIndex(1);  // tab 2 painted last
+        w->DrawG2->SetRow(2);
+        w->PageC1->setCurrentIndex(3);
+        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
+        w->Edit1->setText(QString::fromUtf8("メール"));
+        w->Edit2->setText(QStringLiteral("me@example.org"));
+        w->Edit3->setText(QStringLiteral("pa ss\"word,"));
+        w->Edit4->setText(QStringLiteral("https://mail.example/"));
+        w->Button1->click();
+        QCOMPARE(w->PageC1->currentIndex(), 1);
+        QVERIFY(!w->FInSettings);
+        QVERIFY(!w->FDirty);
+        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定"));
+        // In the file before the program closes, password scrambled.
+        QCOMPARE(f.Value(f.Sec, "B2", "Name"), Sjis("メール"));
+        QCOMPARE(f.Scrambled(f.Sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
+        QVERIFY(!TWindowFixture::ReadFile(f.Sec).contains("pa ss"));
+        QCOMPARE(SplitCommaText(w->FRows2.at(1)).value(2), QByteArray("pa ss\"word,"));
+    }
+
+    void saveOnARowWithoutEntryFillsTheListUpToIt()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->FRows1.resize(2);
+        w->DrawG1->SetRow(5);
+        w->PageC1->setCurrentIndex(3);
+        QCOMPARE(w->Edit1->text(), QString());
+        w->Edit1->setText(QStringLiteral("new"));
+        w->Button1->click();
+        QCOMPARE(w->FRows1.size(), 5);
+        QCOMPARE(w->FRows1.at(4), JoinEntryRow("new", "", "", ""));
+        QCOMPARE(f.Value(f.Sec, "A5", "Name"), QByteArray("new"));
+    }
+
+    void unchangedFieldsKeepTheirBytes()
+    {
+        TWindowFixture f;
+        // 0x81 0x20 does not decode, yet the user did not touch it.
+        f.WriteFile(f.Sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
+        TVorPs1 *w = f.StartOpen();
+        w->PageC1->setCurrentIndex(3);
+        w->Edit1->setText(QStringLiteral("renamed"));
+        w->Button1->click();
+        QCOMPARE(f.Value(f.Sec, "A1", "U_ID"), QByteArray("a\x81 z"));
+    }
+
+    void generator_data()
+    {
+        QTest::addColumn<QString>("length");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("8") << "8" << 8;
+        QTest::newRow("0 gives nothing") << "0" << 0;
+        QTest::newRow("not a number gives nothing") << "x" << 0;
+        QTest::newRow("40") << "40" << 40;
+    }
+    void generator()
+    {
+        QFETCH(QString, length);
+        QFETCH(int, expected);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->PageC1->setCurrentIndex(3);
+        w->Spin8->lineEdit()->setText(length);
+        w->Button2->click();
+        const QString p = w->Edit5->text();
+        QCOMPARE(p.size(), expected);
+        QCOMPARE(ClipboardText(), p);
+        QVERIFY(ClipboardIsSecret());
+        for (QChar c : p) QVERIFY(c.unicode() < 128 && c.isLetterOrNumber());
+        w->Button2->click();
+        if (expected >= 8) QVERIFY(w->Edit5->text() != p);
+    }
+
+    void generatorUsesEveryLetterAndDigit()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        QSet<char> seen;
+        QHash<char, int> counts;
+        const int n = 62 * 400;
+        for (int i = 0; i < n; ++i) ++counts[w->RandomPasswordChar()];
+        QCOMPARE(counts.size(), 62);
+        // Every character near its share (400); a biased choice drifts far.
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) QVERIFY2(it.value() > 250 && it.value() < 560, &it.key());
+    }
+
+    void passwordMask()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->Check1->setChecked(true);
+        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
+        w->Check1->setChecked(false);
+        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Normal);
+    }
+
+    void fontIsWrittenAtOnce()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        QFont chosen(QStringLiteral("DejaVu Sans"));
+        chosen.setPointSize(11);
+        Seams::PushFontAnswer(false);
+        w->Button3->click();
+        QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("<none>"));
+        Seams::PushFontAnswer(true, chosen);
+        w->Button3->click();
+        QCOMPARE(w->font().pointSize(), 11);
+        QCOMPARE(w->Button3->toolTip(), w->font().family());
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
+        QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
+        TVorPs1 *again = f.StartOpen();
+        QCOMPARE(again->font().pointSize(), 11);
+    }
+
+    void backupBoxAsksForAFolder()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("Bak=/tmp/old\r\n");
+        Seams::PushFolderAnswer(false);
+        w->Check2->setChecked(true);
+        QVERIFY(!w->Check2->isChecked());
+        QCOMPARE(w->Check2Hint, QStringLiteral("/tmp/old"));
+        QCOMPARE(Seams::TakeFolderTitles(), QList<QString>{QString::fromUtf8("バックアップ・フォルダ|/tmp/old")});
+
+        Seams::PushFolderAnswer(true, QStringLiteral("/tmp/new"));
+        w->Check2->setChecked(true);
+        QVERIFY(w->Check2->isChecked());
+        QCOMPARE(w->Check2->toolTip(), QStringLiteral("/tmp/new"));
+        w->Check2->setChecked(false);  // unticking opens nothing
+        QVERIFY(Seams::TakeFolderTitles().size() == 1);
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("/tmp/new"));
+    }
+
+    void f1OnTheSettingsPage_data()
+    {
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F1") << int(Qt::NoModifier);
+        QTest::newRow("Shift+F1") << int(Qt::ShiftModifier);
+        QTest::newRow("Ctrl+F1") << int(Qt::ControlModifier);
+    }
+    void f1OnTheSettingsPage()
+    {
+        QFETCH(int, modifiers);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageC1->setCurrentIndex(3);
+        w->Edit1->setFocus();
+        QTest::keyClick(w->Edit1, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.Launcher.Opened.size(), 1);
+        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html#Set")));
+
+        // On a grid tab F1 is the menu's help command, without "#Set".
+        w->PageC1->setCurrentIndex(0);
+        f.Launcher.Opened.clear();
+        QTest::keyClick(w->DrawG1, Qt::Key_F1);
+        QCOMPARE(f.Launcher.Opened.size(), 1);
+        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
+    }
+
+    void closingOnTheSettingsPageKeepsUnappliedRowCounts()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->PageC1->setCurrentIndex(3);
+        w->Spin1->SetValue(20);
+        w->Spin8->SetValue(12);
+        w->Edit6->setText(QStringLiteral("Work"));
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("12"));
+        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("Work"));
+    }
+};
+
+QTEST_MAIN(TstSettings)
+#include "tst_settings.moc"

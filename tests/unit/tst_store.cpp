@@ -1,0 +1,401 @@
+// TQelRegIni as a section store: reading the file, lookups, typed values and
+// write-if-changed.
+#include "RegIni2.h"
+#include "TStringLX.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+static QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+static bool WriteAll(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void readsFile_data();
+    void readsFile();
+    void canonicalFileIsNotRewritten();
+    void missingFileOrFolderIsEmpty();
+    void unreadableFileFailsCreate();
+    void lookupRules();
+    void readStringTrimsAndCuts();
+    void readInteger_data();
+    void readInteger();
+    void readBool_data();
+    void readBool();
+    void writeTypedValues();
+    void writeOrDelete();
+    void eraseSectionAndDeleteKey();
+    void unchangedStoreLeavesFileAlone();
+    void erasedStoreWritesEmptyFile();
+    void emptyStoreCreatesNoFile();
+    void writeErrorReportedOncePerText();
+    void writeOnDestroyOff();
+
+private:
+    std::unique_ptr<TQelRegIni> StoreWith(const QByteArray &bytes);
+    QTemporaryDir m_dir;
+    QString m_path;
+    int m_reports = 0;
+};
+
+void TestStore::init()
+{
+    m_path = m_dir.filePath(QStringLiteral("%1.ini").arg(QString::fromLatin1(QTest::currentTestFunction())));
+    QFile::remove(m_path);
+    m_reports = 0;
+    TStringLX::SetWriteErrorHandler([this](const QString &) { ++m_reports; });
+}
+
+void TestStore::cleanup()
+{
+    TStringLX::SetWriteErrorHandler({});
+}
+
+std::unique_ptr<TQelRegIni> TestStore::StoreWith(const QByteArray &bytes)
+{
+    if (!WriteAll(m_path, bytes))
+        return nullptr;
+    QString error;
+    auto store = TQelRegIni::Create(m_path, &error);
+    if (!store)
+        qWarning() << error;
+    return store;
+}
+
+// File bytes as read, and the text the store then writes.
+void TestStore::readsFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("LF only") << QByteArray("[A]\nk=1\nj=2") << QByteArray("[A]\r\nk=1\r\nj=2\r\n\r\n");
+    QTest::newRow("CR only") << QByteArray("[A]\rk=1\r") << QByteArray("[A]\r\nk=1\r\n\r\n");
+    QTest::newRow("NUL ends the text") << QByteArray("[A]\r\nk=1\r\n\0[B]\r\nz=2\r\n", 21)
+                                       << QByteArray("[A]\r\nk=1\r\n\r\n");
+    QTest::newRow("comments, empty lines, lines above the first header")
+        << QByteArray("top=1\r\n;c\r\n\r\n[A]\r\n;k=0\r\n\r\nk=1\r\n\r\n\r\n[B]")
+        << QByteArray("[A]\r\nk=1\r\n\r\n[B]\r\n\r\n");
+    QTest::newRow("[ alone is a key line") << QByteArray("[A]\r\n[\r\n") << QByteArray("[A]\r\n[\r\n\r\n");
+    QTest::newRow("] alone is a key line") << QByteArray("[A]\r\n]\r\n") << QByteArray("[A]\r\n]\r\n\r\n");
+    QTest::newRow("[] opens a section without name") << QByteArray("[]\r\nk=1") << QByteArray("[]\r\nk=1\r\n\r\n");
+    QTest::newRow("space before [ or after ]") << QByteArray("[A]\r\n [x]\r\n[y] \r\n")
+                                               << QByteArray("[A]\r\n [x]\r\n[y] \r\n\r\n");
+    QTest::newRow("name not trimmed") << QByteArray("[ a b ]\r\n") << QByteArray("[ a b ]\r\n\r\n");
+    QTest::newRow("key lines verbatim") << QByteArray("[A]\r\nno equals\r\n k = v \t\r\n")
+                                        << QByteArray("[A]\r\nno equals\r\n k = v \t\r\n\r\n");
+    QTest::newRow("repeated header kept twice") << QByteArray("[C]\na=1\n[c]\na=2\n")
+                                                << QByteArray("[C]\r\na=1\r\n\r\n[c]\r\na=2\r\n\r\n");
+    QTest::newRow("empty file") << QByteArray() << QByteArray();
+}
+
+void TestStore::readsFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, written);
+    {
+        auto store = StoreWith(file);
+        QVERIFY(store);
+        QCOMPARE(store->BuildText(), written);
+    }
+    // Rewritten in the store's own form at destruction, no value having changed,
+    // unless the file already had that form.
+    QCOMPARE(ReadAll(m_path), written);
+}
+
+void TestStore::canonicalFileIsNotRewritten()
+{
+    // Comments and a header not followed by an empty line: the saved text is the
+    // file's lines, so the difference from the built text triggers one rewrite.
+    auto store = StoreWith("[A]\nk=1\n;c\n");
+    QVERIFY(store);
+    QCOMPARE(store->SavedText(), QByteArray("[A]\r\nk=1\r\n;c\r\n"));
+    store->UpdateFile();
+    QCOMPARE(store->SavedText(), QByteArray("[A]\r\nk=1\r\n\r\n"));
+    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
+}
+
+void TestStore::missingFileOrFolderIsEmpty()
+{
+    QString error;
+    auto missing = TQelRegIni::Create(m_dir.filePath(QStringLiteral("none.ini")), &error);
+    QVERIFY(missing);
+    QVERIFY(error.isEmpty());
+    QCOMPARE(missing->BuildText(), QByteArray());
+
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
+    auto folder = TQelRegIni::Create(m_dir.filePath(QStringLiteral("folder.ini")), &error);
+    QVERIFY(folder);
+    QVERIFY(error.isEmpty());
+
+    auto unnamed = TQelRegIni::Create(QString(), &error);
+    QVERIFY(unnamed);
+    QCOMPARE(unnamed->ReadString("A", "k", "d"), QByteArray("d"));
+}
+
+void TestStore::unreadableFileFailsCreate()
+{
+    const QString path = QStringLiteral("/proc/self/mem");  // opens, but reads fail
+    if (!QFileInfo(path).isFile())
+        QSKIP("needs /proc/self/mem");
+    QString error;
+    QVERIFY(!TQelRegIni::Create(path, &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void TestStore::lookupRules()
+{
+    auto store = StoreWith("[Config]\r\nmax=1\r\nMax=2\r\nKeta = 8\r\n\r\n[CONFIG]\r\nPage=2\r\n\r\n");
+    QVERIFY(store);
+    // Section and key without regard to case, first match wins.
+    QCOMPARE(store->ReadString("config", "MAX", ""), QByteArray("1"));
+    QCOMPARE(store->ReadString("Config", "Page", "none"), QByteArray("none"));
+    // A space before "=" belongs to the key.
+    QCOMPARE(store->ReadString("Config", "Keta", "none"), QByteArray("none"));
+    QCOMPARE(store->ReadString("Config", "Keta ", ""), QByteArray(" 8"));
+
+    store->WriteString("Config", "Max", "5");
+    store->WriteString("Config", "Keta", "9");
+    store->WriteString("config", "Page", "0");
+    store->WriteString("TabSet", "Tab1", "x=y");
+    QCOMPARE(store->BuildText(),
+             QByteArray("[Config]\r\nMax=5\r\nMax=2\r\nKeta = 8\r\nKeta=9\r\nPage=0\r\n\r\n"
+                        "[CONFIG]\r\nPage=2\r\n\r\n[TabSet]\r\nTab1=x=y\r\n\r\n"));
+    // The key ends at the first "=": the rest is the value.
+    QCOMPARE(store->ReadString("TabSet", "Tab1", ""), QByteArray("x=y"));
+    QCOMPARE(store->ReadString("TabSet", "Tab1=x", "none"), QByteArray("none"));
+    QCOMPARE(store->ReadString("Missing", "Tab1", "def "), QByteArray("def "));
+}
+
+void TestStore::readStringTrimsAndCuts()
+{
+    auto store = TQelRegIni::Create(m_path);
+    QVERIFY(store);
+    store->WriteString("A", "k", "  lead and trail \t\x01\x1f ");
+    QCOMPARE(store->ReadString("A", "k", ""), QByteArray("  lead and trail"));
+    store->WriteString("A", "dbcs", "\x81\x40\x81\x40");  // full-width spaces stay
+    QCOMPARE(store->ReadString("A", "dbcs", ""), QByteArray("\x81\x40\x81\x40"));
+    store->WriteString("A", "long", QByteArray(70000, 'v'));
+    QCOMPARE(store->ReadString("A", "long", "").size(), 65535);
+    store->WriteString("A", "empty", "");
+    QCOMPARE(store->ReadString("A", "empty", "def"), QByteArray());
+}
+
+void TestStore::readInteger_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("plain") << QByteArray("12") << 12;
+    QTest::newRow("leading spaces") << QByteArray("  12") << 12;
+    QTest::newRow("trailing spaces trimmed") << QByteArray("12  ") << 12;
+    QTest::newRow("leading tab") << QByteArray("\t12") << 0;
+    QTest::newRow("minus") << QByteArray("-7") << -7;
+    QTest::newRow("plus") << QByteArray("+7") << 7;
+    QTest::newRow("hex") << QByteArray("$1F") << 31;
+    QTest::newRow("hex lower case") << QByteArray("$ff") << 255;
+    QTest::newRow("hex all ones") << QByteArray("$FFFFFFFF") << -1;
+    QTest::newRow("hex leading zeros") << QByteArray("$000000010") << 16;
+    QTest::newRow("hex too wide") << QByteArray("$100000000") << 0;
+    QTest::newRow("lone $") << QByteArray("$") << 0;
+    QTest::newRow("signed hex") << QByteArray("-$1F") << 0;
+    QTest::newRow("max") << QByteArray("2147483647") << 2147483647;
+    QTest::newRow("one above max") << QByteArray("2147483648") << 0;
+    QTest::newRow("min") << QByteArray("-2147483648") << int(0x80000000u);
+    QTest::newRow("one below min") << QByteArray("-2147483649") << 0;
+    QTest::newRow("long zeros") << QByteArray("000000000000000000042") << 42;
+    QTest::newRow("word") << QByteArray("abc") << 0;
+    QTest::newRow("empty") << QByteArray() << 0;
+    QTest::newRow("lone sign") << QByteArray("-") << 0;
+    QTest::newRow("space inside") << QByteArray("1 2") << 0;
+    QTest::newRow("trailing letters") << QByteArray("12px") << 0;
+    QTest::newRow("decimal point") << QByteArray("1.5") << 0;
+}
+
+void TestStore::readInteger()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, expected);
+    auto store = TQelRegIni::Create(m_path);
+    QVERIFY(store);
+    store->WriteString("Config", "Keta", value);
+    QCOMPARE(store->ReadInteger("Config", "Keta", 99), expected);
+    QCOMPARE(store->ReadInteger("Config", "Other", 99), 99);
+    QCOMPARE(store->ReadInteger("Nowhere", "Keta", -5), -5);
+}
+
+void TestStore::readBool_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("1") << QByteArray("1") << true;
+    QTest::newRow("2") << QByteArray("2") << true;
+    QTest::newRow("-1") << QByteArray("-1") << true;
+    QTest::newRow("0") << QByteArray("0") << false;
+    QTest::newRow("word") << QByteArray("true") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestStore::readBool()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(bool, expected);
+    auto store = TQelRegIni::Create(m_path);
+    QVERIFY(store);
+    store->WriteString("Config", "nPass", value);
+    QCOMPARE(store->ReadBool("Config", "nPass"), expected);
+    QCOMPARE(store->ReadBool("Config", "missing"), false);
+}
+
+void TestStore::writeTypedValues()
+{
+    auto store = TQelRegIni::Create(m_path);
+    QVERIFY(store);
+    store->WriteInteger("C", "a", -2147483647 - 1);
+    store->WriteInteger("C", "b", 680);
+    store->WriteBool("C", "c", true);
+    store->WriteBool("C", "d", false);
+    QCOMPARE(store->BuildText(), QByteArray("[C]\r\na=-2147483648\r\nb=680\r\nc=1\r\nd=0\r\n\r\n"));
+    QCOMPARE(store->ReadInteger("C", "a", 0), -2147483647 - 1);
+}
+
+void TestStore::writeOrDelete()
+{
+    auto store = StoreWith("[A1]\r\nName=x\r\nURL=u\r\n\r\n");
+    QVERIFY(store);
+    const QByteArray before = store->BuildText();
+    store->WriteOrDelete("A1", "U_ID", "");
+    store->WriteOrDelete("B1", "U_ID", "");
+    QCOMPARE(store->BuildText(), before);  // nothing to delete, no section made
+    store->WriteOrDelete("A1", "Name", "   ");
+    QCOMPARE(store->ReadString("A1", "Name", "d"), QByteArray());  // written, reads empty
+    store->WriteOrDelete("a1", "name", "");
+    store->WriteOrDelete("A1", "URL", "");
+    QCOMPARE(store->BuildText(), QByteArray("[A1]\r\n\r\n"));
+}
+
+void TestStore::eraseSectionAndDeleteKey()
+{
+    auto store = StoreWith("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n");
+    QVERIFY(store);
+    store->EraseSection("Z");
+    store->DeleteKey("Z", "k");
+    store->DeleteKey("B", "z");
+    QCOMPARE(store->BuildText(), QByteArray("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n"));
+    store->DeleteKey("A", "K");  // first line only
+    QCOMPARE(store->ReadString("A", "k", ""), QByteArray("2"));
+    store->DeleteKey("B", "k");  // the section stays, empty
+    store->EraseSection("a");    // the first of the two
+    QCOMPARE(store->BuildText(), QByteArray("[B]\r\n\r\n[a]\r\nk=4\r\n\r\n"));
+    QCOMPARE(store->ReadString("A", "k", "gone"), QByteArray("4"));
+}
+
+void TestStore::unchangedStoreLeavesFileAlone()
+{
+    const QByteArray file("[Config]\r\nKeta=8\r\n\r\n[TabSet]\r\nTab1=\x95\xaa\x97\xde\x82\x50\r\n\r\n");
+    QVERIFY(WriteAll(m_path, file));
+    const QDateTime old = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06Z"), Qt::ISODate);
+    {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const auto inode = QFileInfo(m_path).fileTime(QFileDevice::FileMetadataChangeTime);
+    {
+        auto store = TQelRegIni::Create(m_path);
+        QVERIFY(store);
+        store->WriteString("Config", "Keta", "8");  // same text
+        store->WriteString("Config", "Tmp", "1");   // changed and changed back
+        store->DeleteKey("Config", "Tmp");
+        store->UpdateFile();
+    }
+    QCOMPARE(ReadAll(m_path), file);
+    QCOMPARE(QFileInfo(m_path).fileTime(QFileDevice::FileModificationTime), old);
+    QCOMPARE(QFileInfo(m_path).fileTime(QFileDevice::FileMetadataChangeTime), inode);
+    QCOMPARE(m_reports, 0);
+}
+
+void TestStore::erasedStoreWritesEmptyFile()
+{
+    {
+        auto store = StoreWith("[A1]\r\nName=x\r\n\r\n[A2]\r\n\r\n");
+        QVERIFY(store);
+        store->EraseSection("A1");
+        store->EraseSection("A2");
+    }
+    QVERIFY(QFileInfo(m_path).isFile());
+    QCOMPARE(QFileInfo(m_path).size(), 0);
+}
+
+void TestStore::emptyStoreCreatesNoFile()
+{
+    {
+        auto store = TQelRegIni::Create(m_path);
+        QVERIFY(store);
+        store->WriteString("A", "k", "v");
+        store->EraseSection("A");
+    }
+    QVERIFY(!QFileInfo::exists(m_path));
+    {
+        auto store = TQelRegIni::Create(m_path);
+        store->WriteString("A", "k", "v");
+    }
+    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=v\r\n\r\n"));
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 0777, 0600u);
+}
+
+void TestStore::writeErrorReportedOncePerText()
+{
+    const QString plainFile = m_dir.filePath(QStringLiteral("plain"));
+    QVERIFY(WriteAll(plainFile, "keep"));
+    const QString path = plainFile + QStringLiteral("/VorPass.sec");
+    QStringList reported;
+    TStringLX::SetWriteErrorHandler([&](const QString &fileName) { reported.append(fileName); });
+    {
+        auto store = TQelRegIni::Create(path);
+        QVERIFY(store);
+        store->WriteString("A1", "Name", "x");
+        store->UpdateFile();
+        QCOMPARE(reported.size(), 1);
+        QCOMPARE(store->SavedText(), store->BuildText());
+        store->UpdateFile();
+        QCOMPARE(reported.size(), 1);
+        store->WriteString("A1", "Name", "y");
+        store->UpdateFile();
+        QCOMPARE(reported.size(), 2);
+    }
+    QCOMPARE(reported, (QStringList{path, path}));  // none more from the destructor
+    QCOMPARE(ReadAll(plainFile), QByteArray("keep"));
+}
+
+void TestStore::writeOnDestroyOff()
+{
+    QVERIFY(WriteAll(m_path, "[A]\r\nk=1\r\n\r\n"));
+    {
+        auto store = TQelRegIni::Create(m_path);
+        store->WriteString("A", "k", "2");
+        store->WriteOnDestroy = false;
+    }
+    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
+}
+
+QTEST_GUILESS_MAIN(TestStore)
+#include "tst_store.moc"
