@@ -31,7 +31,9 @@ public:
     void EraseSection(const QByteArray &section);
     void DeleteKey(const QByteArray &section, const QByteArray &key);
 
+    // Always the stored length; bytes a damaged text does not supply read as '?'.
     QByteArray ReadScrambled(const QByteArray &section, const QByteArray &key);
+    // Carries at most 28 bytes: of a longer value only the first 28 are stored.
     void WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     uint32_t NextRandom();
 

@@ -1,5 +1,6 @@
 // VorPass: one window, one instance.
 #include <QApplication>
+#include <QCheckBox>
 #include <QScreen>
 #include <QSocketNotifier>
 

@@ -44,6 +44,7 @@ private slots:
     void existingFileKeepsItsMode();
     void unwritablePathReportsOnce();
     void readOnlyFolderKeepsOldFile();
+    void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void writeErrorText();
 
@@ -169,10 +170,22 @@ void TestStringLX::readOnlyFolderKeepsOldFile()
     QCOMPARE(ReadAll(path), old);
 }
 
-// A small tmpfs filled to the last block: the write must fail and the old file
-// stay whole, which Qt 6.4's QSaveFile alone does not promise.
+// A small tmpfs, full or nearly full: the write must fail and the old file stay
+// whole. Qt 6.4's QSaveFile alone reports success for the small texts here and
+// leaves an empty file.
+void TestStringLX::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("freeKb");
+    QTest::addColumn<int>("textKb");
+    QTest::newRow("full, small text") << 0 << 1;
+    QTest::newRow("full, large text") << 0 << 100;
+    QTest::newRow("text larger than the room left") << 4 << 10;
+}
+
 void TestStringLX::fullDiskKeepsOldFile()
 {
+    QFETCH(int, freeKb);
+    QFETCH(int, textKb);
     if (::geteuid() != 0)
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
@@ -192,13 +205,15 @@ void TestStringLX::fullDiskKeepsOldFile()
     {
         QFile filler(mountPoint + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-        const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
+        const QByteArray block(1024, 'f');
+        qint64 blocks = 0;
+        while (filler.write(block) == block.size())
+            ++blocks;
+        QVERIFY(filler.resize(qMax<qint64>(0, blocks - freeKb) * 1024));
     }
     TStringLX list;
-    for (int i = 0; i < 4000; ++i)
-        list.Lines.append(QByteArray("Name=a rather long line of text"));
+    for (int i = 0; i < textKb; ++i)
+        list.Lines.append(QByteArray(1022, 'a'));
     QVERIFY(!list.SaveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
     QCOMPARE(ReadAll(path), old);
