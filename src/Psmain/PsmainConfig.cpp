@@ -130,17 +130,17 @@ void TVorPs1::OpenMainView()
     for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3}) g->Invalidate();
 
     // 11. Tab names.
-    Edit6->SetBytes(FConfigIni->ReadString("TabSet", "Tab1", "分類１"));
+    Edit6->SetBytes(FConfigIni->ReadString("TabSet", "Tab1", Ansi("分類１")));
     PageC1->setTabText(0, Edit6->text());
-    Edit7->SetBytes(FConfigIni->ReadString("TabSet", "Tab2", "分類２"));
+    Edit7->SetBytes(FConfigIni->ReadString("TabSet", "Tab2", Ansi("分類２")));
     PageC1->setTabText(1, Edit7->text());
-    Edit8->SetBytes(FConfigIni->ReadString("TabSet", "Tab3", "分類３"));
+    Edit8->SetBytes(FConfigIni->ReadString("TabSet", "Tab3", Ansi("分類３")));
     PageC1->setTabText(2, Edit8->text());
 
     // 12. Font.
     {
         QFont f = font();
-        f.setFamily(Platform::FromAnsi(FConfigIni->ReadString("Config", "FontName", "ＭＳ ゴシック")));
+        f.setFamily(Platform::FromAnsi(FConfigIni->ReadString("Config", "FontName", Ansi("ＭＳ ゴシック"))));
         const int size = FConfigIni->ReadInteger("Config", "FontSize", 14);
         if (size > 0)
             f.setPointSize(size);

@@ -212,7 +212,7 @@ void TVorPs1::Button3Click()
     if (f.pointSize() > 0) w.setPointSize(f.pointSize());
     setFont(w);
     QByteArray name;
-    if (!Platform::ToAnsi(w.family(), &name)) name = "ＭＳ ゴシック";
+    if (!Platform::ToAnsi(w.family(), &name)) name = Ansi("ＭＳ ゴシック");
     FConfigIni->WriteString("Config", "FontName", name);
     FConfigIni->WriteInteger("Config", "FontSize", w.pointSize());
     Button3->setToolTip(w.family());

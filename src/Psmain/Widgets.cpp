@@ -42,7 +42,7 @@ public:
         QString bad = Platform::FirstRefusedChar(input);
         // Text the program put in may hold bytes that do not decode; only
         // refuse what the user adds.
-        if (!bad.isEmpty() && RefusedCount(input) > RefusedCount(FEdit->text())) {
+        if (!bad.isEmpty() && RefusedCount(input) > RefusedCount(FEdit->FAccepted)) {
             Notify(bad);
             return Invalid;
         }
@@ -80,6 +80,7 @@ private:
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
     setValidator(new TAnsiValidator(this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { FAccepted = t; });
 }
 
 void TEdit::SetBytes(const QByteArray &bytes)
@@ -135,9 +136,16 @@ QValidator::State TSpinEdit::validate(QString &input, int &) const
 
 static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
 
+QByteArray Ansi(const char *utf8)
+{
+    QByteArray out;
+    Platform::ToAnsi(QString::fromUtf8(utf8), &out);
+    return out;
+}
+
 QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts)
 {
-    if (row < 1) return col >= 0 && col < 5 ? QByteArray(HeaderTexts[col]) : QByteArray();
+    if (row < 1) return col >= 0 && col < 5 ? Ansi(HeaderTexts[col]) : QByteArray();
     if (col < 1) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
     parts = SplitCommaText(list.at(row - 1));

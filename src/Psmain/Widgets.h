@@ -37,6 +37,7 @@ private:
     int FMaxBytes = 0;
     QByteArray FOriginal;
     QString FOriginalText;
+    QString FAccepted;  // text before the edit being validated
     bool FNoticePending = false;
 };
 
@@ -122,6 +123,9 @@ public:
 private:
     TVorPs1 *FOwner;
 };
+
+// Code page 932 bytes of a text written in the source (UTF-8).
+QByteArray Ansi(const char *utf8);
 
 // Text of a cell as the grid shows it.
 QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts);

@@ -53,6 +53,7 @@ private slots:
         QFETCH(QString, text);
         TWindowFixture f;
         TVorPs1 *w = Open(f);
+        w->FRows1[1] = JoinEntryRow("A&B", "u2", "   ", "");  // as typed, before a save
         w->FRows1.resize(4);  // rows 5 and 6 have no entry now
         QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, col, row)), text);
         QCOMPARE(w->FCurGrid, w->DrawG1);

@@ -177,18 +177,18 @@ private slots:
     void backupIntoAMissingFolderIsSilentAndLosesNothing()
     {
         TWindowFixture f;
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
         f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" +
                     QFile::encodeName(f.Dir.filePath(QStringLiteral("missing/folder"))) + "\r\n");
         f.Close();
         QVERIFY(Seams::TakeShownBoxes().isEmpty());
-        QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n"));
+        QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));
     }
 
     void backupTickedWithoutAFolderCopiesNowhere()
     {
         TWindowFixture f;
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
         const QStringList before = QDir(QStringLiteral("/")).entryList(QDir::Files);
         f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
         f.Close();

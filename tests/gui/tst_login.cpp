@@ -66,7 +66,7 @@ private slots:
             auto store = TQelRegIni::Create(f.Ini);
             store->WriteScrambled("Config", "pPass", "Secret1");
         }
-        f.WriteFile(f.Sec, "[A1]\r\nName=x\r\n");
+        f.WriteFile(f.Sec, "[A1]\r\nName=x\r\n\r\n");
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
         TVorPs1 *w = f.Start();
         QCOMPARE(w->Edit9->echoMode(), QLineEdit::Password);
@@ -149,7 +149,7 @@ private slots:
             auto store = TQelRegIni::Create(f.Ini);
             store->WriteScrambled("Config", "pPass", "Secret1");
         }
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n");
+        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
         TVorPs1 *w = f.Start();
         if (fromAccountView) Type(w, QStringLiteral("Secret1"));
@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(w->frameGeometry().width(), 680);
         w->resize(900, 500);
         QCoreApplication::processEvents();
-        QCOMPARE(w->minimumSize(), QSize(688, 310));
+        QCOMPARE(w->minimumSize() + (w->frameGeometry().size() - w->size()), QSize(688, 310));
     }
 
     void unreadableFileEndsTheProgramWithoutTouchingIt()

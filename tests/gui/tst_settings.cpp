@@ -238,7 +238,7 @@ private slots:
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
         QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
-        TVorPs1 *again = f.StartOpen();
+        TVorPs1 *again = f.Start();
         QCOMPARE(again->font().pointSize(), 11);
     }
 

@@ -1,0 +1,232 @@
+// OpenDocument's rule for "program.exe parameters", seen through a launcher
+// that only records what it was asked to start.
+#include <QTest>
+
+#include "Platform.h"
+#include "Shell.h"
+
+namespace {
+
+struct Call {
+    QString Kind;  // "open" or "start"
+    QString Target;
+    QStringList Arguments;
+};
+
+class RecordingLauncher final : public Platform::Launcher {
+public:
+    QList<Call> Calls;
+    int Result = 42;
+    int OpenDocument(const QString &target) override
+    {
+        Calls.append({QStringLiteral("open"), target, {}});
+        return Result;
+    }
+    int StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        Calls.append({QStringLiteral("start"), program, arguments});
+        return Result;
+    }
+};
+
+QByteArray Sjis(const char *utf8)
+{
+    QByteArray out;
+    if (!Platform::ToAnsi(QString::fromUtf8(utf8), &out))
+        qFatal("not code page 932: %s", utf8);
+    return out;
+}
+
+}  // namespace
+
+class TestShellSplit : public QObject {
+    Q_OBJECT
+    RecordingLauncher launcher;
+private slots:
+    void init()
+    {
+        launcher = RecordingLauncher();
+        Platform::SetLauncherForTests(&launcher);
+        Platform::Seams::Enable(true);
+    }
+    void cleanup()
+    {
+        Platform::SetLauncherForTests(nullptr);
+        Platform::Seams::Enable(false);
+    }
+    void split_data();
+    void split();
+    void openDocument_data();
+    void openDocument();
+    void failureShowsNumberAndWholeText_data();
+    void failureShowsNumberAndWholeText();
+    void longTextIsCut();
+    void folderPicker();
+};
+
+void TestShellSplit::split_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("splits");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("params");
+
+    QTest::newRow("program and parameters") << QByteArray("/opt/app/tool.exe -a b") << true
+                                            << QByteArray("/opt/app/tool.exe") << QByteArray("-a b");
+    QTest::newRow("upper case EXE") << QByteArray("C:\\APP\\TOOL.EXE /x") << true
+                                    << QByteArray("C:\\APP\\TOOL.EXE") << QByteArray("/x");
+    QTest::newRow("mixed case Exe") << QByteArray("tool.Exe x") << true << QByteArray("tool.Exe") << QByteArray("x");
+    QTest::newRow("dot in a folder name first") << QByteArray("/opt/v1.2/my.app/run.exe --go") << true
+                                                << QByteArray("/opt/v1.2/my.app/run.exe") << QByteArray("--go");
+    QTest::newRow("dot before exe without blank is passed over") << QByteArray("a.exe.exe z") << true
+                                                                 << QByteArray("a.exe.exe") << QByteArray("z");
+    QTest::newRow("first qualifying dot wins") << QByteArray("a.exe b.exe c") << true
+                                               << QByteArray("a.exe") << QByteArray("b.exe c");
+    QTest::newRow("parameters keep blanks and quotes") << QByteArray("x.exe  \"a  b\"  c ") << false
+                                                       << QByteArray() << QByteArray();
+    QTest::newRow("quotes after one blank") << QByteArray("x.exe \"a  b\"  c ") << true
+                                            << QByteArray("x.exe") << QByteArray("\"a  b\"  c ");
+    QTest::newRow("ends with .exe") << QByteArray("/bin/tool.exe") << false << QByteArray() << QByteArray();
+    QTest::newRow("ends with .exe and a blank") << QByteArray("/bin/tool.exe ") << false << QByteArray() << QByteArray();
+    QTest::newRow("two blanks") << QByteArray("tool.exe  -a") << false << QByteArray() << QByteArray();
+    QTest::newRow("tab after exe") << QByteArray("tool.exe\t-a") << false << QByteArray() << QByteArray();
+    QTest::newRow("blank then tab") << QByteArray("tool.exe \t-a") << false << QByteArray() << QByteArray();
+    QTest::newRow("no dot at all") << QByteArray("notepad readme") << false << QByteArray() << QByteArray();
+    QTest::newRow("other extension") << QByteArray("tool.exf x") << false << QByteArray() << QByteArray();
+    QTest::newRow("lead byte after the blank") << (QByteArray("tool.exe ") + Sjis("日記.txt")) << true
+                                               << QByteArray("tool.exe") << Sjis("日記.txt");
+    QTest::newRow("half-width katakana after the blank") << QByteArray("tool.exe \xb1") << true
+                                                         << QByteArray("tool.exe") << QByteArray("\xb1");
+    QTest::newRow("dot inside a double-byte character is no dot")
+        << (Sjis("フォルダ") + QByteArray("\x81.exe x")) << false << QByteArray() << QByteArray();
+    QTest::newRow("Japanese folder") << (Sjis("/home/太郎/表示.exe ") + QByteArray("-v")) << true
+                                     << Sjis("/home/太郎/表示.exe") << QByteArray("-v");
+    QTest::newRow("address with #Set") << QByteArray("file:///usr/share/vorpass/help/index.html#Set") << false
+                                       << QByteArray() << QByteArray();
+    QTest::newRow("address with exe in it") << QByteArray("https://example.com/get.exe ?x") << true
+                                            << QByteArray("https://example.com/get.exe") << QByteArray("?x");
+}
+
+void TestShellSplit::split()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, splits);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, params);
+    QByteArray gotFile = "untouched", gotParams = "untouched";
+    QCOMPARE(SplitDocumentText(text, &gotFile, &gotParams), splits);
+    if (splits) {
+        QCOMPARE(gotFile, file);
+        QCOMPARE(gotParams, params);
+    }
+}
+
+void TestShellSplit::openDocument_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("web address") << QByteArray("https://example.com/login?a=1&b=2") << "open"
+                                 << "https://example.com/login?a=1&b=2" << QStringList();
+    QTest::newRow("help page at its settings section") << QByteArray("file:///opt/vorpass/help/index.html#Set")
+                                                       << "open" << "file:///opt/vorpass/help/index.html#Set"
+                                                       << QStringList();
+    QTest::newRow("document") << QByteArray("/home/u/memo.txt") << "open" << "/home/u/memo.txt" << QStringList();
+    QTest::newRow("program alone") << QByteArray("/opt/app/tool.exe") << "open" << "/opt/app/tool.exe"
+                                   << QStringList();
+    QTest::newRow("program with words") << QByteArray("/opt/app/tool.EXE -a \"b c\" d") << "start"
+                                        << "/opt/app/tool.EXE" << QStringList{"-a", "b c", "d"};
+    QTest::newRow("Japanese parameters") << (QByteArray("/opt/tool.exe ") + Sjis("日記 メモ.txt")) << "start"
+                                         << "/opt/tool.exe" << QStringList{"日記", "メモ.txt"};
+    QTest::newRow("two blanks open the whole") << QByteArray("/opt/tool.exe  -a") << "open"
+                                               << "/opt/tool.exe  -a" << QStringList();
+}
+
+void TestShellSplit::openDocument()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, kind);
+    QFETCH(QString, target);
+    QFETCH(QStringList, arguments);
+    QCOMPARE(OpenDocument(text), 42);
+    QCOMPARE(launcher.Calls.size(), 1);
+    QCOMPARE(launcher.Calls[0].Kind, kind);
+    QCOMPARE(launcher.Calls[0].Target, target);
+    QCOMPARE(launcher.Calls[0].Arguments, arguments);
+    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+}
+
+void TestShellSplit::failureShowsNumberAndWholeText_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("file not found") << 2 << true;
+    QTest::newRow("path not found") << 3 << true;
+    QTest::newRow("access denied") << 5 << true;
+    QTest::newRow("no association") << 31 << true;
+    QTest::newRow("32 is still a failure") << 32 << true;
+    QTest::newRow("33 is success") << 33 << false;
+}
+
+void TestShellSplit::failureShowsNumberAndWholeText()
+{
+    QFETCH(int, result);
+    QFETCH(bool, boxShown);
+    launcher.Result = result;
+    const QByteArray text = Sjis("/opt/ツール.exe -x");
+    QCOMPARE(OpenDocument(text), result);
+    const auto boxes = Platform::Seams::TakeShownBoxes();
+    QCOMPARE(boxes.size(), boxShown ? 1 : 0);
+    if (boxShown) {
+        QCOMPARE(boxes[0].Text, QStringLiteral("起動できません。（エラーNo%1）").arg(result));
+        QCOMPARE(boxes[0].Caption, QStringLiteral("/opt/ツール.exe -x"));
+        QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+    }
+}
+
+// Only 510 bytes reach the launcher, even when that halves a character; the
+// box still names the whole text.
+void TestShellSplit::longTextIsCut()
+{
+    launcher.Result = 2;
+    QByteArray text = "https://example.com/";
+    while (text.size() < 509)
+        text += 'a';
+    text += Sjis("表示はここまで");  // 509: a lead byte lands on byte 510
+    QCOMPARE(text.size(), 509 + 14);
+    QCOMPARE(OpenDocument(text), 2);
+    QCOMPARE(launcher.Calls.size(), 1);
+    QCOMPARE(launcher.Calls[0].Kind, QStringLiteral("open"));
+    QByteArray sent;
+    const QString target = launcher.Calls[0].Target;
+    QCOMPARE(target.size(), 510);  // 509 letters and the halved character
+    QCOMPARE(target.left(509), QString::fromLatin1(text.left(509)));
+    QCOMPARE(target.at(509), QChar(0xFFFD));
+    const auto boxes = Platform::Seams::TakeShownBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].Caption, Platform::FromAnsi(text));
+    QVERIFY(boxes[0].Caption.endsWith(QStringLiteral("表示はここまで")));
+}
+
+void TestShellSplit::folderPicker()
+{
+    QString folder = QStringLiteral("/tmp/start");
+    Platform::Seams::PushFolderAnswer(true, QStringLiteral("/home/u/バックアップ"));
+    QVERIFY(BrowseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
+    QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
+
+    Platform::Seams::PushFolderAnswer(false);
+    QVERIFY(!BrowseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
+    QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
+
+    QString empty;
+    QVERIFY(!BrowseForFolder(QStringLiteral("t"), empty));  // no answer queued: Cancel
+    QCOMPARE(empty, QString());
+    QCOMPARE(Platform::Seams::TakeFolderTitles(),
+             (QList<QString>{"バックアップ・フォルダ|/tmp/start", "バックアップ・フォルダ|/home/u/バックアップ", "t|"}));
+}
+
+QTEST_MAIN(TestShellSplit)
+#include "tst_shellsplit.moc"
