@@ -321,7 +321,8 @@ void TCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     int flags = Qt::TextSingleLine | Qt::AlignVCenter;
     if (index.column() == 0) {
         flags |= Qt::AlignHCenter;
-        painter->setPen(opt.palette.color(QPalette::ButtonText));
+        // The fixed column is drawn as enabled, like the header beside it.
+        painter->setPen(opt.palette.color(QPalette::Active, QPalette::ButtonText));
     } else {
         r.setLeft(r.left() + 4);
         flags |= Qt::AlignLeft;

@@ -83,7 +83,13 @@ public:
                 return kFileNotFound;
             return QDesktopServices::openUrl(url) ? kStarted : kNoAssociation;
         }
-        const QString path = ExpandHome(target);
+        QString path = ExpandHome(target);
+        // Windows ignores blanks after a path; a row's URL may well end in one.
+        if (path.endsWith(u' ') && PathError(path) != 0) {
+            const QString trimmed = QStringView(path).trimmed().toString();
+            if (!trimmed.isEmpty() && PathError(trimmed) == 0)
+                path = trimmed;
+        }
         if (const int error = PathError(path)) {
             // A bare program name is looked up on PATH, as the shell does.
             if (!path.contains(u'/')) {

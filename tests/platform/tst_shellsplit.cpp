@@ -82,7 +82,7 @@ void TestShellSplit::split_data()
                                                                  << QByteArray("a.exe.exe") << QByteArray("z");
     QTest::newRow("first qualifying dot wins") << QByteArray("a.exe b.exe c") << true
                                                << QByteArray("a.exe") << QByteArray("b.exe c");
-    QTest::newRow("parameters keep blanks and quotes") << QByteArray("x.exe  \"a  b\"  c ") << false
+    QTest::newRow("two blanks before quotes") << QByteArray("x.exe  \"a  b\"  c ") << false
                                                        << QByteArray() << QByteArray();
     QTest::newRow("quotes after one blank") << QByteArray("x.exe \"a  b\"  c ") << true
                                             << QByteArray("x.exe") << QByteArray("\"a  b\"  c ");
@@ -199,7 +199,6 @@ void TestShellSplit::longTextIsCut()
     QCOMPARE(OpenDocument(text), 2);
     QCOMPARE(launcher.Calls.size(), 1);
     QCOMPARE(launcher.Calls[0].Kind, QStringLiteral("open"));
-    QByteArray sent;
     const QString target = launcher.Calls[0].Target;
     QCOMPARE(target.size(), 510);  // 509 letters and the halved character
     QCOMPARE(target.left(509), QString::fromLatin1(text.left(509)));
