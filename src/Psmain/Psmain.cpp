@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -127,7 +129,8 @@ void TVorPs1::CreateAccountView()
     }
     CreateSettingsPage();
     PageC1->addTab(TabSh6, U("設定"));
-    connect(PageC1, &QTabWidget::tabBarClicked, this, [this](int) {});
+    // A wheel over the tabs moves the row too; it never flips the page.
+    PageC1->tabBar()->installEventFilter(this);
     connect(PageC1, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < 3) SetCurrentGrid(GridOfTag(index));
         PageC1Change();
@@ -160,6 +163,18 @@ void TVorPs1::CreatePopupMenu()
     N5 = item("ヘルプと最新版表示", QKeySequence(Qt::Key_F1), 0, [this] { N5Click(); });
     Exit1 = item("終了(&X)", {}, 0, [this] { Exit1Click(); });
     SetPopupMenu(true);
+
+    // Shift+F10 opens the menu as the menu key does, at the selected cell.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        if (!FPopupOn) return;
+        QPoint at = mapToGlobal(rect().center());
+        if (FCurGrid && FCurGrid->isVisible()) {
+            const QRect cell = FCurGrid->visualRect(FCurGrid->currentIndex());
+            at = FCurGrid->viewport()->mapToGlobal(cell.center());
+        }
+        Popup1->exec(at);
+    });
 }
 
 void TVorPs1::SetPopupMenu(bool on)
@@ -245,11 +260,21 @@ bool TVorPs1::event(QEvent *e)
 
 bool TVorPs1::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Wheel) {
-        auto *we = static_cast<QWheelEvent *>(e);
-        // A sideways scroll is no wheel turn; the grid never scrolls by itself.
-        if (we->angleDelta().y() != 0) WMMouseWheel(we->angleDelta().y());
+    // A double-click on the header acts on the selected cell, as on a fixed cell.
+    if (e->type() == QEvent::MouseButtonDblClick && FCurGrid && watched == FCurGrid->horizontalHeader()) {
+        DrawG1DblClick();
         return true;
+    }
+    if (e->type() == QEvent::Wheel) {
+        bool gridPart = watched == PageC1->tabBar();
+        for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3})
+            gridPart = gridPart || watched == g->viewport() || watched == g->horizontalHeader();
+        if (gridPart) {
+            auto *we = static_cast<QWheelEvent *>(e);
+            // A sideways scroll is no wheel turn; the grid never scrolls by itself.
+            if (we->angleDelta().y() != 0) WMMouseWheel(we->angleDelta().y());
+            return true;
+        }
     }
     // KeyPreview: the window sees F1 before the focused control, once per key.
     if (FKeyPreview && e->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -86,7 +86,9 @@ public:
         QString path = ExpandHome(target);
         // Windows ignores blanks after a path; a row's URL may well end in one.
         if (path.endsWith(u' ') && PathError(path) != 0) {
-            const QString trimmed = QStringView(path).trimmed().toString();
+            QString trimmed = path;
+            while (trimmed.endsWith(u' '))
+                trimmed.chop(1);
             if (!trimmed.isEmpty() && PathError(trimmed) == 0)
                 path = trimmed;
         }

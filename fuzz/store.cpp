@@ -1,0 +1,155 @@
+// The section store reads any file: its sections must be the ones the file
+// rules give, and the text it rebuilds must read back to the same sections
+// and rebuild to the identical text (so reloading it writes nothing).
+#include "FuzzCheck.h"
+#include "RegIni2.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QList>
+
+#include <unistd.h>
+
+namespace {
+
+struct Section {
+    QByteArray Name;
+    QList<QByteArray> Lines;
+    bool operator==(const Section &) const = default;
+};
+
+// The file rules, written out independently of the store.
+QList<Section> ModelSections(const QByteArray &file)
+{
+    const char *p = file.constData();
+    const char *end = p + file.size();
+    for (const char *q = p; q < end; ++q)
+        if (*q == '\0') {
+            end = q;
+            break;
+        }
+    QList<QByteArray> lines;
+    const char *start = p;
+    while (p < end) {
+        if (*p == '\r' || *p == '\n') {
+            lines.append(QByteArray(start, p - start));
+            p += (*p == '\r' && p + 1 < end && p[1] == '\n') ? 2 : 1;
+            start = p;
+        } else {
+            ++p;
+        }
+    }
+    if (start < end)
+        lines.append(QByteArray(start, end - start));
+
+    QList<Section> sections;
+    for (const QByteArray &line : lines) {
+        if (line.isEmpty() || line[0] == ';')
+            continue;
+        if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
+            sections.append({line.mid(1, line.size() - 2), {}});
+        else if (!sections.isEmpty())
+            sections.back().Lines.append(line);
+    }
+    return sections;
+}
+
+QByteArray ModelText(const QList<Section> &sections)
+{
+    QByteArray text;
+    for (const Section &s : sections) {
+        text += '[' + s.Name + "]\r\n";
+        for (const QByteArray &line : s.Lines)
+            text += line + "\r\n";
+        text += "\r\n";
+    }
+    return text;
+}
+
+QByteArray Fold(QByteArray s)
+{
+    for (char &c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return s;
+}
+
+// ReadString by the lookup rules: first section, first key line, right-trimmed.
+QByteArray ModelRead(const QList<Section> &sections, const QByteArray &name, const QByteArray &key)
+{
+    for (const Section &s : sections) {
+        if (Fold(s.Name) != Fold(name))
+            continue;
+        for (const QByteArray &line : s.Lines) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq >= 0 && Fold(line.left(eq)) == Fold(key)) {
+                QByteArray value = line.mid(eq + 1, 65535);
+                while (!value.isEmpty() && static_cast<unsigned char>(value.back()) <= 32)
+                    value.chop(1);
+                return value;
+            }
+        }
+        return "<default>";
+    }
+    return "<default>";
+}
+
+const QString &ScratchFile()
+{
+    static const QString path = [] {
+        const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
+        return base + QStringLiteral("/vorpass-fuzz-store-%1.ini").arg(::getpid());
+    }();
+    return path;
+}
+
+void WriteScratch(const QByteArray &bytes)
+{
+    QFile f(ScratchFile());
+    FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    FUZZ_CHECK(f.write(bytes) == bytes.size());
+}
+
+std::unique_ptr<TQelRegIni> Load(const QByteArray &bytes)
+{
+    WriteScratch(bytes);
+    auto store = TQelRegIni::Create(ScratchFile());
+    FUZZ_CHECK(store != nullptr);
+    store->WriteOnDestroy = false;
+    return store;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QList<Section> sections = ModelSections(file);
+
+    auto first = Load(file);
+    const QByteArray text = first->BuildText();
+    FUZZ_CHECK(text == ModelText(sections));
+
+    // Lookups of the first key lines, found the way the program finds them.
+    int lookups = 0;
+    for (const Section &s : sections) {
+        for (const QByteArray &line : s.Lines) {
+            const qsizetype eq = line.indexOf('=');
+            if (eq < 0)
+                continue;
+            const QByteArray key = line.left(eq);
+            FUZZ_CHECK(first->ReadString(s.Name, key, "<default>") == ModelRead(sections, s.Name, key));
+            if (++lookups == 8)
+                break;
+        }
+        if (lookups == 8)
+            break;
+    }
+
+    auto second = Load(text);
+    FUZZ_CHECK(ModelSections(text) == sections);
+    FUZZ_CHECK(second->BuildText() == text);
+    FUZZ_CHECK(second->SavedText() == text);  // nothing to write on release
+    return 0;
+}

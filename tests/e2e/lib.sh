@@ -1,0 +1,100 @@
+# Real-window test library: a private Xvfb (free display number) with
+# openbox, and helpers to find windows and take screenshots.
+# Source it, then call x_start [--no-wm]; everything started is ended on exit.
+#
+#   wait_for_window NAME [TIMEOUT_S]   prints the id of a visible window whose name matches
+#   wait_for_active ID [TIMEOUT_S]     waits until ID is the active window
+#   wait_until TIMEOUT_S CMD...        retries CMD until it succeeds
+#   screenshot FILE                    the whole screen as a PNG
+#   track_pid PID                      end PID too on exit
+
+set -uo pipefail
+
+E2E_PIDS=()
+E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-e2e.XXXXXX")
+
+e2e_cleanup() {
+    local pid
+    for ((i = ${#E2E_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${E2E_PIDS[i]}
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${E2E_PIDS[@]}"; do
+        for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
+        kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+trap 'exit 130' INT TERM
+
+track_pid() { E2E_PIDS+=("$1"); }
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# wait_until TIMEOUT_S CMD... : 0 as soon as CMD succeeds, 1 after the timeout.
+wait_until() {
+    local timeout=$1; shift
+    local end=$((SECONDS + timeout))
+    until "$@" >/dev/null 2>&1; do
+        ((SECONDS >= end)) && return 1
+        sleep 0.05
+    done
+    return 0
+}
+
+x_start() {
+    for tool in Xvfb xdotool; do
+        command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
+    done
+    local fifo="$E2E_TMP/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+    track_pid $!
+    local number
+    if ! read -r -t 10 number <"$fifo"; then
+        cat "$E2E_TMP/xvfb.log" >&2
+        fail "Xvfb did not start"
+    fi
+    export DISPLAY=":$number"
+    # A runtime folder of the test's own: its single-instance lock and socket
+    # meet no other run.
+    export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    mkdir -m 0700 -p "$XDG_RUNTIME_DIR"
+    export QT_QPA_PLATFORM=xcb
+    unset WAYLAND_DISPLAY
+    wait_until 10 xdotool getdisplaygeometry || fail "display $DISPLAY not ready"
+
+    if [ "${1:-}" != "--no-wm" ]; then
+        command -v openbox >/dev/null || { echo "SKIP: openbox not installed" >&2; exit 77; }
+        openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+        track_pid $!
+        # Ready when it has claimed the screen and set _NET_SUPPORTING_WM_CHECK.
+        wait_until 10 sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"' \
+            || fail "openbox did not start"
+    fi
+}
+
+# wait_for_window NAME [TIMEOUT_S]: prints the first visible window id.
+wait_for_window() {
+    local name=$1 timeout=${2:-10} id=""
+    local end=$((SECONDS + timeout))
+    while ((SECONDS < end)); do
+        id=$(xdotool search --onlyvisible --name "$name" 2>/dev/null | head -n1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.05
+    done
+    return 1
+}
+
+active_is() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+
+wait_for_active() { wait_until "${2:-5}" active_is "$1"; }
+
+# Whether X has the window mapped (visible, not minimised).
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
+
+screenshot() {
+    mkdir -p "$(dirname "$1")"
+    import -window root "$1"
+}

@@ -1,0 +1,213 @@
+// Message boxes as Windows users know them (texts, default button, keys),
+// the seams that answer for a person, font substitution, and the inert
+// foreground calls where there is no X11 display.
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "Platform.h"
+
+namespace {
+
+struct SeenBox {
+    QString Title, Text;
+    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QStringList Buttons;
+    QString Default;
+};
+
+}  // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { Platform::Seams::Enable(false); }
+    void messageBox_data();
+    void messageBox();
+    void crBecomesLineBreak();
+    void seamDefaults_data();
+    void seamDefaults();
+    void seamQueues();
+    void fontSubstitution_data();
+    void fontSubstitution();
+    void foregroundInertOffscreen();
+};
+
+void TestDialogs::messageBox_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+
+    const QStringList yesNo = {"はい(&Y)", "いいえ(&N)"};
+    using namespace Platform;
+    QTest::newRow("ok, Enter") << unsigned(MB_OK | MB_ICONERROR) << QStringList{"OK"} << "OK"
+                               << int(QMessageBox::Critical) << int(Qt::Key_Return) << int(IDOK);
+    QTest::newRow("ok, Escape") << unsigned(MB_ICONWARNING) << QStringList{"OK"} << "OK"
+                                << int(QMessageBox::Warning) << int(Qt::Key_Escape) << int(IDOK);
+    QTest::newRow("information") << unsigned(MB_ICONINFORMATION) << QStringList{"OK"} << "OK"
+                                 << int(QMessageBox::Information) << int(Qt::Key_Return) << int(IDOK);
+    QTest::newRow("yes/no, Enter takes yes") << unsigned(MB_YESNO | MB_ICONQUESTION) << yesNo << yesNo[0]
+                                             << int(QMessageBox::Question) << int(Qt::Key_Return) << int(IDYES);
+    QTest::newRow("second default, Enter takes no")
+        << unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << yesNo << yesNo[1] << int(QMessageBox::Question)
+        << int(Qt::Key_Return) << int(IDNO);
+    QTest::newRow("Y answers yes") << unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << yesNo << yesNo[1]
+                                   << int(QMessageBox::Question) << int(Qt::Key_Y) << int(IDYES);
+    QTest::newRow("N answers no") << unsigned(MB_YESNO | MB_ICONWARNING) << yesNo << yesNo[0]
+                                  << int(QMessageBox::Warning) << int(Qt::Key_N) << int(IDNO);
+    QTest::newRow("Escape answers no") << unsigned(MB_YESNO) << yesNo << yesNo[0] << int(QMessageBox::NoIcon)
+                                       << int(Qt::Key_Escape) << int(IDNO);
+}
+
+void TestDialogs::messageBox()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, defaultButton);
+    QFETCH(int, icon);
+    QFETCH(int, key);
+    QFETCH(int, answer);
+
+    SeenBox seen;
+    auto *timer = new QTimer(this);
+    timer->setInterval(10);
+    connect(timer, &QTimer::timeout, this, [&seen, timer, key] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        seen.Title = box->windowTitle();
+        seen.Text = box->text();
+        seen.Icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.Buttons << b->text();
+        if (box->defaultButton())
+            seen.Default = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key(key));
+    });
+    timer->start();
+    const int got = Platform::MessageBox(nullptr, QStringLiteral("この行を削除しますか？"),
+                                         QStringLiteral("VorPass Ver1.8"), flags);
+    delete timer;
+    QCOMPARE(got, answer);
+    QCOMPARE(seen.Title, QStringLiteral("VorPass Ver1.8"));
+    QCOMPARE(seen.Text, QStringLiteral("この行を削除しますか？"));
+    QCOMPARE(int(seen.Icon), icon);
+    QCOMPARE(seen.Buttons, buttons);
+    QCOMPARE(seen.Default, defaultButton);
+}
+
+void TestDialogs::crBecomesLineBreak()
+{
+    QString shown;
+    QTimer::singleShot(0, this, [&shown] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        shown = box->text();
+        QVERIFY(box->textFormat() == Qt::PlainText);
+        box->accept();
+    });
+    Platform::MessageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
+                         Platform::MB_OK);
+    QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
+}
+
+void TestDialogs::seamDefaults_data()
+{
+    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<int>("answer");
+    using namespace Platform;
+    QTest::newRow("ok box") << unsigned(MB_OK | MB_ICONERROR) << int(IDOK);
+    QTest::newRow("question") << unsigned(MB_YESNO | MB_ICONQUESTION) << int(IDNO);
+    QTest::newRow("question, second default") << unsigned(MB_YESNO | MB_DEFBUTTON2) << int(IDNO);
+}
+
+void TestDialogs::seamDefaults()
+{
+    QFETCH(unsigned, flags);
+    QFETCH(int, answer);
+    Platform::Seams::Enable(true);
+    QCOMPARE(Platform::MessageBox(nullptr, "text", "caption", flags), answer);
+    const auto boxes = Platform::Seams::TakeShownBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].Text, QStringLiteral("text"));
+    QCOMPARE(boxes[0].Caption, QStringLiteral("caption"));
+    QCOMPARE(boxes[0].Flags, flags);
+    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestDialogs::seamQueues()
+{
+    using namespace Platform;
+    Seams::Enable(true);
+    Seams::PushBoxAnswer(IDYES);
+    Seams::PushBoxAnswer(IDNO);
+    QCOMPARE(MessageBox(nullptr, "1", "c", MB_YESNO), int(IDYES));
+    QCOMPARE(MessageBox(nullptr, "2", "c", MB_YESNO), int(IDNO));
+    QCOMPARE(MessageBox(nullptr, "3", "c", MB_YESNO), int(IDNO));
+    QCOMPARE(Seams::TakeShownBoxes().size(), 3);
+
+    QFont font(QStringLiteral("IPAGothic"), 9);
+    font.setBold(true);
+    QFont chosen(QStringLiteral("IPAPGothic"), 14);
+    chosen.setItalic(true);
+    Seams::PushFontAnswer(false);
+    Seams::PushFontAnswer(true, chosen);
+    QVERIFY(!PickFont(nullptr, font));
+    QCOMPARE(font.family(), QStringLiteral("IPAGothic"));
+    QVERIFY(PickFont(nullptr, font));
+    QCOMPARE(font.family(), QStringLiteral("IPAPGothic"));
+    QCOMPARE(font.pointSize(), 14);
+    QVERIFY(!font.italic());  // the dialog's style is not taken
+    QVERIFY(!PickFont(nullptr, font));  // nothing queued: Cancel
+
+    // Enable starts afresh: no answers or records carried over.
+    Seams::PushBoxAnswer(IDYES);
+    Seams::Enable(true);
+    QCOMPARE(MessageBox(nullptr, "q", "c", MB_YESNO), int(IDNO));
+}
+
+void TestDialogs::fontSubstitution_data()
+{
+    QTest::addColumn<QString>("designed");
+    QTest::addColumn<QString>("installed");
+    QTest::newRow("ＭＳ ゴシック") << "ＭＳ ゴシック" << "IPAGothic";
+    QTest::newRow("MS Gothic") << "MS Gothic" << "IPAGothic";
+    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic";
+}
+
+void TestDialogs::fontSubstitution()
+{
+    QFETCH(QString, designed);
+    QFETCH(QString, installed);
+    if (!QFontDatabase::families().contains(installed))
+        QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic)");
+    Platform::InstallFontSubstitutions();
+    QFont font(designed, 9);
+    QCOMPARE(QFontInfo(font).family(), installed);
+    QVERIFY(QFontInfo(font).fixedPitch() == (installed == QStringLiteral("IPAGothic")));
+}
+
+void TestDialogs::foregroundInertOffscreen()
+{
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    QWidget w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(Platform::ActiveWindow(), Platform::WindowId(0));
+    QVERIFY(!Platform::ActivateWindow(Platform::WindowId(w.winId())));
+    QVERIFY(!Platform::IsOwnWindow(0));
+}
+
+QTEST_MAIN(TestDialogs)
+#include "tst_dialogs.moc"

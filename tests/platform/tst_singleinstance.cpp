@@ -1,0 +1,142 @@
+// One instance per user: a later start asks the first to come forward and
+// gives way; a lock left by a killed instance blocks nothing. Helper
+// instances are this program started again with a role argument.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <csignal>
+
+#include "Platform.h"
+
+namespace {
+
+// "first": take the lock, listen, say "ready", print "raised" per request.
+int RunFirst(int argc, char **argv)
+{
+    if (!Platform::BecomeFirstInstance())
+        return 3;
+    QCoreApplication app(argc, argv);
+    Platform::ListenForLaterStarts([] {
+        std::printf("raised\n");
+        std::fflush(stdout);
+    });
+    std::printf("ready\n");
+    std::fflush(stdout);
+    return app.exec();
+}
+
+// "later": exit 0 when another instance runs, 1 when this became the first.
+int RunLater() { return Platform::BecomeFirstInstance() ? 1 : 0; }
+
+}  // namespace
+
+class TestSingleInstance : public QObject {
+    Q_OBJECT
+    // Outlives the lock this process takes last (released at exit).
+    static QTemporaryDir &Runtime()
+    {
+        static QTemporaryDir dir;
+        return dir;
+    }
+
+    QString Self() const { return QCoreApplication::applicationFilePath(); }
+
+    void StartFirst(QProcess &first)
+    {
+        first.start(Self(), {"first"});
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("ready\n"));
+    }
+
+    int RunLaterStart(qint64 *ms = nullptr)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess later;
+        later.start(Self(), {"later"});
+        if (!later.waitForFinished(10000))
+            return -1;
+        if (ms)
+            *ms = timer.elapsed();
+        return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
+    }
+
+    QStringList FilesInRuntime() const
+    {
+        return QDir(Runtime().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A runtime folder of this test's own; helpers inherit it.
+        QVERIFY(Runtime().isValid());
+        qputenv("XDG_RUNTIME_DIR", Runtime().path().toUtf8());
+    }
+
+    void laterStartRaisesFirstAndGivesWay()
+    {
+        QProcess first;
+        StartFirst(first);
+        const QStringList before = FilesInRuntime();
+        qint64 ms = 0;
+        QCOMPARE(RunLaterStart(&ms), 0);
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("raised\n"));
+        QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
+        QCOMPARE(FilesInRuntime(), before);  // the later start left nothing behind
+
+        QCOMPARE(RunLaterStart(), 0);  // and again
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("raised\n"));
+        first.kill();
+        first.waitForFinished();
+    }
+
+    // SIGKILL leaves the lock file and the socket file behind.
+    void killedInstanceBlocksNothing()
+    {
+        QProcess first;
+        StartFirst(first);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished());
+        QVERIFY(!FilesInRuntime().isEmpty());
+
+        QProcess next;
+        StartFirst(next);  // becomes first over the left lock and socket
+        QCOMPARE(RunLaterStart(), 0);
+        QTRY_VERIFY(next.canReadLine());
+        QCOMPARE(next.readLine(), QByteArray("raised\n"));
+        next.terminate();
+        next.kill();
+        next.waitForFinished();
+    }
+
+    void killedInstanceInThisProcess()
+    {
+        QProcess first;
+        StartFirst(first);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished());
+        QVERIFY(Platform::BecomeFirstInstance());
+        QCOMPARE(RunLaterStart(), 0);  // this process now holds the lock
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "first") == 0)
+        return RunFirst(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "later") == 0)
+        return RunLater();
+    QCoreApplication app(argc, argv);
+    TestSingleInstance test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_singleinstance.moc"
