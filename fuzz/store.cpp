@@ -101,6 +101,8 @@ const QString &ScratchFile()
         const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
         return base + QStringLiteral("/vorpass-fuzz-store-%1.ini").arg(::getpid());
     }();
+    static const bool cleanup = [] { return std::atexit([] { QFile::remove(path); }) == 0; }();
+    (void)cleanup;
     return path;
 }
 

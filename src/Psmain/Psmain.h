@@ -147,5 +147,5 @@ private:
     bool FShown = false;
     bool FClosed = false;
     bool FKeyPreview = false;
-    QSize FPendingOuterSize;  // outer size to apply once the frame is known
+    QRect FPendingOuter;  // outer bounds to apply once the frame is known
 };

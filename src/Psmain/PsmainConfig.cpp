@@ -27,22 +27,23 @@ QRect TVorPs1::OuterGeometry() const { return frameGeometry(); }
 
 void TVorPs1::SetOuterGeometry(const QRect &outer)
 {
-    move(outer.topLeft());
     const QSize frame = frameGeometry().size() - size();
+    move(outer.topLeft());
     resize(outer.size() - frame);
-    // Before the window manager has framed the window the frame is unknown:
-    // correct the size once it is.
-    FPendingOuterSize = (frame.isEmpty() || frame == QSize(0, 0)) ? outer.size() : QSize();
+    // Until the window manager has framed the window its frame is unknown and
+    // the place is taken as the client's: correct both once the frame is known.
+    FPendingOuter = (isVisible() && frame != QSize(0, 0)) ? QRect() : outer;
 }
 
 void TVorPs1::FixFrameSize()
 {
-    if (!FPendingOuterSize.isValid() || !isVisible()) return;
+    if (!FPendingOuter.isValid() || !isVisible()) return;
     const QSize frame = frameGeometry().size() - size();
     if (frame == QSize(0, 0)) return;
-    const QSize outer = FPendingOuterSize;
-    FPendingOuterSize = QSize();
-    resize(outer - frame);
+    const QRect outer = FPendingOuter;
+    FPendingOuter = QRect();
+    move(outer.topLeft());
+    resize(outer.size() - frame);
 }
 
 void TVorPs1::ApplyMinimumSize()

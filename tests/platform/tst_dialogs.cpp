@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -195,7 +196,10 @@ void TestDialogs::fontSubstitution()
     Platform::InstallFontSubstitutions();
     QFont font(designed, 9);
     QCOMPARE(QFontInfo(font).family(), installed);
-    QVERIFY(QFontInfo(font).fixedPitch() == (installed == QStringLiteral("IPAGothic")));
+    // The point of it: Latin letters of the gothic font have one width.
+    const QFontMetrics metrics(font);
+    const bool monospaced = metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');
+    QCOMPARE(monospaced, installed == QStringLiteral("IPAGothic"));
 }
 
 void TestDialogs::foregroundInertOffscreen()
