@@ -33,6 +33,22 @@ void TVorPs1::SetOuterGeometry(const QRect &outer)
     // Until the window manager has framed the window its frame is unknown and
     // the place is taken as the client's: correct both once the frame is known.
     FPendingOuter = (isVisible() && frame != QSize(0, 0)) ? QRect() : outer;
+    if (FPendingOuter.isValid()) {
+        // The frame extents arrive without an event of their own: look for
+        // them for a few seconds.
+        auto *poll = new QTimer(this);
+        poll->setInterval(25);
+        int *left = new int(200);
+        connect(poll, &QTimer::timeout, this, [this, poll, left] {
+            FixFrameSize();
+            if (!FPendingOuter.isValid() || --*left <= 0) {
+                delete left;
+                poll->stop();
+                poll->deleteLater();
+            }
+        });
+        poll->start();
+    }
 }
 
 void TVorPs1::FixFrameSize()

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# A copied login goes to the clipboard, seen from another program, and the
+# window the user came from is active again, ready to paste.
+#   handoff.sh VORPASS VPFILE SHOTDIR
+source "$(dirname "$0")/lib.sh"
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+x_start
+command -v xclip >/dev/null && command -v xterm >/dev/null || { echo "SKIP: xclip/xterm missing"; exit 77; }
+
+app=$E2E_TMP/app
+mkdir -p "$app"
+cp "$prog" "$app/vorpass"
+printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nCellH=40\r\n' >"$app/vorpass.ini"
+"$vpfile" put "$app/vorpass.sec" A1 Name "My Bank & Co" >/dev/null
+"$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" A1 Pass 'S3cr3t pass!' >/dev/null
+"$vpfile" put "$app/vorpass.sec" A1 URL https://bank.example/ >/dev/null
+"$vpfile" put "$app/vorpass.sec" A2 Name shop >/dev/null
+"$vpfile" put "$app/vorpass.sec" A2 U_ID bob >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" A2 Pass hunter2 >/dev/null
+
+(cd "$app" && exec ./vorpass) >"$E2E_TMP/vorpass.log" 2>&1 &
+track_pid $!
+vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
+wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+
+xterm -geometry 60x10+760+300 -title OTHER &
+track_pid $!
+other=$(wait_for_window OTHER) || fail "no other window"
+
+# come_back: the other program in front for a while, then VorPass again.
+come_back() {
+    xdotool windowactivate --sync "$other" >/dev/null 2>&1
+    wait_for_active "$other" || fail "other window not active"
+    sleep 0.6
+    xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+    wait_for_active "$vp" || fail "VorPass not active"
+}
+expect_clip() {
+    wait_until 5 sh -c "[ \"\$(xclip -o -selection clipboard)\" = '$1' ]" ||
+        fail "clipboard holds '$(xclip -o -selection clipboard)', expected '$1'"
+}
+
+come_back
+xdotool key ctrl+p
+wait_for_active "$other" || fail "Ctrl+P did not bring the other window back"
+expect_clip 'S3cr3t pass!'
+echo "ok: Ctrl+P copies the password and the other window is active again"
+
+come_back
+xdotool key ctrl+u
+wait_for_active "$other" || fail "Ctrl+U did not bring the other window back"
+expect_clip alice
+echo "ok: Ctrl+U copies the user ID"
+
+# Double-click on the password cell of row 2 (column 0 is narrow, then
+# 110 + 110 wide columns; the header and 40-pixel rows below the tabs).
+come_back
+sleep 0.3
+read -r x y < <(xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+xdotool mousemove $((x + 300)) $((y + 105)) click --repeat 2 --delay 80 1
+wait_for_active "$other" || fail "double-click did not bring the other window back"
+expect_clip hunter2
+echo "ok: a double-click on the password cell copies it"
+
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+sleep 0.3
+screenshot "$shots/account-view.png"
+echo "screenshot: $shots/account-view.png"

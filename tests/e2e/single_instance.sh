@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# A second start brings the running window forward (restoring it when
+# minimised), ends with 0 at once and touches no file.
+# Usage: single_instance.sh PATH_TO_VORPASS
+source "$(dirname "$0")/lib.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+[ -x "${1:-}" ] || fail "usage: $0 PATH_TO_VORPASS"
+
+x_start
+
+# A copy of the program in a folder of its own: its .ini/.sec go there.
+app_dir="$E2E_TMP/app"
+mkdir -p "$app_dir"
+cp "$1" "$app_dir/vorpass"
+app="$app_dir/vorpass"
+
+listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
+
+"$app" 2>"$E2E_TMP/first.log" &
+first_pid=$!
+track_pid "$first_pid"
+win=$(wait_for_window '^VorPass Ver1\.8$' 15) || fail "no VorPass window"
+wait_for_active "$win" 5 || fail "the first window was not active at start"
+screenshot "$here/shots/single_instance_login.png"
+
+files_before=$(listing "$app_dir")
+runtime_before=$(listing "$XDG_RUNTIME_DIR")
+
+# Another program in front: the second start must bring VorPass back.
+xterm -title other -geometry 80x24+0+0 &
+track_pid $!
+other=$(wait_for_window '^other$' 10) || fail "no xterm window"
+xdotool windowactivate --sync "$other" 2>/dev/null
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+
+second_start() {
+    local start=$EPOCHREALTIME rc
+    timeout 10 "$app" 2>>"$E2E_TMP/second.log"
+    rc=$?
+    [ "$rc" -eq 0 ] || fail "second start exited $rc"
+    local ms=$(( (${EPOCHREALTIME/./} - ${start/./}) / 1000 ))
+    echo "second start ended in ${ms} ms"
+    ((ms < 2000)) || fail "second start took ${ms} ms"
+}
+
+second_start
+wait_for_active "$win" 5 || fail "the first window did not come forward (active: $(xdotool getactivewindow))"
+kill -0 "$first_pid" || fail "the first instance ended"
+[ "$(xdotool search --name '^VorPass Ver1\.8$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+
+# Minimised, it is restored.
+xdotool windowminimize --sync "$win" 2>/dev/null || xdotool windowminimize "$win"
+wait_until 5 bash -c "! xwininfo -id $win | grep -q IsViewable" || fail "could not minimise the window"
+second_start
+wait_until 5 is_viewable "$win" || fail "the minimised window was not restored"
+wait_for_active "$win" 5 || fail "the restored window is not active"
+
+[ "$(listing "$app_dir")" = "$files_before" ] || fail "a file beside the program changed: $(listing "$app_dir")"
+[ "$(listing "$XDG_RUNTIME_DIR")" = "$runtime_before" ] || fail "the runtime folder changed"
+[ -e "$app_dir/vorpass.ini" ] && fail "the login view wrote the configuration file"
+
+echo "1 passed, 0 failed"

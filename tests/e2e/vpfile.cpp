@@ -1,0 +1,40 @@
+// Reads and writes single values of the program's files, as the program
+// would, for the real-window tests:
+//   vpfile get|getpass FILE SECTION KEY
+//   vpfile put|putpass FILE SECTION KEY VALUE
+#include <cstdio>
+#include <cstring>
+
+#include "RegIni2.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: vpfile get|getpass|put|putpass FILE SECTION KEY [VALUE]\n");
+        return 2;
+    }
+    const char *verb = argv[1];
+    QString error;
+    auto store = TQelRegIni::Create(QString::fromLocal8Bit(argv[2]), &error);
+    if (!store) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const QByteArray section = argv[3], key = argv[4];
+    if (!std::strcmp(verb, "get") || !std::strcmp(verb, "getpass")) {
+        store->WriteOnDestroy = false;
+        const QByteArray v = !std::strcmp(verb, "get") ? store->ReadString(section, key, "<none>")
+                                                         : store->ReadScrambled(section, key);
+        std::fwrite(v.constData(), 1, v.size(), stdout);
+        std::fputc('\n', stdout);
+        return 0;
+    }
+    if (argc < 6) return 2;
+    if (!std::strcmp(verb, "put"))
+        store->WriteString(section, key, argv[5]);
+    else if (!std::strcmp(verb, "putpass"))
+        store->WriteScrambled(section, key, argv[5]);
+    else
+        return 2;
+    return 0;
+}
