@@ -3,6 +3,7 @@
 include(${CMAKE_CURRENT_LIST_DIR}/Targets.cmake)
 foreach(t IN LISTS VORPASS_FUZZ_TARGETS)
   add_executable(replay_${t} ${VORPASS_FUZZ_DIR}/${t}.cpp ${VORPASS_FUZZ_DIR}/Replay.cpp)
+  set_target_properties(replay_${t} PROPERTIES AUTOMOC OFF)
   target_include_directories(replay_${t} PRIVATE ${VORPASS_FUZZ_DIR})
   target_link_libraries(replay_${t} PRIVATE RegIni2 util)
   add_test(NAME replay_${t} COMMAND replay_${t} ${VORPASS_FUZZ_DIR}/corpus/${t})

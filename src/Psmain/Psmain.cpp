@@ -129,6 +129,17 @@ void TVorPs1::CreateAccountView()
     }
     CreateSettingsPage();
     PageC1->addTab(TabSh6, U("設定"));
+    // Ctrl+Tab and Ctrl+PgDn go through the pages wherever the focus is.
+    for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+                              {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+                              {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
+        auto *shortcut = new QShortcut(keys, PageC1);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] {
+            PageC1->setCurrentIndex((PageC1->currentIndex() + step + PageC1->count()) % PageC1->count());
+        });
+    }
     // A wheel over the tabs moves the row too; it never flips the page.
     PageC1->tabBar()->installEventFilter(this);
     connect(PageC1, &QTabWidget::currentChanged, this, [this](int index) {

@@ -140,6 +140,7 @@ void TVorPs1::PageC1Change()
     qApp->installEventFilter(this);
     const TEdit *name = FCurGrid->Tag == 0 ? Edit6 : FCurGrid->Tag == 1 ? Edit7 : Edit8;
     PageC1->setTabText(3, U("設定（%1のNo%2）").arg(name->text()).arg(r));
+    Edit1->setFocus();  // ready to type
 }
 
 void TVorPs1::LeaveSettings()
@@ -183,6 +184,7 @@ void TVorPs1::Button1Click()
     FSecIni->UpdateFile();
     PageC1->setCurrentIndex(FCurGrid->Tag);  // runs PageC1Change: the leaving steps
     FCurGrid->Invalidate();
+    FCurGrid->setFocus();
 }
 
 void TVorPs1::Check1Click() { Edit3->setEchoMode(Check1->isChecked() ? QLineEdit::Password : QLineEdit::Normal); }

@@ -35,7 +35,7 @@ xcb_window_t RootWindow(xcb_connection_t *c)
     if (const auto root = xcb_window_t(reinterpret_cast<quintptr>(ScreenResource("rootwindow"))))
         return root;
     const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    return it.rem ? it.data->root : XCB_WINDOW_NONE;
+    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // The time of the last user event (the key press or click that asked for the

@@ -2,17 +2,23 @@
 
 #include "Util.h"
 
-// Width in bytes of the character at i: a lead byte takes the byte after it
-// with it (never special), unless the text ends there.
-static qsizetype CharWidth(const QByteArray &s, qsizetype i)
-{
-    return (IsLeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size()) ? 2 : 1;
-}
-
 static bool IsBlankByte(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;
+}
+
+// Width in bytes of the character at i: a lead byte takes the byte after it
+// with it (never special), unless the text ends there or that byte is a
+// blank, a double quote or a comma, which no double-byte character holds.
+// Otherwise a value ending in a stray lead byte would swallow the comma or
+// quote behind it, and its row's other items with it.
+static qsizetype CharWidth(const QByteArray &s, qsizetype i)
+{
+    if (!IsLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size())
+        return 1;
+    const char next = s[i + 1];
+    return (IsBlankByte(next) || next == '"' || next == ',') ? 1 : 2;
 }
 
 static bool NeedsQuotes(const QByteArray &item)

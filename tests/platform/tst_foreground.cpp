@@ -16,7 +16,7 @@ class TestForeground : public QObject {
     Platform::WindowId WaitForForeignActive()
     {
         Platform::WindowId found = 0;
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const Platform::WindowId w = Platform::ActiveWindow();
             if (w && !Platform::IsOwnWindow(w))
                 found = w;

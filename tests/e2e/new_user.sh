@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# A new user's first session and the next start, through the built program:
+# first password, three accounts on two tabs through the settings page, a
+# generated password, a copy with Ctrl+P, close, start again, all as left.
+#   new_user.sh VORPASS VPFILE SHOTDIR
+source "$(dirname "$0")/lib.sh"
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+x_start
+command -v xclip >/dev/null || { echo "SKIP: xclip missing"; exit 77; }
+
+app=$E2E_TMP/app
+mkdir -p "$app"
+cp "$prog" "$app/vorpass"
+
+start() {
+    (cd "$app" && exec ./vorpass) >>"$E2E_TMP/vorpass.log" 2>&1 &
+    pid=$!
+    track_pid $pid
+    vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
+    wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+}
+width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
+account_view_open() { [ "$(width)" -gt 600 ]; }
+key() { xdotool key --delay 60 "$@"; sleep 0.2; }
+type_text() { xdotool type --delay 30 "$1"; }
+clip_is() { [ "$(xclip -o -selection clipboard)" = "$1" ]; }
+
+origin() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
+# Click at a point of the window's client area.
+click_at() {
+    local x y
+    read -r x y < <(origin)
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
+    sleep 0.3
+}
+settings_tab() { click_at 290 16; }
+
+# Add an account on the settings page for the row selected now.
+add_account() {
+    settings_tab
+    type_text "$1"; key Tab; type_text "$2"; key Tab Tab; type_text "$3"; key Tab; type_text "$4"
+    key alt+s
+}
+
+start
+sleep 0.5
+screenshot "$shots/login.png"
+type_text "first-pass"
+key Return
+wait_until 5 account_view_open || fail "the first password did not open the account view"
+[ ! -e "$app/vorpass.ini" ] || fail "the configuration file was written before the close"
+
+# Tab 1, rows 1 and 2; tab 2, row 1.
+add_account "bank" "alice" "pw-bank-1" "https://bank.example/"
+wait_until 5 grep -q '^\[A1\]' "$app/vorpass.sec" || fail "Save did not write the account file at once"
+key Down
+add_account "shop" "bob" "pw-shop-2" ""
+key ctrl+Tab
+add_account "mail" "carol" "pw-mail-3" "https://mail.example/"
+sleep 0.3
+key ctrl+shift+Tab
+screenshot "$shots/accounts.png"
+
+# The generator, on the settings page.
+settings_tab
+click_at 78 290
+wait_until 5 sh -c "xclip -o -selection clipboard | grep -Eq '^[A-Za-z0-9]{8}\$'" ||
+    fail "no generated password on the clipboard: '$(xclip -o -selection clipboard)'"
+screenshot "$shots/settings.png"
+key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
+
+# Ctrl+P on row 1 of tab 1.
+key Up
+key ctrl+p
+wait_until 5 clip_is pw-bank-1 || fail "Ctrl+P copied '$(xclip -o -selection clipboard)'"
+
+key alt+F4
+wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+
+for v in pw-bank-1 pw-shop-2 pw-mail-3 first-pass; do
+    ! grep -q "$v" "$app/vorpass.sec" "$app/vorpass.ini" || fail "'$v' stands in clear in a file"
+done
+check() {
+    local got
+    got=$("$vpfile" "$1" "$app/vorpass.$2" "$3" "$4")
+    [ "$got" = "$5" ] || fail "$2 [$3] $4 is '$got', expected '$5'"
+}
+check getpass ini Config pPass first-pass
+check get sec A1 Name bank
+check getpass sec A1 Pass pw-bank-1
+check get sec A2 U_ID bob
+check getpass sec A2 Pass pw-shop-2
+check get sec B1 URL https://mail.example/
+check getpass sec B1 Pass pw-mail-3
+echo "ok: the first session left its accounts, scrambled"
+
+# Next start: the password opens what was left.
+start
+type_text "first-pass"
+key Return
+wait_until 5 account_view_open || fail "the stored password did not open the account view"
+key ctrl+Tab
+key ctrl+p
+wait_until 5 clip_is pw-mail-3 || fail "after the restart Ctrl+P copied '$(xclip -o -selection clipboard)'"
+key alt+F4
+wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+echo "ok: the next start finds everything as left"
