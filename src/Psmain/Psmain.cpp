@@ -226,14 +226,12 @@ void TVorPs1::showEvent(QShowEvent *event)
         FShown = true;
         FormShow();
     }
-    FixFrameSize();
 }
 
 void TVorPs1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (PageC1->isVisible()) PageC1->setGeometry(rect());
-    FixFrameSize();
     ApplyMinimumSize();
 }
 
@@ -257,11 +255,6 @@ bool TVorPs1::event(QEvent *e)
         break;
     case QEvent::Leave:
         FMouseIn = false;  // CMMouseLeave
-        break;
-    case QEvent::Move:
-    case QEvent::Expose:
-    case QEvent::WindowActivate:
-        FixFrameSize();
         break;
     default:
         break;

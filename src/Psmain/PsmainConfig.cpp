@@ -12,6 +12,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
+
+#include <memory>
 
 #include <cstdio>
 
@@ -25,49 +28,64 @@ static int ClampRowCount(int n) { return qBound(3, n, MaxSavedRow); }
 
 QRect TVorPs1::OuterGeometry() const { return frameGeometry(); }
 
+// The frame's share of the outer size; empty before the window manager has
+// framed the window.
+static QSize FrameSize(const QWidget *w)
+{
+    const QWindow *window = w->windowHandle();
+    if (!window || !window->handle()) return {};
+    const QMargins m = window->frameMargins();
+    QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    if (frame.isEmpty()) frame = w->frameGeometry().size() - w->size();
+    return frame.width() > 0 && frame.height() > 0 ? frame : QSize();
+}
+
 void TVorPs1::SetOuterGeometry(const QRect &outer)
 {
-    const QSize frame = frameGeometry().size() - size();
+    FPendingOuter = outer;
     move(outer.topLeft());
-    resize(outer.size() - frame);
+    resize(outer.size());
+    FixFrameSize();  // never from a resize or move handler: it resizes
+    if (!FPendingOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
-    // the place is taken as the client's: correct both once the frame is known.
-    FPendingOuter = (isVisible() && frame != QSize(0, 0)) ? QRect() : outer;
-    if (FPendingOuter.isValid()) {
-        // The frame extents arrive without an event of their own: look for
-        // them for a few seconds.
-        auto *poll = new QTimer(this);
-        poll->setInterval(25);
-        int *left = new int(200);
-        connect(poll, &QTimer::timeout, this, [this, poll, left] {
-            FixFrameSize();
-            if (!FPendingOuter.isValid() || --*left <= 0) {
-                delete left;
-                poll->stop();
-                poll->deleteLater();
-            }
-        });
-        poll->start();
-    }
+    // the place is taken as the client's. The frame arrives without an event
+    // of its own: look for it for a few seconds and correct once.
+    auto *poll = new QTimer(this);
+    poll->setInterval(25);
+    auto left = std::make_shared<int>(200);
+    connect(poll, &QTimer::timeout, this, [this, poll, left] {
+        FixFrameSize();
+        if (--*left <= 0) FPendingOuter = QRect();
+        if (!FPendingOuter.isValid()) {
+            poll->stop();
+            poll->deleteLater();
+            ApplyMinimumSize();
+        }
+    });
+    poll->start();
 }
 
 void TVorPs1::FixFrameSize()
 {
     if (!FPendingOuter.isValid() || !isVisible()) return;
-    const QSize frame = frameGeometry().size() - size();
-    if (frame == QSize(0, 0)) return;
+    const QSize frame = FrameSize(this);
+    if (frame.isEmpty()) return;  // not framed yet
     const QRect outer = FPendingOuter;
     FPendingOuter = QRect();
-    move(outer.topLeft());
+    setMinimumSize(0, 0);
     resize(outer.size() - frame);
+    // Qt may believe the window is already there (the place set before the
+    // frame existed): ask the window manager again in any case.
+    move(outer.topLeft());
+    windowHandle()->setFramePosition(outer.topLeft());
+    ApplyMinimumSize();
 }
 
 void TVorPs1::ApplyMinimumSize()
 {
-    if (!FMainOpen) return;
+    if (!FMainOpen || FPendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
-    const QSize frame = frameGeometry().size() - size();
-    const QSize wanted = QSize(688, 310) - frame;
+    const QSize wanted = QSize(688, 310) - FrameSize(this);
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     if (minimum != minimumSize()) setMinimumSize(minimum);

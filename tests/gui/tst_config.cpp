@@ -21,7 +21,7 @@ private slots:
         w->Edit9->setText(QStringLiteral("abc"));
         w->Speed1Click();
         QVERIFY(w->FMainOpen);
-        QCOMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
+        QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
         for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3}) {
             QCOMPARE(g->RowCount(), 6);
             QCOMPARE(g->Row(), 1);
@@ -98,8 +98,8 @@ private slots:
     {
         TWindowFixture f;
         TVorPs1 *w = f.StartOpen("Main=100,50,800,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
-        QCOMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
-        QCOMPARE(w->frameGeometry().width(), 800);
+        QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
+        QTRY_COMPARE(w->frameGeometry().width(), 800);
         QCOMPARE(w->DrawG1->ColWidth(1), 70);
         QCOMPARE(w->DrawG1->ColWidth(4), 64);  // below 6 comes back 64
         QVERIFY(w->Check1->isChecked());

@@ -194,7 +194,7 @@ private slots:
         w->Speed1Click();
         QVERIFY(w->FMainOpen);
         // The default 680-wide window is not widened; larger stays above 688.
-        QCOMPARE(w->frameGeometry().width(), 680);
+        QTRY_COMPARE(w->frameGeometry().width(), 680);
         w->resize(900, 500);
         QCoreApplication::processEvents();
         QCOMPARE(w->minimumSize() + (w->frameGeometry().size() - w->size()), QSize(688, 310));

@@ -79,6 +79,7 @@ void TestOpener::initTestCase()
     WriteFile(d + "/docs/memo.txt", "memo\n", kPlain);
     WriteFile(d + "/docs/日記 1.txt", "diary\n", kPlain);
     WriteFile(d + "/docs/plain.exe", "not a program\n", kPlain);
+    WriteFile(d + "/docs/windows.exe", QByteArray("MZ\x90\0\x03", 5), kExec);
     WriteFile(d + "/docs/page.html", "<p>marked executable, as on a FAT stick</p>\n", kExec);
     // The opener is looked up once, on first use: PATH must be set before it.
     qputenv("PATH", (d + "/bin:").toUtf8() + qgetenv("PATH"));
@@ -143,6 +144,7 @@ void TestOpener::failure_data()
     QTest::newRow("missing program") << d + "/tools/missing.exe -x" << 2;
     QTest::newRow("program in a missing folder") << d + "/nowhere/tool.exe -x" << 3;
     QTest::newRow("program that is not executable") << d + "/docs/plain.exe -x" << 5;
+    QTest::newRow("program of a foreign format") << d + "/docs/windows.exe -x" << 11;
     QTest::newRow("missing document") << d + "/docs/none.txt" << 2;
     QTest::newRow("document in a missing folder") << d + "/nowhere/memo.txt" << 3;
     QTest::newRow("file taken for a folder") << d + "/docs/memo.txt/x.txt" << 3;

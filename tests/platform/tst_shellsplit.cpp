@@ -1,6 +1,10 @@
 // OpenDocument's rule for "program.exe parameters", seen through a launcher
 // that only records what it was asked to start.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
+#include <QUrl>
 
 #include "Platform.h"
 #include "Shell.h"
@@ -62,6 +66,7 @@ private slots:
     void failureShowsNumberAndWholeText();
     void longTextIsCut();
     void folderPicker();
+    void helpPageBesideOrInstalled();
 };
 
 void TestShellSplit::split_data()
@@ -225,6 +230,32 @@ void TestShellSplit::folderPicker()
     QCOMPARE(empty, QString());
     QCOMPARE(Platform::Seams::TakeFolderTitles(),
              (QList<QString>{"バックアップ・フォルダ|/tmp/start", "バックアップ・フォルダ|/home/u/バックアップ", "t|"}));
+}
+
+// The page beside the program (build tree, portable/) wins over the
+// installed one, so both a portable and an installed program find theirs.
+void TestShellSplit::helpPageBesideOrInstalled()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + "/help/index.html";
+    QVERIFY2(!QFile::exists(beside), "a help page lies beside the test already");
+    const QByteArray installed = HelpPageAddress();
+    QVERIFY(installed.startsWith("file:///"));
+    QVERIFY(installed.endsWith("/vorpass/help/index.html"));
+
+    QVERIFY(QDir().mkpath(QFileInfo(beside).path()));
+    {
+        QFile page(beside);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+    }
+    const QByteArray found = HelpPageAddress();
+    QDir(QFileInfo(beside).path()).removeRecursively();
+    QCOMPARE(found, QUrl::fromLocalFile(beside).toEncoded());
+
+    // F1 on the settings page appends "#Set": it reaches the launcher whole.
+    QCOMPARE(OpenDocument(found + "#Set"), 42);
+    QCOMPARE(launcher.Calls.size(), 1);
+    QCOMPARE(launcher.Calls[0].Kind, QStringLiteral("open"));
+    QCOMPARE(launcher.Calls[0].Target, QString::fromUtf8(found + "#Set"));
 }
 
 QTEST_MAIN(TestShellSplit)

@@ -1,6 +1,5 @@
 // Comma text of code page 932 bytes: join quoting, split separators, round trip.
 #include "CommaText.h"
-#include "Util.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -59,9 +58,12 @@ void TestCommaText::join_data()
     QTest::newRow("tab quoted") << Items{"a\tb"} << QByteArray("\"a\tb\"");
     QTest::newRow("byte 1 quoted") << Items{"\x01"} << QByteArray("\"\x01\"");
     QTest::newRow("DEL not quoted") << Items{"a\x7f"} << QByteArray("a\x7f");
-    // A trail byte that looks like a quote or comma is part of its character.
-    QTest::newRow("trail byte not special") << Items{"\x81\x22\x81,"} << QByteArray("\x81\x22\x81,");
-    QTest::newRow("trail byte kept inside quotes") << Items{"\x81\x22 \""} << QByteArray("\"\x81\x22 \"\"\"");
+    // A trail byte is never special; a blank, quote or comma after a lead byte
+    // is no trail byte (no double-byte character holds one).
+    QTest::newRow("trail byte not special") << Items{"\x81\x5c\x81\x7c"} << QByteArray("\x81\x5c\x81\x7c");
+    QTest::newRow("quote after a lead byte doubled") << Items{"\x81\x22 \""} << QByteArray("\"\x81\"\" \"\"\"");
+    QTest::newRow("stray lead byte before the comma") << Items{"abc\x81", "x"} << QByteArray("abc\x81,x");
+    QTest::newRow("stray lead byte before the closing quote") << Items{"a b\x81", "x"} << QByteArray("\"a b\x81\",x");
 }
 
 void TestCommaText::join()
@@ -88,8 +90,9 @@ void TestCommaText::split_data()
     QTest::newRow("lone quote") << QByteArray("\"") << Items{""};
     QTest::newRow("NUL ends the text") << QByteArray("a,b\0,c", 6) << Items{"a", "b"};
     QTest::newRow("full-width space joins") << QByteArray("\x81\x40 a") << Items{"\x81\x40", "a"};
-    QTest::newRow("trail byte comma") << QByteArray("\x81,b,c") << Items{"\x81,b", "c"};
-    QTest::newRow("trail byte quote in quotes") << QByteArray("\"\x81\"\",c") << Items{"\x81\"", "c"};
+    QTest::newRow("comma after a lead byte separates") << QByteArray("\x81,b,c") << Items{"\x81", "b", "c"};
+    QTest::newRow("quote after a lead byte in quotes") << QByteArray("\"\x81\"\",c") << Items{"\x81\",c"};
+    QTest::newRow("trail byte kept") << QByteArray("\x81\x7c,\"\x81\x5c\"") << Items{"\x81\x7c", "\x81\x5c"};
 }
 
 void TestCommaText::split()
@@ -99,8 +102,8 @@ void TestCommaText::split()
     QCOMPARE(SplitCommaText(text), items);
 }
 
-// Any items that are well-formed code page 932 (no lead byte left without its
-// trail byte) come back from join and split, less an empty last item.
+// Any items without a NUL come back from join and split, less an empty last
+// item: also values with a stray lead byte, as a hand-edited file may hold.
 void TestCommaText::roundTripRandomItems()
 {
     QRandomGenerator rng(932);
@@ -117,11 +120,6 @@ void TestCommaText::roundTripRandomItems()
                                                    : char(1 + rng.bounded(255));
                 item += c;
             }
-            qsizetype i = 0;
-            while (i < item.size())
-                i += IsLeadByte(static_cast<unsigned char>(item[i])) ? 2 : 1;
-            if (i > item.size())
-                item += '\x40';
             items.append(item);
         }
         const QByteArray text = JoinCommaText(items);

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# The window comes back where the user left it: place, size, open tab and
+# selected rows, over a close and a new start.
+#   restore.sh VORPASS
+source "$(dirname "$0")/lib.sh"
+prog=$1
+x_start
+
+app=$E2E_TMP/app
+mkdir -p "$app"
+cp "$prog" "$app/vorpass"
+printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
+
+start() {
+    (cd "$app" && exec ./vorpass) >>"$E2E_TMP/vorpass.log" 2>&1 &
+    pid=$!
+    track_pid $pid
+    vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
+    wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+    sleep 0.5
+}
+geometry() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'; }
+close_it() {
+    xdotool key alt+F4
+    wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+}
+value() { awk -F= -v k="$1" '$1 == k {sub(/\r$/, "", $2); print $2}' "$app/vorpass.ini"; }
+
+start
+xdotool windowmove "$vp" 200 150
+xdotool windowsize "$vp" 900 520
+sleep 0.5
+xdotool windowactivate --sync "$vp"
+wait_for_active "$vp" || fail "VorPass not active"
+xdotool key --delay 80 ctrl+Tab Down Down
+sleep 0.3
+before=$(geometry)
+close_it
+[ "$(value Page)" = 1 ] || fail "Page is '$(value Page)'"
+[ "$(value Row)" = 1,3,1 ] || fail "Row is '$(value Row)'"
+
+start
+after=$(geometry)
+[ "$before" = "$after" ] || fail "the window was at '$before' and came back at '$after'"
+close_it
+[ "$(value Row)" = 1,3,1 ] || fail "Row after the second start is '$(value Row)'"
+main1=$(value Main)
+start
+close_it
+[ "$(value Main)" = "$main1" ] || fail "the place drifts: '$main1' became '$(value Main)'"
+echo "ok: place ($after), size, tab and rows come back"
+
+# A restored window smaller than the minimum is not enlarged.
+printf '[Config]\r\nnPass=1\r\nMain=30,30,500,250\r\n' >"$app/vorpass.ini"
+start
+read -r _ _ w h < <(geometry)
+[ "$w" -lt 500 ] && [ "$h" -lt 250 ] || fail "a 500x250 window came back as ${w}x${h}"
+close_it
+echo "ok: a small restored window stays small"

@@ -1,0 +1,323 @@
+// Bad files at start: a configuration or account file that cannot be read, a
+// folder of that name, invalid bytes, many megabytes, lines of 100 000 bytes,
+// 10 000 sections. The program never crashes and never puts an empty store in
+// place of a file: either it says so and ends (the file untouched), or it
+// works, and after a save of every row and a close all that it read is still
+// there. Start and close times are printed, not asserted.
+#include <QElapsedTimer>
+#include <QTabWidget>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+
+#include "EntryRows.h"
+#include "Faults.h"
+#include "Fixture.h"
+
+using namespace Faults;
+
+namespace {
+
+enum class Bad { Unreadable, Folder, InvalidBytes, Huge, LongLines, ManySections };
+
+const QByteArray NoPassword("[Config]\r\nnPass=1\r\n");
+
+// All the bytes of a literal, NULs included.
+template <size_t N>
+QByteArray Bytes(const char (&text)[N])
+{
+    return QByteArray(text, N - 1);
+}
+
+QByteArray Repeat(const QByteArray &unit, qsizetype bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + unit.size());
+    while (out.size() < bytes)
+        out += unit;
+    return out;
+}
+
+// Account rows as the program writes them, passwords scrambled.
+QByteArray AccountRows(const QByteArray &longValue = {})
+{
+    auto store = TQelRegIni::Create(QString());
+    store->WriteOnDestroy = false;
+    const TEntryList tab1 = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
+                             JoinEntryRow("my shop" + longValue, "u2" + longValue, "pw 2", longValue),
+                             EmptyEntryRow, JoinEntryRow("\x8b\xe2\x8d\x73", "", "\x82\xa0\x82\xa2", "")};
+    const TEntryList tab3 = {JoinEntryRow("mail", "me@example.com", "pw3", "")};
+    for (int r = 1; r <= tab1.size(); ++r)
+        SaveEntryRow(*store, 0, tab1, r);
+    SaveEntryRow(*store, 2, tab3, 1);
+    return store->BuildText();
+}
+
+QByteArray BadAccountFile(Bad kind)
+{
+    switch (kind) {
+    case Bad::InvalidBytes:
+        // Stray lead bytes at the ends of values, bytes no code page has, control
+        // bytes, mixed line ends, a header with a blank, a NUL that ends the text.
+        return AccountRows() + Bytes("[A5]\rName=abc\x81\rU_ID=x y\x81\nURL=\x01\x7f\xff\xfe\xfd\r\n"
+                                     "[B1]\nName=\x81,\x82\"\x80\xa0\nU_ID=\"\x81\nPass=12x\x81\x82x\xff\n"
+                                     " [B2]\nName=\x1a\x1b\r\n[C2]\r\nName=\xe0\r\nURL=\x81\x40\x81\r\n"
+                                     "[Z]\r\n\x81=\xfc\r\n\0[A6]\r\nName=after NUL\r\n");
+    case Bad::Huge:
+    {
+        // 24 MB: lines without "=" ahead of the keys of row 1, and a section behind.
+        QByteArray text = AccountRows();
+        text.insert(text.indexOf("\r\n") + 2, Repeat("junk line of an account file that someone grew by hand\r\n", 12 << 20));
+        return text + "[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 12 << 20);
+    }
+    case Bad::LongLines:
+        return AccountRows(QByteArray(100000, 'L')) + "[Z]\r\nk=" + QByteArray(100000, '\x81') + "\r\n";
+    case Bad::ManySections: {
+        QByteArray text;
+        for (int s = 0; s < 10000; ++s)
+            text += "[S" + QByteArray::number(s) + "]\r\nk=" + QByteArray::number(s) + "\r\n\r\n";
+        return text + AccountRows();
+    }
+    default:
+        return AccountRows();
+    }
+}
+
+QByteArray BadConfigFile(Bad kind)
+{
+    switch (kind) {
+    case Bad::InvalidBytes:
+        return NoPassword + Bytes("Main=\x81\x82,9,\xff,-\x81\r\nMax=\x81\rRow=\xfc\xfc\nKeta=\x81\r\n"
+                                  "FontName=\xfc\xfc\x81\r\nBak=/tmp/\x81\r\n[TabSet]\r\nTab1=\x81\r\nTab2=\xff\xfe\r\n"
+                                  "Tab3=ab\x81\r\nPage=\x82\r\n\0[Z]\r\nk=after NUL\r\n");
+    case Bad::Huge:
+        return NoPassword + Repeat("Comment line that is no key line at all, many times\r\n", 12 << 20) +
+               "[TabSet]\r\nTab1=one\r\n[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 12 << 20);
+    case Bad::LongLines:
+        return NoPassword + "Main=" + Repeat("9,", 50000) + "\r\nMax=" + Repeat("5,", 50000) +
+               "\r\nFontName=" + QByteArray(100000, 'F') + "\r\nBak=/tmp/" + QByteArray(100000, 'b') +
+               "\r\n[TabSet]\r\nTab1=" + QByteArray(100000, 'T') + "\r\n";
+    case Bad::ManySections: {
+        QByteArray text;
+        for (int s = 0; s < 10000; ++s)
+            text += "[S" + QByteArray::number(s) + "]\r\nk=" + QByteArray::number(s) + "\r\n\r\n";
+        return text + NoPassword + "[TabSet]\r\nTab2=two\r\n";
+    }
+    default:
+        return NoPassword;
+    }
+}
+
+// Values read the way the program reads them.
+struct TStoreView {
+    std::unique_ptr<TQelRegIni> Store;
+    explicit TStoreView(const QByteArray &bytes, const QTemporaryDir &dir, const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        WriteBytes(path, bytes);
+        Store = TQelRegIni::Create(path);
+        Store->WriteOnDestroy = false;
+    }
+};
+
+QByteArray Fold(const QByteArray &s) { return s.toUpper(); }
+
+// The keys the program writes into a section it rewrites.
+bool ProgramKey(const QByteArray &line, bool accountFile)
+{
+    static const QList<QByteArray> account = {"NAME", "U_ID", "PASS", "URL"};
+    static const QList<QByteArray> config = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "PAGE", "TAB1", "TAB2", "TAB3"};
+    const qsizetype eq = line.indexOf('=');
+    return eq >= 0 && (accountFile ? account : config).contains(Fold(line.left(eq)));
+}
+
+QList<QByteArray> OtherLines(const QList<QByteArray> &lines, bool accountFile)
+{
+    QList<QByteArray> out;
+    for (const QByteArray &line : lines)
+        if (!ProgramKey(line, accountFile))
+            out.append(line);
+    return out;
+}
+
+// What of the old file is missing from the new one: a section out of its
+// place; in the sections the program rewrites, a value it has no reason to
+// change or any other line; in all other sections, any line.
+QStringList Lost(const QByteArray &oldBytes, const QByteArray &newBytes, bool accountFile)
+{
+    const QList<Section> before = ReadSections(oldBytes);
+    const QList<Section> after = ReadSections(newBytes);
+    QStringList lost;
+    QTemporaryDir dir;
+    const TStoreView oldView(oldBytes, dir, QStringLiteral("old")), newView(newBytes, dir, QStringLiteral("new"));
+    QList<QByteArray> rewritten;
+    for (int s = 0; s < before.size(); ++s) {
+        const QByteArray &name = before[s].Name;
+        const QString where = QStringLiteral("[%1]").arg(QString::fromLatin1(name.left(40)));
+        if (s >= after.size() || after[s].Name != name) {
+            lost << where + QStringLiteral(" in its place");
+            break;
+        }
+        const int row = name.mid(1).toInt();
+        const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= MaxSavedRow;
+        const bool configSection = !accountFile && (name == "Config" || name == "TabSet");
+        if (!(rowSection || configSection) || rewritten.contains(Fold(name))) {
+            if (after[s].Lines != before[s].Lines)
+                lost << where + QStringLiteral(" lines");
+            continue;
+        }
+        rewritten.append(Fold(name));
+        if (OtherLines(after[s].Lines, accountFile) != OtherLines(before[s].Lines, accountFile))
+            lost << where + QStringLiteral(" other lines");
+        const QList<QByteArray> keys = accountFile ? QList<QByteArray>{"Name", "U_ID", "URL"}
+                                                   : QList<QByteArray>{"Bak", "Tab1", "Tab2", "Tab3"};
+        for (const QByteArray &key : keys) {
+            const QByteArray was = oldView.Store->ReadString(name, key, "<none>");
+            // The close writes the tab names' defaults where there were none.
+            if (!accountFile && was == "<none>")
+                continue;
+            if (newView.Store->ReadString(name, key, "<none>") != was)
+                lost << where + QLatin1Char(' ') + QString::fromLatin1(key);
+        }
+        if (accountFile && newView.Store->ReadScrambled(name, "Pass") != oldView.Store->ReadScrambled(name, "Pass"))
+            lost << where + QStringLiteral(" Pass");
+    }
+    return lost;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Bad)
+
+class TstBadFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { TStringLX::SetWriteErrorHandler({}); }
+
+    void badFileAtStart_data()
+    {
+        QTest::addColumn<bool>("accountFile");
+        QTest::addColumn<Bad>("kind");
+        // A fault of the window that this test found, with the fix it needs.
+        QTest::addColumn<QString>("knownFault");
+        const struct {
+            const char *name;
+            Bad kind;
+        } kinds[] = {{"cannot be read", Bad::Unreadable}, {"a folder", Bad::Folder},
+                     {"invalid bytes", Bad::InvalidBytes}, {"many megabytes", Bad::Huge},
+                     {"lines of 100 000 bytes", Bad::LongLines}, {"10 000 sections", Bad::ManySections}};
+        const QMap<QString, QString> known = {
+            {QStringLiteral("configuration file: invalid bytes"),
+             QStringLiteral("the close writes \"Bak\" back from a QString: bytes that do not decode are lost "
+                            "(keep the read bytes while the folder is unchanged)")},
+            {QStringLiteral("configuration file: lines of 100 000 bytes"),
+             QStringLiteral("TEdit keeps QLineEdit's 32767-character limit: a longer tab name is cut at the close")},
+            {QStringLiteral("account file: cannot be read"),
+             QStringLiteral("FormCreate releases the configuration store with WriteOnDestroy on: the failed start "
+                            "rewrites the configuration file")},
+        };
+        for (bool account : {false, true})
+            for (const auto &k : kinds) {
+                const QString tag = QStringLiteral("%1 file: %2").arg(account ? "account" : "configuration", k.name);
+                QTest::newRow(qPrintable(tag)) << account << k.kind << known.value(tag);
+            }
+    }
+
+    void badFileAtStart()
+    {
+        QFETCH(bool, accountFile);
+        QFETCH(Bad, kind);
+        QFETCH(QString, knownFault);
+        TWindowFixture f;
+        const QString bad = accountFile ? f.Sec : f.Ini;
+        const QString good = accountFile ? f.Ini : f.Sec;
+        QVERIFY(WriteBytes(good, accountFile ? NoPassword : AccountRows()));
+        QByteArray badBytes;
+        if (kind == Bad::Folder) {
+            QVERIFY(QDir().mkpath(bad));
+            QVERIFY(WriteBytes(bad + QStringLiteral("/keep"), "kept"));
+        } else {
+            badBytes = accountFile ? BadAccountFile(kind) : BadConfigFile(kind);
+            QVERIFY(WriteBytes(bad, badBytes));
+        }
+        const QByteArray goodBytes = ReadBytes(good);
+
+        // Unreadable even for root: the file belongs to root alone and the
+        // window is made under another file-system user id.
+        const bool dropUser = kind == Bad::Unreadable && IsRoot();
+        if (kind == Bad::Unreadable) {
+            QVERIFY(::chmod(Path8(f.Dir.path()).constData(), 0755) == 0);
+            QVERIFY(::chmod(Path8(good).constData(), 0644) == 0);
+            QVERIFY(::chmod(Path8(bad).constData(), dropUser ? 0600 : 0000) == 0);
+        }
+
+        InstallWriteErrorBox();
+        QElapsedTimer timer;
+        timer.start();
+        if (dropUser)
+            ::setfsuid(65534);
+        f.W = std::make_unique<TVorPs1>(f.Ini, f.Sec);
+        if (dropUser) {
+            ::setfsuid(0);
+            QCOMPARE(int(::setfsuid(-1)), 0);
+        }
+        if (kind == Bad::Unreadable) {
+            // It says so and ends; neither file is touched.
+            QVERIFY(!f.W->Created());
+            const auto boxes = Platform::Seams::TakeShownBoxes();
+            QVERIFY(!boxes.isEmpty());
+            QCOMPARE(boxes.back().Caption, QString::fromUtf8(TVorPs1::Caption));
+            QCOMPARE(boxes.back().Flags, unsigned(Platform::MB_ICONERROR));
+            QVERIFY(!boxes.back().Text.isEmpty());
+            f.W.reset();
+            ::chmod(Path8(bad).constData(), 0600);
+            // Nothing else: no other box, and neither file written.
+            QStringList effects;
+            for (qsizetype b = 0; b + 1 < boxes.size(); ++b)
+                effects << QStringLiteral("box: ") + boxes[b].Text;
+            for (const auto &[path, bytes] : {std::pair{bad, badBytes}, std::pair{good, goodBytes}})
+                if (ReadBytes(path) != bytes)
+                    effects << QStringLiteral("written: ") + path;
+            if (!knownFault.isEmpty())
+                QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+            QCOMPARE(effects, QStringList());
+            return;
+        }
+
+        QVERIFY(f.W->Created());
+        f.W->show();
+        QCoreApplication::processEvents();
+        const qint64 startMs = timer.restart();
+        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+        TVorPs1 *w = f.W.get();
+        // A configuration file that is a folder holds no "nPass": the login view.
+        QCOMPARE(w->FMainOpen, !(kind == Bad::Folder && !accountFile));
+        if (w->FMainOpen) {
+            // A row moved down and back: the close then saves every row.
+            w->SetCurrentGrid(w->DrawG1);
+            w->DrawG1->SetRow(1);
+            w->N4Click();
+            w->N4Click();
+            QVERIFY(w->FDirty);
+        }
+        timer.restart();
+        f.Close();
+        const qint64 closeMs = timer.elapsed();
+        qInfo("%s: start %lld ms, close %lld ms (%lld bytes)", QTest::currentDataTag(), startMs, closeMs,
+              qint64(badBytes.size()));
+        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+
+        if (kind == Bad::Folder) {
+            QVERIFY(QFileInfo(bad).isDir());
+            QCOMPARE(ReadBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
+            return;
+        }
+        const QStringList lost = Lost(badBytes, ReadBytes(bad), accountFile) + Lost(goodBytes, ReadBytes(good), !accountFile);
+        if (!knownFault.isEmpty())
+            QEXPECT_FAIL("", qPrintable(knownFault), Continue);
+        QCOMPARE(lost, QStringList());
+    }
+};
+
+QTEST_MAIN(TstBadFiles)
+#include "tst_badfiles.moc"

@@ -1,0 +1,178 @@
+// Saving from the window when the files cannot be written: a full disk, a
+// folder that cannot be written, files that cannot be replaced, a read-only
+// file system. Each time the write-error box appears, the old file stays byte
+// for byte, no temporary file is left, and once the fault is gone the next
+// change is written. Needs root (it mounts a tmpfs of its own).
+#include <QTabWidget>
+
+#include "EntryRows.h"
+#include "Faults.h"
+#include "Fixture.h"
+
+using namespace Faults;
+
+namespace {
+
+enum class Fault { DiskFull, FolderLocked, FilesLocked, ReadOnlyMount };
+
+// Puts a fault on the tmpfs and takes it away again (also on an early return).
+class TFault {
+public:
+    TFault(Fault kind, TTmpfs &fs, QStringList files) : FKind(kind), FFs(fs), FFiles(std::move(files)) {}
+    ~TFault() { Release(); }
+
+    // false with a reason when this system cannot make the fault.
+    bool Apply(QString *why)
+    {
+        bool ok = false;
+        switch (FKind) {
+        case Fault::DiskFull:
+            ok = FillUp(FFs.FilePath(QStringLiteral("filler"))) >= 0;
+            break;
+        case Fault::FolderLocked:
+            ok = SetImmutable(FFs.Path(), true);
+            break;
+        case Fault::FilesLocked:
+            ok = true;
+            for (const QString &f : FFiles)
+                ok = ok && SetImmutable(f, true);
+            break;
+        case Fault::ReadOnlyMount:
+            ok = FFs.SetReadOnly(true);
+            break;
+        }
+        if (!ok)
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+        FApplied = true;
+        return ok;
+    }
+
+    void Release()
+    {
+        if (!FApplied)
+            return;
+        FApplied = false;
+        switch (FKind) {
+        case Fault::DiskFull:
+            QFile::remove(FFs.FilePath(QStringLiteral("filler")));
+            break;
+        case Fault::FolderLocked:
+            SetImmutable(FFs.Path(), false);
+            break;
+        case Fault::FilesLocked:
+            for (const QString &f : FFiles)
+                SetImmutable(f, false);
+            break;
+        case Fault::ReadOnlyMount:
+            FFs.SetReadOnly(false);
+            break;
+        }
+    }
+
+private:
+    Fault FKind;
+    TTmpfs &FFs;
+    QStringList FFiles;
+    bool FApplied = false;
+};
+
+// Edits the name of row 1 of tab 1 on the settings page and saves it, which
+// writes the account file at once.
+void SaveName(TVorPs1 *w, const QByteArray &name)
+{
+    w->PageC1->setCurrentIndex(0);
+    w->DrawG1->SetRow(1);
+    w->PageC1->setCurrentIndex(3);
+    QVERIFY(w->FInSettings);
+    w->Edit1->SetBytes(name);
+    w->Button1Click();
+}
+
+void VerifyOneWriteErrorBox(const QString &fileName)
+{
+    const auto boxes = Platform::Seams::TakeShownBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].Text, TStringLX::WriteErrorText(fileName));
+    QCOMPARE(boxes[0].Caption, QString::fromUtf8("確認"));
+    QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class TstSaveFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { TStringLX::SetWriteErrorHandler({}); }
+
+    void saveUnderFault_data()
+    {
+        QTest::addColumn<Fault>("fault");
+        QTest::newRow("full disk") << Fault::DiskFull;
+        QTest::newRow("folder cannot be written") << Fault::FolderLocked;
+        QTest::newRow("files cannot be replaced") << Fault::FilesLocked;
+        QTest::newRow("read-only file system") << Fault::ReadOnlyMount;
+    }
+
+    void saveUnderFault()
+    {
+        QFETCH(Fault, fault);
+        if (!IsRoot())
+            QSKIP("needs root: mounts a small tmpfs and sets the immutable flag");
+        TTmpfs fs("256k");
+        if (!fs.Mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.Error()));
+
+        TWindowFixture f;
+        f.Ini = fs.FilePath(QStringLiteral("vorpass.ini"));
+        f.Sec = fs.FilePath(QStringLiteral("vorpass.sec"));
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            const TEntryList rows = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
+                                     JoinEntryRow("shop", "u2", "pw2", "")};
+            for (int r = 1; r <= rows.size(); ++r)
+                SaveEntryRow(*store, 0, rows, r);
+        }
+        InstallWriteErrorBox();
+        TVorPs1 *w = f.StartOpen();
+        QVERIFY(w->FMainOpen);
+        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+        const QStringList entries = FolderEntries(fs.Path());
+
+        // 1. A change saved under the fault.
+        const QByteArray oldSec = ReadBytes(f.Sec);
+        TFault faultOn(fault, fs, {f.Ini, f.Sec});
+        QString why;
+        if (!faultOn.Apply(&why))
+            QSKIP(qPrintable(QStringLiteral("this file system cannot make the fault: ") + why));
+        SaveName(w, "changed under the fault");
+        VerifyOneWriteErrorBox(f.Sec);
+        QCOMPARE(ReadBytes(f.Sec), oldSec);
+
+        // 2. The fault gone, the next change is written.
+        faultOn.Release();
+        QCOMPARE(FolderEntries(fs.Path()), entries);
+        SaveName(w, "changed after");
+        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+        QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("changed after"));
+        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("shop"));
+
+        // 3. The close writes the layout into the configuration file: under
+        // the fault both files stay as they were.
+        const QByteArray oldIni = ReadBytes(f.Ini);
+        const QByteArray newSec = ReadBytes(f.Sec);
+        const QStringList entriesBeforeClose = FolderEntries(fs.Path());
+        TFault faultAtClose(fault, fs, {f.Ini, f.Sec});
+        QVERIFY2(faultAtClose.Apply(&why), qPrintable(why));
+        f.Close();
+        VerifyOneWriteErrorBox(f.Ini);
+        QCOMPARE(ReadBytes(f.Ini), oldIni);
+        QCOMPARE(ReadBytes(f.Sec), newSec);
+        faultAtClose.Release();
+        QCOMPARE(FolderEntries(fs.Path()), entriesBeforeClose);
+    }
+};
+
+QTEST_MAIN(TstSaveFaults)
+#include "tst_savefaults.moc"
