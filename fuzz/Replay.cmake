@@ -8,5 +8,5 @@ foreach(t IN LISTS VORPASS_FUZZ_TARGETS)
   target_link_libraries(replay_${t} PRIVATE RegIni2 util)
   add_test(NAME replay_${t} COMMAND replay_${t} ${VORPASS_FUZZ_DIR}/corpus/${t})
   set_tests_properties(replay_${t} PROPERTIES LABELS "faults;fuzz" TIMEOUT 300
-    ENVIRONMENT "ASAN_OPTIONS=halt_on_error=1:detect_leaks=1;UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1")
+    ENVIRONMENT "${VORPASS_CORE_TEST_ENV}")
 endforeach()

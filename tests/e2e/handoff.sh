@@ -7,9 +7,7 @@ prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
 x_start
 command -v xclip >/dev/null && command -v xterm >/dev/null || { echo "SKIP: xclip/xterm missing"; exit 77; }
 
-app=$E2E_TMP/app
-mkdir -p "$app"
-cp "$prog" "$app/vorpass"
+app=$(app_dir "$prog")
 printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nCellH=40\r\n' >"$app/vorpass.ini"
 "$vpfile" put "$app/vorpass.sec" A1 Name "My Bank & Co" >/dev/null
 "$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
@@ -19,10 +17,7 @@ printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,64,
 "$vpfile" put "$app/vorpass.sec" A2 U_ID bob >/dev/null
 "$vpfile" putpass "$app/vorpass.sec" A2 Pass hunter2 >/dev/null
 
-(cd "$app" && exec ./vorpass) >"$E2E_TMP/vorpass.log" 2>&1 &
-track_pid $!
-vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
-wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+start_app "$app"
 
 xterm -geometry 60x10+760+300 -title OTHER &
 track_pid $!
@@ -57,7 +52,7 @@ echo "ok: Ctrl+U copies the user ID"
 # 110 + 110 wide columns; the header and 40-pixel rows below the tabs).
 come_back
 sleep 0.3
-read -r x y < <(xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+read -r x y _ < <(window_geometry "$vp")
 xdotool mousemove $((x + 300)) $((y + 105)) click --repeat 2 --delay 80 1
 wait_for_active "$other" || fail "double-click did not bring the other window back"
 expect_clip hunter2

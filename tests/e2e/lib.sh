@@ -98,3 +98,34 @@ screenshot() {
     mkdir -p "$(dirname "$1")"
     import -window root "$1"
 }
+
+# app_dir PROGRAM: a folder of the test's own holding a copy of the program,
+# so its .ini and .sec lie there. Prints the folder.
+app_dir() {
+    local dir="$E2E_TMP/app"
+    mkdir -p "$dir"
+    cp "$1" "$dir/vorpass"
+    echo "$dir"
+}
+
+# start_app DIR: starts DIR/vorpass and waits for its window; sets pid and vp.
+start_app() {
+    (cd "$1" && exec ./vorpass) >>"$E2E_TMP/vorpass.log" 2>&1 &
+    pid=$!
+    track_pid "$pid"
+    vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
+    wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+}
+
+# window_geometry ID: client left, top, width and height.
+window_geometry() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+        /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'
+}
+
+# close_app: Alt+F4 to the window, then waits for the process to end.
+close_app() {
+    xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+    xdotool key alt+F4
+    wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+}

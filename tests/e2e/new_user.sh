@@ -8,24 +8,16 @@ prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
 x_start
 command -v xclip >/dev/null || { echo "SKIP: xclip missing"; exit 77; }
 
-app=$E2E_TMP/app
-mkdir -p "$app"
-cp "$prog" "$app/vorpass"
+app=$(app_dir "$prog")
 
-start() {
-    (cd "$app" && exec ./vorpass) >>"$E2E_TMP/vorpass.log" 2>&1 &
-    pid=$!
-    track_pid $pid
-    vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
-    wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
-}
+start() { start_app "$app"; }
 width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
 account_view_open() { [ "$(width)" -gt 600 ]; }
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
 type_text() { xdotool type --delay 30 "$1"; }
 clip_is() { [ "$(xclip -o -selection clipboard)" = "$1" ]; }
 
-origin() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
+origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
 # Click at a point of the window's client area.
 click_at() {
     local x y
@@ -74,8 +66,7 @@ key Up
 key ctrl+p
 wait_until 5 clip_is pw-bank-1 || fail "Ctrl+P copied '$(xclip -o -selection clipboard)'"
 
-key alt+F4
-wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+close_app
 
 for v in pw-bank-1 pw-shop-2 pw-mail-3 first-pass; do
     ! grep -q "$v" "$app/vorpass.sec" "$app/vorpass.ini" || fail "'$v' stands in clear in a file"
@@ -102,6 +93,5 @@ wait_until 5 account_view_open || fail "the stored password did not open the acc
 key ctrl+Tab
 key ctrl+p
 wait_until 5 clip_is pw-mail-3 || fail "after the restart Ctrl+P copied '$(xclip -o -selection clipboard)'"
-key alt+F4
-wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+close_app
 echo "ok: the next start finds everything as left"

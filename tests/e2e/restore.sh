@@ -6,24 +6,14 @@ source "$(dirname "$0")/lib.sh"
 prog=$1
 x_start
 
-app=$E2E_TMP/app
-mkdir -p "$app"
-cp "$prog" "$app/vorpass"
+app=$(app_dir "$prog")
 printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
 
 start() {
-    (cd "$app" && exec ./vorpass) >>"$E2E_TMP/vorpass.log" 2>&1 &
-    pid=$!
-    track_pid $pid
-    vp=$(wait_for_window 'VorPass Ver1.8') || fail "no VorPass window"
-    wait_for_active "$vp" || xdotool windowactivate --sync "$vp"
+    start_app "$app"
     sleep 0.5
 }
-geometry() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'; }
-close_it() {
-    xdotool key alt+F4
-    wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
-}
+geometry() { window_geometry "$vp"; }
 value() { awk -F= -v k="$1" '$1 == k {sub(/\r$/, "", $2); print $2}' "$app/vorpass.ini"; }
 
 start
@@ -35,18 +25,18 @@ wait_for_active "$vp" || fail "VorPass not active"
 xdotool key --delay 80 ctrl+Tab Down Down
 sleep 0.3
 before=$(geometry)
-close_it
+close_app
 [ "$(value Page)" = 1 ] || fail "Page is '$(value Page)'"
 [ "$(value Row)" = 1,3,1 ] || fail "Row is '$(value Row)'"
 
 start
 after=$(geometry)
 [ "$before" = "$after" ] || fail "the window was at '$before' and came back at '$after'"
-close_it
+close_app
 [ "$(value Row)" = 1,3,1 ] || fail "Row after the second start is '$(value Row)'"
 main1=$(value Main)
 start
-close_it
+close_app
 [ "$(value Main)" = "$main1" ] || fail "the place drifts: '$main1' became '$(value Main)'"
 echo "ok: place ($after), size, tab and rows come back"
 
@@ -55,5 +45,5 @@ printf '[Config]\r\nnPass=1\r\nMain=30,30,500,250\r\n' >"$app/vorpass.ini"
 start
 read -r _ _ w h < <(geometry)
 [ "$w" -lt 500 ] && [ "$h" -lt 250 ] || fail "a 500x250 window came back as ${w}x${h}"
-close_it
+close_app
 echo "ok: a small restored window stays small"

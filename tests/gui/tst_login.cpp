@@ -11,6 +11,12 @@ using namespace Platform;
 class TstLogin : public QObject {
     Q_OBJECT
 
+    static void StorePassword(TWindowFixture &f, const QByteArray &password)
+    {
+        auto store = TQelRegIni::Create(f.Ini);
+        store->WriteScrambled("Config", "pPass", password);
+    }
+
     static void Type(TVorPs1 *w, const QString &text)
     {
         w->Edit9->setText(text);
@@ -62,10 +68,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(bool, ends);
         TWindowFixture f;
-        {
-            auto store = TQelRegIni::Create(f.Ini);
-            store->WriteScrambled("Config", "pPass", "Secret1");
-        }
+        StorePassword(f, "Secret1");
         f.WriteFile(f.Sec, "[A1]\r\nName=x\r\n\r\n");
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
         TVorPs1 *w = f.Start();
@@ -87,10 +90,7 @@ private slots:
     void aOneOrTwoByteStoredPasswordCountsAsNone()
     {
         TWindowFixture f;
-        {
-            auto store = TQelRegIni::Create(f.Ini);
-            store->WriteScrambled("Config", "pPass", "ab");
-        }
+        StorePassword(f, "ab");
         TVorPs1 *w = f.Start();
         QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         Type(w, QStringLiteral("newpass"));
@@ -102,10 +102,7 @@ private slots:
     void noPasswordModeIsWrittenAtOnce()
     {
         TWindowFixture f;
-        {
-            auto store = TQelRegIni::Create(f.Ini);
-            store->WriteScrambled("Config", "pPass", "Secret1");
-        }
+        StorePassword(f, "Secret1");
         TVorPs1 *w = f.Start();
         w->Check3->setChecked(true);
         Type(w, QStringLiteral("Secret1"));
@@ -145,10 +142,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, fromAccountView);
         TWindowFixture f;
-        {
-            auto store = TQelRegIni::Create(f.Ini);
-            store->WriteScrambled("Config", "pPass", "Secret1");
-        }
+        StorePassword(f, "Secret1");
         f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
         TVorPs1 *w = f.Start();

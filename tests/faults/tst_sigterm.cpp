@@ -1,0 +1,94 @@
+// The built program told to end (SIGTERM, SIGHUP, SIGINT) while the account
+// view is open: it saves like a normal close and exits with 0. The files it
+// leaves are compared with those of a window in this process closed by "終了".
+#include <QFile>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/stat.h>
+
+#include "Faults.h"
+#include "Fixture.h"
+
+using namespace Faults;
+
+namespace {
+
+const QByteArray Config("[Config]\r\nnPass=1\r\nMax=7,4,3\r\nKeta=12\r\n[TabSet]\r\nPage=1\r\n");
+const QByteArray Accounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n[B1]\r\nName=shop\r\n\r\n");
+
+// Whether the process has its own handler for the signal (it installs them
+// before the window is shown, and the account view opens as it is shown).
+bool Catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signal - 1)) & 1;
+    return false;
+}
+
+}  // namespace
+
+class TstSigterm : public QObject {
+    Q_OBJECT
+private slots:
+    void signalSavesLikeClose_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGHUP") << int(SIGHUP);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+
+    void signalSavesLikeClose()
+    {
+        QFETCH(int, signal);
+
+        // The program, copied so that its files lie beside it.
+        QTemporaryDir dir, runtime;
+        QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+        const QString program = dir.filePath(QStringLiteral("vorpass"));
+        QVERIFY(QFile::copy(QStringLiteral(VORPASS_PROGRAM), program));
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.ini")), Config));
+        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.sec")), Accounts));
+
+        QProcess vorpass;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A lock and socket of its own: another running instance must not take the start.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        vorpass.setProcessEnvironment(env);
+        vorpass.setProcessChannelMode(QProcess::ForwardedChannels);
+        vorpass.start(program, {});
+        QVERIFY2(vorpass.waitForStarted(), qPrintable(vorpass.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(Catches(vorpass.processId(), signal) || vorpass.state() != QProcess::Running, 60000);
+        QCOMPARE(vorpass.state(), QProcess::Running);
+        QCOMPARE(::kill(pid_t(vorpass.processId()), signal), 0);
+        QVERIFY(vorpass.waitForFinished(60000));
+        QCOMPARE(vorpass.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(vorpass.exitCode(), 0);
+
+        // The same files closed by "終了" in a window of this process.
+        TWindowFixture f;
+        QVERIFY(WriteBytes(f.Ini, Config));
+        QVERIFY(WriteBytes(f.Sec, Accounts));
+        TVorPs1 *w = f.Start();
+        QVERIFY(w->FMainOpen);
+        w->Exit1Click();
+        f.W.reset();
+
+        const QByteArray ini = ReadBytes(dir.filePath(QStringLiteral("vorpass.ini")));
+        for (const char *key : {"Main", "Row", "Max", "Keta", "CellH"})
+            QVERIFY2(ini.contains("\r\n" + QByteArray(key) + '='), key);
+        QCOMPARE(ini, ReadBytes(f.Ini));
+        QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("vorpass.sec"))), Accounts);
+        QCOMPARE(ReadBytes(f.Sec), Accounts);
+    }
+};
+
+QTEST_MAIN(TstSigterm)
+#include "tst_sigterm.moc"
