@@ -129,3 +129,9 @@ close_app() {
     xdotool key alt+F4
     wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
 }
+
+# screenshot_window ID FILE: one window's client area as a PNG.
+screenshot_window() {
+    mkdir -p "$(dirname "$2")"
+    import -window "$1" "$2"
+}

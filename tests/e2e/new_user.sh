@@ -36,7 +36,7 @@ add_account() {
 
 start
 sleep 0.5
-screenshot "$shots/login.png"
+screenshot_window "$vp" "$shots/login.png"
 type_text "first-pass"
 key Return
 wait_until 5 account_view_open || fail "the first password did not open the account view"
@@ -51,14 +51,14 @@ key ctrl+Tab
 add_account "mail" "carol" "pw-mail-3" "https://mail.example/"
 sleep 0.3
 key ctrl+shift+Tab
-screenshot "$shots/accounts.png"
+screenshot_window "$vp" "$shots/accounts.png"
 
 # The generator, on the settings page.
 settings_tab
 click_at 78 290
 wait_until 5 sh -c "xclip -o -selection clipboard | grep -Eq '^[A-Za-z0-9]{8}\$'" ||
     fail "no generated password on the clipboard: '$(xclip -o -selection clipboard)'"
-screenshot "$shots/settings.png"
+screenshot_window "$vp" "$shots/settings.png"
 key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
 
 # Ctrl+P on row 1 of tab 1.
