@@ -6,7 +6,9 @@
 //     Expose, and to its first paint: the first DAMAGE report on the window,
 //     i.e. the first pixels the program itself put into it. Then optionally
 //     reads VmRSS and Pss MS after the paint, and the CPU the program uses in
-//     MS while a window of our own is the active one. Ends the program with
+//     MS while a window of our own is the active one. paint_cpu is the CPU
+//     time the program had used (all threads) when its first paint arrived:
+//     steadier than wall time on a busy machine. Ends the program with
 //     SIGTERM (SIGKILL after 3 s).
 //   xlaunch --exit -- PROGRAM [ARGS...]
 //     Times from just before exec until the program has exited.
@@ -274,7 +276,7 @@ int main(int argc, char **argv)
     if (pidfd < 0) Die("pidfd_open: %s", strerror(errno));
 
     xcb_window_t ours = XCB_WINDOW_NONE;
-    double tMap = -1, tExpose = -1, tPaint = -1;
+    double tMap = -1, tExpose = -1, tPaint = -1, paintCpu = -1;
     const int xfd = xcb_get_file_descriptor(C);
     while (tPaint < 0) {
         xcb_generic_event_t *ev;
@@ -296,7 +298,10 @@ int main(int argc, char **argv)
                 if (e->window == ours && tExpose < 0) tExpose = t;
             } else if (type == damageNotify) {
                 const xcb_damage_notify_event_t *e = (const xcb_damage_notify_event_t *)ev;
-                if (e->drawable == ours && ours != XCB_WINDOW_NONE && tPaint < 0) tPaint = t;
+                if (e->drawable == ours && ours != XCB_WINDOW_NONE && tPaint < 0) {
+                    tPaint = t;
+                    paintCpu = ReadCpu(pid).runMs;
+                }
             }
             free(ev);
         }
@@ -318,7 +323,7 @@ int main(int argc, char **argv)
     for (int k = 0; k < CandidateCount; ++k) xcb_damage_destroy(C, Candidates[k].damage);
     xcb_flush(C);
 
-    printf("map=%.3f expose=%.3f paint=%.3f", tMap - t0, tExpose - t0, tPaint - t0);
+    printf("map=%.3f expose=%.3f paint=%.3f paint_cpu=%.3f", tMap - t0, tExpose - t0, tPaint - t0, paintCpu);
 
     if (memAfter >= 0) {
         int status;

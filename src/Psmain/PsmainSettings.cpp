@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include "CommaText.h"
@@ -43,8 +44,15 @@ TSpinEdit *MakeSpin(const char *name, QWidget *parent, int x, int y, int w, int 
 
 void TVorPs1::CreateSettingsPage()
 {
-    TabSh6 = new QWidget;
-    QWidget *p = TabSh6;
+    // The page scrolls when the window is smaller than its controls (the
+    // default window is), so no setting is ever out of reach.
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(false);
+    TabSh6 = scroll;
+    QWidget *p = new QWidget;
+    p->setFixedSize(664, 368);
+    scroll->setWidget(p);
 
     Label2 = MakeLabel("アクセス先:", p, 6, 16, 110, 19);
     Edit1 = MakeEdit("Edit1", p, 136, 14, 517, 27, false);

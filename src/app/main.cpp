@@ -1,6 +1,7 @@
 // VorPass: one window, one instance.
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
 #include <QScreen>
 #include <QSocketNotifier>
 
@@ -50,6 +51,10 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
     QApplication::setQuitOnLastWindowClosed(true);
     Platform::InstallFontSubstitutions();
+    QIcon icon;
+    for (const char *size : {"32", "64", "256"})
+        icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(QLatin1String(size)));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("vorpass"), icon));
 
     TStringLX::SetWriteErrorHandler([](const QString &fileName) {
         Platform::MessageBox(nullptr, TStringLX::WriteErrorText(fileName), QString::fromUtf8("確認"),

@@ -43,10 +43,17 @@ DataFiles LocateDataFiles(const QString &executablePath)
 {
     const QFileInfo exe(executablePath);
     const QString folder = exe.absolutePath();
+    // An installed program keeps its files with the user even where it could
+    // write (root in /usr/bin, a user's own ~/.local/bin prefix).
+#ifdef VORPASS_INSTALL_BINDIR
+    const bool installed = QDir::cleanPath(folder) == QDir::cleanPath(QStringLiteral(VORPASS_INSTALL_BINDIR));
+#else
+    const bool installed = false;
+#endif
     const QString base = Detail::ProgramBaseName(executablePath);
     const QString ini = folder + u'/' + base + QStringLiteral(".ini");
     const QString sec = folder + u'/' + base + QStringLiteral(".sec");
-    if (Detail::UseFolderBesideProgram(FolderWritable(folder), QFileInfo::exists(ini),
+    if (Detail::UseFolderBesideProgram(!installed && FolderWritable(folder), QFileInfo::exists(ini),
                                        QFileInfo::exists(sec)))
         return {ini, sec};
 

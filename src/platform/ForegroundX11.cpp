@@ -2,7 +2,9 @@
 // _NET_ACTIVE_WINDOW: read from the root window, asked for by a client message.
 #include "Platform.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <qpa/qplatformnativeinterface.h>
@@ -77,6 +79,54 @@ WindowId ReadActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
     return window;
 }
 
+// The window manager announces every change of the active window on the
+// root window, so the 200 ms poll asks the X server only after a change: an
+// idle poll then costs no round trip (and no wake-up of Qt's X reader thread).
+class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
+public:
+    ActiveWindowWatch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
+        : QObject(qGuiApp), FRoot(root), FAtom(atom)
+    {
+        // Qt selects property changes on the root window already; make sure.
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, root), nullptr);
+        const uint32_t mask = (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        std::free(attributes);
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        qGuiApp->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
+            if (notify->window == FRoot && notify->atom == FAtom)
+                FKnown = false;
+        }
+        return false;
+    }
+
+    WindowId Value(xcb_connection_t *c)
+    {
+        if (!FKnown) {
+            FValue = ReadActiveWindow(c, FRoot, FAtom);
+            FKnown = true;
+        }
+        return FValue;
+    }
+
+    bool Watches(xcb_window_t root, xcb_atom_t atom) const { return root == FRoot && atom == FAtom; }
+
+private:
+    xcb_window_t FRoot;
+    xcb_atom_t FAtom;
+    bool FKnown = false;
+    WindowId FValue = 0;
+};
+
 }  // namespace
 
 WindowId ActiveWindow()
@@ -88,7 +138,11 @@ WindowId ActiveWindow()
     const xcb_window_t root = RootWindow(c);
     if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return 0;
-    return ReadActiveWindow(c, root, atom);
+    // One watch per application object: it goes with it.
+    static QPointer<ActiveWindowWatch> watch;
+    if (!watch || !watch->Watches(root, atom))
+        watch = new ActiveWindowWatch(c, root, atom);
+    return watch->Value(c);
 }
 
 bool ActivateWindow(WindowId window)

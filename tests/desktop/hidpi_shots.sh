@@ -4,34 +4,38 @@
 # to look at; checks that at 2 the window is twice as large and on screen.
 # Usage: hidpi_shots.sh VORPASS OUT_DIR
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/keys.sh"
+export LC_ALL=C.UTF-8
 program=$1 out=$2
 screen=2200x1400x24
-# lib.sh starts a 1280x800 screen; scale 2 needs more room.
+# lib.sh starts a 1280x800 screen; scale 2 needs more room. exec: the pid
+# lib.sh records is the server's.
 Xvfb() {
     local args=() a
     for a in "$@"; do [[ $a =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] && a=$screen; args+=("$a"); done
-    command Xvfb "${args[@]}"
+    exec Xvfb "${args[@]}"
 }
 x_start
+unset -f Xvfb
 read -r sw sh < <(xdotool getdisplaygeometry)
 [ "$sw" = "${screen%%x*}" ] || fail "screen is ${sw}x$sh, not $screen"
 export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$out"
+bind_chars '😀'
 
-# Outer size (frame included) of window $1: "W H".
-outer_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
-
+# Size of window $1 (without the frame): "W H".
+window_size() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p'; }
 two_windows() { (($(xdotool search --onlyvisible --name 'VorPass Ver' | wc -l) >= 2)); }
+sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 
-# shoot SCALE: one run through the views; prints the account view's size.
+# shoot SCALE: one run through the views; sets SIZE to the account view's size.
 shoot() {
     local scale=$1 app="$E2E_TMP/app$1" win pid
     mkdir "$app"
     cp "$program" "$app/vorpass"
     printf '[A1]\r\nName=%s\r\nU_ID=taro@example.jp\r\nURL=https://example.jp/\r\n\r\n[A2]\r\nName=%s\r\nU_ID=%s\r\n\r\n' \
-        "$(printf 'メール' | iconv -t CP932)" "$(printf '銀行〜ネット' | iconv -t CP932)" \
-        "$(printf '山田太郎' | iconv -t CP932)" >"$app/vorpass.sec"
+        "$(sjis 'メール')" "$(sjis '銀行〜ネット')" "$(sjis '山田太郎')" >"$app/vorpass.sec"
     QT_SCALE_FACTOR=$scale "$app/vorpass" &
     pid=$!
     track_pid $pid
@@ -44,8 +48,7 @@ shoot() {
     xdotool key Return
     sleep 0.5
     screenshot "$out/scale$scale-accounts.png"
-    local size
-    size=$(outer_size "$win")
+    SIZE=$(window_size "$win")
     xdotool key shift+F10
     sleep 0.4
     screenshot "$out/scale$scale-menu.png"
@@ -55,6 +58,7 @@ shoot() {
     screenshot "$out/scale$scale-settings.png"
     # A character code page 932 cannot hold is refused with a message box.
     xdotool key Tab
+    sleep 0.2
     xdotool type '😀'
     wait_until 5 two_windows || echo "no message box at scale $scale" >&2
     sleep 0.3
@@ -62,10 +66,12 @@ shoot() {
     xdotool key Return
     sleep 0.2
     kill -TERM $pid
-    echo "$size"
+    wait_until 5 sh -c "! kill -0 $pid"
 }
-read -r w1 h1 < <(shoot 1)
-read -r w2 h2 < <(shoot 2)
+shoot 1
+read -r w1 h1 <<<"$SIZE"
+shoot 2
+read -r w2 h2 <<<"$SIZE"
 echo "account view: ${w1}x$h1 at scale 1, ${w2}x$h2 at scale 2; shots in $out"
 # Twice as large, give or take the frame, which does not scale.
 ((w2 >= 2 * w1 - 40 && h2 >= 2 * h1 - 80)) || fail "the window did not scale: ${w1}x$h1 -> ${w2}x$h2"

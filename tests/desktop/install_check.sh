@@ -9,7 +9,8 @@ build=$1 src=$2 sizes=$3
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-install.XXXXXX")
 pid=""
 cleanup() {
-    [ -n "$pid" ] && kill -9 "$pid" 2>/dev/null
+    [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true
+    chmod -R u+w "$work" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT

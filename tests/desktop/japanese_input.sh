@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Japanese typed into the settings page of a real window reaches the account
 # file (and the tab names the configuration file) as code page 932 bytes.
-# xdotool types characters the keymap lacks by binding a spare key to their
-# keysym, so Qt receives them as X key events with text, as from a desktop
-# keyboard layout or an input method's direct commit.
+# Each character gets a key of its own (keys.sh), so Qt receives them as X
+# key events with text, as from a desktop keyboard layout or an input
+# method's direct commit.
 # Usage: japanese_input.sh VORPASS
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/keys.sh"
+export LC_ALL=C.UTF-8
 program=$1
 for tool in iconv xdotool; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
@@ -28,6 +30,9 @@ uid='ユーザー名'
 url='https://例え.jp/パス'
 tab='銀行'
 
+bind_chars "$name$uid$url$tab"
+delay=20
+
 "$app/vorpass" &
 pid=$!
 track_pid $pid
@@ -41,16 +46,16 @@ sleep 0.3
 # field at 136,14 size 517x27 on the page).
 xdotool mousemove --window "$win" 394 60 click 1
 sleep 0.2
-xdotool type --delay 20 "$name"
+xdotool type --delay "$delay" "$name"
 xdotool key Tab
-xdotool type --delay 20 "$uid"
+xdotool type --delay "$delay" "$uid"
 # User ID -> password check box -> password -> URL.
 xdotool key Tab Tab Tab
-xdotool type --delay 20 "$url"
+xdotool type --delay "$delay" "$url"
 # URL -> 3 row counts -> generated password -> length -> cell height ->
 # backup -> first tab name.
 xdotool key Tab Tab Tab Tab Tab Tab Tab Tab
-xdotool type --delay 20 "$tab"
+xdotool type --delay "$delay" "$tab"
 sleep 0.2
 screenshot "$E2E_TMP/typed.png"
 # 保存(&S)

@@ -254,8 +254,13 @@ private slots:
         InstallWriteErrorBox();
         QElapsedTimer timer;
         timer.start();
-        if (dropUser)
+        if (dropUser) {
             ::setfsuid(65534);
+            if (::setfsuid(-1) != 65534) {
+                ::setfsuid(0);
+                QSKIP("cannot take another file-system user id here");
+            }
+        }
         f.W = std::make_unique<TVorPs1>(f.Ini, f.Sec);
         if (dropUser) {
             ::setfsuid(0);

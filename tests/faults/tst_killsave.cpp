@@ -20,7 +20,7 @@ class TstKillSave : public QObject {
 private slots:
     void fileIsAlwaysWhole()
     {
-        constexpr int Kills = 300;
+        constexpr int Runs = 300;
         QTemporaryDir dir;  // on a real disk: the saves take their time there
         const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
         const QByteArray a = SaveText(0), b = SaveText(1);
@@ -31,32 +31,35 @@ private slots:
         QCOMPARE(ReadBytes(path), a);
 
         QRandomGenerator random(20240615);
-        int whole = 0, leftovers = 0;
+        int kills = 0, whole = 0, leftovers = 0;
         qint64 saves = 0;
         QStringList broken;
-        for (int kill = 0; kill < Kills; ++kill) {
+        for (int run = 0; run < Runs; ++run) {
             QProcess writer;
             writer.start(QStringLiteral(KILLSAVE_WRITER), {path});
             QVERIFY2(writer.waitForStarted(), qPrintable(writer.errorString()));
-            // Once the first save is done the writer does nothing but save.
+            // Once the first save is done the writer does nothing but save. It
+            // ends by itself only when it finds a file that is neither A nor B.
             while (!writer.canReadLine() && writer.state() == QProcess::Running)
                 writer.waitForReadyRead(60000);
-            QVERIFY2(writer.state() == QProcess::Running,
-                     qPrintable(QStringLiteral("writer ended with %1").arg(writer.exitCode())));
-            ::usleep(random.bounded(0, 15000));
-            ::kill(pid_t(writer.processId()), SIGKILL);
+            if (writer.state() == QProcess::Running) {
+                ::usleep(random.bounded(0, 15000));
+                ::kill(pid_t(writer.processId()), SIGKILL);
+                ++kills;
+            }
             QVERIFY(writer.waitForFinished(60000));
-            QCOMPARE(writer.exitStatus(), QProcess::CrashExit);
             saves += writer.readAllStandardOutput().count("saved\n");
 
             const QByteArray file = ReadBytes(path);
-            if (file == a || file == b)
+            if (file == a || file == b) {
                 ++whole;
-            else
-                broken << QStringLiteral("kill %1: %2 bytes").arg(kill).arg(file.size());
+            } else {
+                broken << QStringLiteral("run %1: %2 bytes").arg(run).arg(file.size());
+                QVERIFY(WriteBytes(path, a));  // so the writer goes on
+            }
             struct stat st {};
-            QCOMPARE(::stat(Path8(path).constData(), &st), 0);
-            QCOMPARE(st.st_mode & 07777, mode_t(0600));
+            if (::stat(Path8(path).constData(), &st) != 0 || (st.st_mode & 07777) != 0600)
+                broken << QStringLiteral("run %1: mode %2").arg(run).arg(st.st_mode & 07777, 0, 8);
             // A temporary file of a save cut short may stay; it must never be
             // the account file itself.
             for (const QString &name : FolderEntries(dir.path()))
@@ -65,10 +68,10 @@ private slots:
                     QFile::remove(dir.filePath(name));
                 }
         }
-        qInfo("kills tried %d, files found whole %d, saves completed %lld, temporary files left %d", Kills, whole,
-              saves, leftovers);
+        qInfo("kills tried %d, files found whole %d of %d, saves completed %lld, temporary files left %d", kills,
+              whole, Runs, saves, leftovers);
         QCOMPARE(broken, QStringList());
-        QCOMPARE(whole, Kills);
+        QCOMPARE(kills, Runs);
     }
 };
 

@@ -21,21 +21,26 @@ public:
     TFault(Fault kind, TTmpfs &fs, QStringList files) : FKind(kind), FFs(fs), FFiles(std::move(files)) {}
     ~TFault() { Release(); }
 
-    // false with a reason when this system cannot make the fault.
+    // false with a reason when this system cannot make the fault. Where the
+    // file system has no immutable flag, bind mounts stand in for it: a file
+    // that is a mount point cannot be replaced, a read-only bind mount of the
+    // folder cannot be written.
     bool Apply(QString *why)
     {
         bool ok = false;
+        FApplied = true;
         switch (FKind) {
         case Fault::DiskFull:
             ok = FillUp(FFs.FilePath(QStringLiteral("filler"))) >= 0;
             break;
         case Fault::FolderLocked:
-            ok = SetImmutable(FFs.Path(), true);
+            ok = SetImmutable(FFs.Path(), true) || (Unsupported() && BindOver({FFs.Path()}, true));
             break;
         case Fault::FilesLocked:
             ok = true;
             for (const QString &f : FFiles)
                 ok = ok && SetImmutable(f, true);
+            ok = ok || (Unsupported() && BindOver(FFiles, false));
             break;
         case Fault::ReadOnlyMount:
             ok = FFs.SetReadOnly(true);
@@ -43,7 +48,6 @@ public:
         }
         if (!ok)
             *why = QString::fromLocal8Bit(std::strerror(errno));
-        FApplied = true;
         return ok;
     }
 
@@ -52,6 +56,9 @@ public:
         if (!FApplied)
             return;
         FApplied = false;
+        for (const QString &m : FMounts)
+            ::umount2(Path8(m).constData(), MNT_DETACH);
+        FMounts.clear();
         switch (FKind) {
         case Fault::DiskFull:
             QFile::remove(FFs.FilePath(QStringLiteral("filler")));
@@ -70,9 +77,25 @@ public:
     }
 
 private:
+    static bool Unsupported() { return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL; }
+
+    bool BindOver(const QStringList &paths, bool readOnly)
+    {
+        for (const QString &p : paths) {
+            const QByteArray path = Path8(p);
+            if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
+                return false;
+            FMounts << p;
+            if (readOnly && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+                return false;
+        }
+        return true;
+    }
+
     Fault FKind;
     TTmpfs &FFs;
     QStringList FFiles;
+    QStringList FMounts;
     bool FApplied = false;
 };
 
