@@ -66,7 +66,9 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
     FConfigIni = TQelRegIni::Create(iniPath, &error);
     if (FConfigIni) FSecIni = TQelRegIni::Create(secPath, &error);
     if (!FConfigIni || !FSecIni) {
-        // An empty store in place of an unreadable file would overwrite it on exit.
+        // An empty store in place of an unreadable file would overwrite it on
+        // exit; the readable one is left exactly as it was.
+        if (FConfigIni) FConfigIni->WriteOnDestroy = false;
         FSecIni.reset();
         FConfigIni.reset();
         Platform::MessageBox(nullptr, error, QString::fromUtf8(Caption), Platform::MB_ICONERROR);

@@ -67,6 +67,7 @@ public:
     QGroupBox *Group1;
     TSpinEdit *Spin1, *Spin2, *Spin3, *Spin8, *Spin9;
     QString Check2Hint;  // the backup folder
+    QByteArray FBakBytes;  // "Bak" as read: written back unchanged while the folder is
 
     // ---- popup menu
     QMenu *Popup1;

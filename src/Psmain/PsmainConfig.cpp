@@ -186,7 +186,8 @@ void TVorPs1::OpenMainView()
     }
 
     // 13.
-    Check2Hint = Platform::FromAnsi(FConfigIni->ReadString("Config", "Bak", ""));
+    FBakBytes = FConfigIni->ReadString("Config", "Bak", "");
+    Check2Hint = Platform::FromAnsi(FBakBytes);
     Check2->setToolTip(Check2Hint);
 
     // 14.
@@ -255,8 +256,9 @@ void TVorPs1::FormCloseQuery()
 
     // 5.
     {
-        QByteArray bak;
-        Platform::ToAnsi(Check2Hint, &bak);
+        QByteArray bak = FBakBytes;
+        if (Check2Hint != Platform::FromAnsi(FBakBytes) && !Platform::ToAnsi(Check2Hint, &bak))
+            bak = QFile::encodeName(Check2Hint);  // a folder name outside the code page
         FConfigIni->WriteOrDelete("Config", "Bak", bak);
     }
 

@@ -79,6 +79,9 @@ private:
 
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
+    // As long as the longest value the store reads back; the byte limit, where
+    // a field has one, is the validator's.
+    setMaxLength(65535);
     setValidator(new TAnsiValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { FAccepted = t; });
 }
@@ -217,7 +220,9 @@ TDrawGrid::TDrawGrid(int tag, TEntryList *list, TVorPs1 *owner, QWidget *parent)
     : QTableView(parent), Tag(tag), List(list), Owner(owner), FModel(new TGridModel(this, list))
 {
     setModel(FModel);
-    setItemDelegate(new TCellDelegate(owner));
+    auto *delegate = new TCellDelegate(owner);
+    delegate->setParent(this);
+    setItemDelegate(delegate);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

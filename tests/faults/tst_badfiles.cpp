@@ -198,28 +198,16 @@ private slots:
     {
         QTest::addColumn<bool>("accountFile");
         QTest::addColumn<Bad>("kind");
-        // A fault of the window that this test found, with the fix it needs.
-        QTest::addColumn<QString>("knownFault");
         const struct {
             const char *name;
             Bad kind;
         } kinds[] = {{"cannot be read", Bad::Unreadable}, {"a folder", Bad::Folder},
                      {"invalid bytes", Bad::InvalidBytes}, {"many megabytes", Bad::Huge},
                      {"lines of 100 000 bytes", Bad::LongLines}, {"10 000 sections", Bad::ManySections}};
-        const QMap<QString, QString> known = {
-            {QStringLiteral("configuration file: invalid bytes"),
-             QStringLiteral("the close writes \"Bak\" back from a QString: bytes that do not decode are lost "
-                            "(keep the read bytes while the folder is unchanged)")},
-            {QStringLiteral("configuration file: lines of 100 000 bytes"),
-             QStringLiteral("TEdit keeps QLineEdit's 32767-character limit: a longer tab name is cut at the close")},
-            {QStringLiteral("account file: cannot be read"),
-             QStringLiteral("FormCreate releases the configuration store with WriteOnDestroy on: the failed start "
-                            "rewrites the configuration file")},
-        };
         for (bool account : {false, true})
             for (const auto &k : kinds) {
                 const QString tag = QStringLiteral("%1 file: %2").arg(account ? "account" : "configuration", k.name);
-                QTest::newRow(qPrintable(tag)) << account << k.kind << known.value(tag);
+                QTest::newRow(qPrintable(tag)) << account << k.kind;
             }
     }
 
@@ -227,7 +215,6 @@ private slots:
     {
         QFETCH(bool, accountFile);
         QFETCH(Bad, kind);
-        QFETCH(QString, knownFault);
         TWindowFixture f;
         const QString bad = accountFile ? f.Sec : f.Ini;
         const QString good = accountFile ? f.Ini : f.Sec;
@@ -283,8 +270,6 @@ private slots:
             for (const auto &[path, bytes] : {std::pair{bad, badBytes}, std::pair{good, goodBytes}})
                 if (ReadBytes(path) != bytes)
                     effects << QStringLiteral("written: ") + path;
-            if (!knownFault.isEmpty())
-                QEXPECT_FAIL("", qPrintable(knownFault), Continue);
             QCOMPARE(effects, QStringList());
             return;
         }
@@ -318,8 +303,6 @@ private slots:
             return;
         }
         const QStringList lost = Lost(badBytes, ReadBytes(bad), accountFile) + Lost(goodBytes, ReadBytes(good), !accountFile);
-        if (!knownFault.isEmpty())
-            QEXPECT_FAIL("", qPrintable(knownFault), Continue);
         QCOMPARE(lost, QStringList());
     }
 };
