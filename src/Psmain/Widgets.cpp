@@ -108,6 +108,17 @@ QByteArray TEdit::Bytes() const
 
 void TEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
 
+void TEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Entering a field does not select its whole text.
+    if (hasSelectedText()) {
+        const int end = text().size();
+        deselect();
+        setCursorPosition(end);
+    }
+}
+
 // ---------------------------------------------------------------- TSpinEdit
 
 TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)

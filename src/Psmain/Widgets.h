@@ -32,6 +32,9 @@ public:
 signals:
     void Refused(const QString &message);
 
+protected:
+    void focusInEvent(QFocusEvent *event) override;
+
 private:
     friend class TAnsiValidator;
     int FMaxBytes = 0;

@@ -64,10 +64,12 @@ int main(int argc, char *argv[])
     Platform::InstallFontSubstitutions();
     // The icon built in, not looked up in the icon theme: the lookup reads the
     // themes' index files and costs a sixth of the start-up's work; the theme
-    // holds the same picture when installed.
+    // holds the same picture when installed. Window-manager sizes only: a
+    // 256-pixel icon would stay in memory (0.75 MB) for launchers, which take
+    // the installed theme icon anyway.
     QIcon icon;
-    for (const char *size : {"32", "64", "256"})
-        icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(QLatin1String(size)));
+    for (int size : {32, 64})
+        icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
 
     TStringLX::SetWriteErrorHandler([](const QString &fileName) {

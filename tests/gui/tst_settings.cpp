@@ -212,6 +212,20 @@ private slots:
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) QVERIFY2(it.value() > 250 && it.value() < 560, &it.key());
     }
 
+    void tabbingIntoAFieldSelectsNothing()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->PageC1->setCurrentIndex(3);
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        QTest::keyClick(w->Edit1, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Edit2);
+        QVERIFY(!w->Edit2->hasSelectedText());
+        QCOMPARE(w->Edit2->text(), QStringLiteral("u1"));
+    }
+
     void passwordMask()
     {
         TWindowFixture f;
