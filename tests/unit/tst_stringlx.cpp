@@ -13,17 +13,7 @@
 
 using Lines = QList<QByteArray>;
 
-static QByteArray ReadAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-static bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+#include "TestFiles.h"
 
 static mode_t ModeOf(const QString &path)
 {
