@@ -51,7 +51,6 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
     setFont(font);
 
     CreateLoginControls();
-    CreateAccountView();
     CreatePopupMenu();
 
     setWindowTitle(QString::fromUtf8(Caption));
@@ -233,7 +232,7 @@ void TVorPs1::showEvent(QShowEvent *event)
 void TVorPs1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (PageC1->isVisible()) PageC1->setGeometry(rect());
+    if (PageC1 && PageC1->isVisible()) PageC1->setGeometry(rect());
     ApplyMinimumSize();
 }
 
@@ -271,7 +270,7 @@ bool TVorPs1::eventFilter(QObject *watched, QEvent *e)
         DrawG1DblClick();
         return true;
     }
-    if (e->type() == QEvent::Wheel) {
+    if (e->type() == QEvent::Wheel && PageC1) {
         bool gridPart = watched == PageC1->tabBar();
         for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3})
             gridPart = gridPart || watched == g->viewport() || watched == g->horizontalHeader();

@@ -54,18 +54,20 @@ public:
     QToolButton *Speed1;
     QCheckBox *Check3;
 
-    // ---- account view
-    QTabWidget *PageC1;
-    QWidget *TabSh1, *TabSh2, *TabSh3, *TabSh6;
-    TDrawGrid *DrawG1, *DrawG2, *DrawG3;
+    // ---- account view: made by OpenMainView, so the login view starts fast
+    QTabWidget *PageC1 = nullptr;
+    QWidget *TabSh1 = nullptr, *TabSh2 = nullptr, *TabSh3 = nullptr, *TabSh6 = nullptr;
+    TDrawGrid *DrawG1 = nullptr, *DrawG2 = nullptr, *DrawG3 = nullptr;
 
     // ---- settings page
-    QLabel *Label2, *Label3, *Label6, *Label1, *Label5, *Label4, *Label7;
-    TEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5, *Edit6, *Edit7, *Edit8;
-    QCheckBox *Check1, *Check2;
-    QPushButton *Button1, *Button2, *Button3;
-    QGroupBox *Group1;
-    TSpinEdit *Spin1, *Spin2, *Spin3, *Spin8, *Spin9;
+    QLabel *Label2 = nullptr, *Label3 = nullptr, *Label6 = nullptr, *Label1 = nullptr, *Label5 = nullptr,
+           *Label4 = nullptr, *Label7 = nullptr;
+    TEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr,
+          *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr;
+    QCheckBox *Check1 = nullptr, *Check2 = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
+    QGroupBox *Group1 = nullptr;
+    TSpinEdit *Spin1 = nullptr, *Spin2 = nullptr, *Spin3 = nullptr, *Spin8 = nullptr, *Spin9 = nullptr;
     QString Check2Hint;  // the backup folder
     QByteArray FBakBytes;  // "Bak" as read: written back unchanged while the folder is
 

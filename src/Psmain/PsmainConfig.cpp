@@ -96,6 +96,7 @@ void TVorPs1::OpenMainView()
     if (FMainOpen || !FCreated) return;
 
     // 1. The account view covers the login controls.
+    CreateAccountView();
     PageC1->setGeometry(rect());
     PageC1->show();
     PageC1->raise();
@@ -230,7 +231,7 @@ void TVorPs1::FormCloseQuery()
     // 1. From the login view nothing is written, and a second request does nothing.
     if (FClosed) return;
     FClosed = true;
-    if (!PageC1->isVisible() || !FMainOpen) {
+    if (!PageC1 || !PageC1->isVisible() || !FMainOpen) {
         if (FConfigIni) FConfigIni->WriteOnDestroy = false;
         if (FSecIni) FSecIni->WriteOnDestroy = false;
         return;

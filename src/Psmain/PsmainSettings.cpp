@@ -51,7 +51,7 @@ void TVorPs1::CreateSettingsPage()
     scroll->setWidgetResizable(false);
     TabSh6 = scroll;
     QWidget *p = new QWidget;
-    p->setFixedSize(664, 368);
+    p->setFixedSize(657, 366);
     scroll->setWidget(p);
 
     Label2 = MakeLabel("アクセス先:", p, 6, 16, 110, 19);
