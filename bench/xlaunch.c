@@ -4,12 +4,15 @@
 //     Times from just before exec to the MapNotify of the program's top-level
 //     window (the first one with its _NET_WM_PID), to that window's first
 //     Expose, and to its first paint: the first DAMAGE report on the window,
-//     i.e. the first pixels the program itself put into it. Then optionally
-//     reads VmRSS and Pss MS after the paint, and the CPU the program uses in
-//     MS while a window of our own is the active one. paint_cpu is the CPU
-//     time the program had used (all threads) when its first paint arrived:
-//     steadier than wall time on a busy machine. Ends the program with
-//     SIGTERM (SIGKILL after 3 s).
+//     i.e. the first pixels the program itself put into it. late=1: the
+//     window was mapped before we could watch it, its map time is when we
+//     saw it. paint_cpu: CPU time of the program's live threads at the first
+//     paint (steadier than wall time on a busy machine; threads that had
+//     already ended are not in it).
+//     Then, optionally, VmRSS, Pss and anonymous memory (heap and stacks,
+//     which no other process shares) MS after the paint, and the CPU it uses
+//     in MS while a window of our own is the active one. Ends the program
+//     with SIGTERM (SIGKILL after 3 s).
 //   xlaunch --exit -- PROGRAM [ARGS...]
 //     Times from just before exec until the program has exited.
 //
@@ -28,6 +31,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/pidfd.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -50,11 +54,14 @@ static void Die(const char *format, ...)
     exit(2);
 }
 
+static int ChildNice;
+
 static pid_t Spawn(char **argv)
 {
     pid_t pid = fork();
     if (pid < 0) Die("fork: %s", strerror(errno));
     if (pid == 0) {
+        setpriority(PRIO_PROCESS, 0, ChildNice);
         execvp(argv[0], argv);
         fprintf(stderr, "xlaunch: exec %s: %s\n", argv[0], strerror(errno));
         _exit(127);
@@ -233,7 +240,7 @@ static int MakeActive(xcb_window_t w, xcb_atom_t activeAtom)
 
 int main(int argc, char **argv)
 {
-    int memAfter = -1, cpuMs = 0, timeoutMs = 30000, exitMode = 0;
+    int memAfter = -1, cpuMs = 0, timeoutMs = 10000, exitMode = 0;
     int i = 1;
     for (; i < argc; ++i) {
         if (!strcmp(argv[i], "--")) { ++i; break; }
@@ -245,6 +252,12 @@ int main(int argc, char **argv)
     }
     if (i >= argc) Die("usage: xlaunch [--exit | --mem-after MS] [--cpu MS] [--timeout MS] -- PROGRAM [ARGS...]");
     char **program = argv + i;
+    // We must select events on the new window before the window manager maps
+    // it, also on a busy machine: run ahead of others (where allowed), the
+    // program at our own starting priority.
+    errno = 0;
+    ChildNice = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0) setpriority(PRIO_PROCESS, 0, ChildNice - 10);
 
     if (exitMode) {
         const double t0 = NowMs();
@@ -277,6 +290,7 @@ int main(int argc, char **argv)
 
     xcb_window_t ours = XCB_WINDOW_NONE;
     double tMap = -1, tExpose = -1, tPaint = -1, paintCpu = -1;
+    int late = 0;
     const int xfd = xcb_get_file_descriptor(C);
     while (tPaint < 0) {
         xcb_generic_event_t *ev;
@@ -285,7 +299,20 @@ int main(int argc, char **argv)
             const uint8_t type = ev->response_type & 0x7F;
             if (type == XCB_CREATE_NOTIFY) {
                 const xcb_create_notify_event_t *e = (const xcb_create_notify_event_t *)ev;
-                if (e->parent == Root && e->window != idle && ours == XCB_WINDOW_NONE) Watch(e->window);
+                if (e->parent == Root && e->window != idle && ours == XCB_WINDOW_NONE) {
+                    Watch(e->window);
+                    // Mapped before the selection took effect: its map is
+                    // known only from now (a late, and so flagged, figure).
+                    xcb_get_window_attributes_reply_t *a =
+                        xcb_get_window_attributes_reply(C, xcb_get_window_attributes(C, e->window), NULL);
+                    if (a && a->map_state != XCB_MAP_STATE_UNMAPPED
+                        && CardinalProperty(e->window, pidAtom, XCB_ATOM_CARDINAL) == (uint32_t)pid) {
+                        ours = e->window;
+                        tMap = t;
+                        late = 1;
+                    }
+                    free(a);
+                }
             } else if (type == XCB_MAP_NOTIFY) {
                 const xcb_map_notify_event_t *e = (const xcb_map_notify_event_t *)ev;
                 if (ours == XCB_WINDOW_NONE && e->event == e->window && IsCandidate(e->window)
@@ -323,7 +350,8 @@ int main(int argc, char **argv)
     for (int k = 0; k < CandidateCount; ++k) xcb_damage_destroy(C, Candidates[k].damage);
     xcb_flush(C);
 
-    printf("map=%.3f expose=%.3f paint=%.3f paint_cpu=%.3f", tMap - t0, tExpose - t0, tPaint - t0, paintCpu);
+    printf("map=%.3f expose=%.3f paint=%.3f paint_cpu=%.3f late=%d", tMap - t0, tExpose - t0, tPaint - t0, paintCpu,
+           late);
 
     if (memAfter >= 0) {
         int status;
@@ -334,12 +362,13 @@ int main(int argc, char **argv)
         const long rss = ReadKbField(path, "VmRSS");
         snprintf(path, sizeof path, "/proc/%d/smaps_rollup", (int)pid);
         const long pss = ReadKbField(path, "Pss");
-        printf(" rss=%ld pss=%ld", rss, pss);
+        const long anon = ReadKbField(path, "Anonymous");
+        printf(" rss=%ld pss=%ld anon=%ld", rss, pss, anon);
     }
 
     if (cpuMs > 0) {
         const int active = MakeActive(idle, activeAtom);
-        usleep(300 * 1000);  // the program reacts to losing the focus first
+        usleep(1000 * 1000);  // the program repaints as inactive first
         const struct Cpu a = ReadCpu(pid);
         int status;
         if (WaitExit(pid, pidfd, cpuMs, &status)) Die("%s ended while idle", program[0]);

@@ -4,12 +4,9 @@
 #include <QIcon>
 #include <QScreen>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <csignal>
-#include <dlfcn.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include "Platform.h"
@@ -49,15 +46,7 @@ int main(int argc, char *argv[])
     // Before the application object: a second start ends here.
     if (!Platform::BecomeFirstInstance()) return 0;
 
-    // The first widget makes Qt read the font configuration (fontconfig's
-    // XML files: a quarter of the start-up's work). Reading it now on another
-    // thread overlaps it with connecting to the display. Qt loads fontconfig
-    // itself, so it is looked up rather than linked.
-    std::thread fonts([] {
-        if (auto init = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "FcInit"))) init();
-    });
     QApplication app(argc, argv);
-    fonts.join();
     QApplication::setApplicationName(QStringLiteral("VorPass"));
     QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
     QApplication::setQuitOnLastWindowClosed(true);
@@ -89,15 +78,11 @@ int main(int argc, char *argv[])
         }
     }
 
-    // Listening waits for the event loop: it then overlaps the window
-    // manager's handling of the new window. A later start meanwhile retries.
-    QTimer::singleShot(0, &window, [&window] {
-        Platform::ListenForLaterStarts([&window] {
-            if (window.isMinimized()) window.showNormal();
-            window.show();
-            window.raise();
-            window.activateWindow();
-        });
+    Platform::ListenForLaterStarts([&window] {
+        if (window.isMinimized()) window.showNormal();
+        window.show();
+        window.raise();
+        window.activateWindow();
     });
     CloseOnSignals(&window);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
