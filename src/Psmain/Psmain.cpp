@@ -23,7 +23,6 @@
 
 const char *const TVorPs1::Caption = "VorPass Ver1.8";
 
-static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 TVorPs1::TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
 {

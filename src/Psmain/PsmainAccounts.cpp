@@ -13,7 +13,6 @@
 #include "Shell.h"
 #include "Util.h"
 
-static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 void TVorPs1::LoadEntryLists()
 {

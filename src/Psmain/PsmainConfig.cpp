@@ -21,7 +21,6 @@
 #include "Psmain.h"
 #include "Util.h"
 
-static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The account file keeps 50 rows a tab; more rows would never be saved.
 static int ClampRowCount(int n) { return qBound(3, n, MaxSavedRow); }

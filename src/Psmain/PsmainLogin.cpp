@@ -7,7 +7,6 @@
 #include "Psmain.h"
 #include "Util.h"
 
-static QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // A stored password counts only from 3 bytes on.
 static bool HasStartPassword(const QByteArray &p) { return p.size() >= 3; }

@@ -129,6 +129,8 @@ private:
 
 // Code page 932 bytes of a text written in the source (UTF-8).
 QByteArray Ansi(const char *utf8);
+// A text of the interface, written in the source (UTF-8).
+inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // Text of a cell as the grid shows it.
 QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts);
