@@ -171,7 +171,7 @@ QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> 
 
 // ---------------------------------------------------------------- model
 
-TGridModel::TGridModel(TDrawGrid *grid, TEntryList *list) : QAbstractTableModel(grid), FGrid(grid), FList(list) {}
+TGridModel::TGridModel(TDrawGrid *grid, TEntryList *list) : QAbstractTableModel(grid), FList(list) {}
 
 int TGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FDataRows; }
 int TGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }

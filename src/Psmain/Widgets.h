@@ -78,7 +78,6 @@ public:
     void Refresh();
 
 private:
-    TDrawGrid *FGrid;
     TEntryList *FList;
     int FDataRows = 0;
 };

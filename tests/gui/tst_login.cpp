@@ -17,6 +17,17 @@ class TstLogin : public QObject {
         store->WriteScrambled("Config", "pPass", password);
     }
 
+    // Both files before the start, with the password "Secret1" stored.
+    struct Before {
+        QByteArray Ini, Sec;
+    };
+    static Before PrepareStoredPassword(TWindowFixture &f, const QByteArray &sec)
+    {
+        StorePassword(f, "Secret1");
+        f.WriteFile(f.Sec, sec);
+        return {TWindowFixture::ReadFile(f.Ini), TWindowFixture::ReadFile(f.Sec)};
+    }
+
     static void Type(TVorPs1 *w, const QString &text)
     {
         w->Edit9->setText(text);
@@ -68,9 +79,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(bool, ends);
         TWindowFixture f;
-        StorePassword(f, "Secret1");
-        f.WriteFile(f.Sec, "[A1]\r\nName=x\r\n\r\n");
-        const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
+        const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=x\r\n\r\n");
         TVorPs1 *w = f.Start();
         QCOMPARE(w->Edit9->echoMode(), QLineEdit::Password);
         w->Check3->setChecked(true);  // the box changes nothing for a refused password
@@ -142,9 +151,7 @@ private slots:
         QFETCH(int, answer);
         QFETCH(bool, fromAccountView);
         TWindowFixture f;
-        StorePassword(f, "Secret1");
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
-        const QByteArray ini = TWindowFixture::ReadFile(f.Ini), sec = TWindowFixture::ReadFile(f.Sec);
+        const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=bank\r\n\r\n");
         TVorPs1 *w = f.Start();
         if (fromAccountView) Type(w, QStringLiteral("Secret1"));
         Seams::PushBoxAnswer(answer);
