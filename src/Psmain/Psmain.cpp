@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
@@ -117,8 +119,12 @@ void TVorPs1::CreateAccountView()
         layout->setContentsMargins(0, 0, 0, 0);
         auto *grid = new TDrawGrid(t, lists[t], this, sheet);
         layout->addWidget(grid);
-        grid->viewport()->installEventFilter(this);
-        grid->horizontalHeader()->installEventFilter(this);
+        // The header, like the cells and the scroll bars, takes its mouse
+        // events in a widget of its own.
+        for (QWidget *part : {grid->viewport(), grid->horizontalHeader()->viewport(),
+                              static_cast<QWidget *>(grid->verticalScrollBar()),
+                              static_cast<QWidget *>(grid->horizontalScrollBar())})
+            part->installEventFilter(this);
         connect(grid, &TDrawGrid::DblClick, this, &TVorPs1::DrawG1DblClick);
         *grids[t] = grid;
         *sheets[t] = sheet;
@@ -262,14 +268,17 @@ bool TVorPs1::event(QEvent *e)
 bool TVorPs1::eventFilter(QObject *watched, QEvent *e)
 {
     // A double-click on the header acts on the selected cell, as on a fixed cell.
-    if (e->type() == QEvent::MouseButtonDblClick && FCurGrid && watched == FCurGrid->horizontalHeader()) {
-        DrawG1DblClick();
+    if (e->type() == QEvent::MouseButtonDblClick && FCurGrid && watched == FCurGrid->horizontalHeader()->viewport()) {
+        if (static_cast<QMouseEvent *>(e)->button() == Qt::LeftButton) DrawG1DblClick();
         return true;
     }
     if (e->type() == QEvent::Wheel && PageC1) {
+        // Every wheel turn over a grid moves its selection; nothing of it,
+        // its scroll bars neither, scrolls the view away from the selection.
         bool gridPart = watched == PageC1->tabBar();
+        const auto *widget = qobject_cast<const QWidget *>(watched);
         for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3})
-            gridPart = gridPart || watched == g->viewport() || watched == g->horizontalHeader();
+            gridPart = gridPart || (widget && g->isAncestorOf(widget));
         if (gridPart) {
             auto *we = static_cast<QWheelEvent *>(e);
             // A sideways scroll is no wheel turn; the grid never scrolls by itself.

@@ -1,6 +1,8 @@
 // The account grids: what each cell shows, the row commands, the wheel and
 // the copy to the clipboard.
 #include <QAction>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QTabWidget>
 
 #include "CommaText.h"
@@ -86,6 +88,9 @@ private slots:
         QTest::newRow("double-click password") << 4 << "col3" << "pw4" << true;
         QTest::newRow("double-click name opens URL, copies ID") << 4 << "col1" << "u4" << false;
         QTest::newRow("double-click URL, blank URL copies nothing") << 3 << "col4" << "before" << false;
+        // The header acts on the selected cell, whichever header cell is hit.
+        QTest::newRow("header double-click, password selected") << 4 << "header3" << "pw4" << true;
+        QTest::newRow("header double-click, user ID selected") << 4 << "header2" << "u4" << false;
     }
     void copyCommands()
     {
@@ -104,7 +109,13 @@ private slots:
         else {
             const int col = command.right(1).toInt();
             w->DrawG1->setCurrentIndex(w->DrawG1->model()->index(row - 1, col));
-            w->DrawG1DblClick();
+            if (command.startsWith(QLatin1String("header"))) {
+                QHeaderView *header = w->DrawG1->horizontalHeader();
+                const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
+                QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+            } else {
+                w->DrawG1DblClick();
+            }
         }
         QCOMPARE(ClipboardText(), clipboard);
         QCOMPARE(ClipboardIsSecret(), secret);
@@ -220,24 +231,39 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("delta");
         QTest::addColumn<int>("expected");
-        QTest::newRow("away on row 1 stays") << 1 << 120 << 1;
-        QTest::newRow("towards on the last row stays") << 5 << -120 << 5;
-        QTest::newRow("large delta moves one row") << 3 << 1200 << 2;
-        QTest::newRow("towards moves down") << 3 << -120 << 4;
+        QTest::addColumn<QString>("over");
+        QTest::newRow("away on row 1 stays") << 1 << 120 << 1 << "cells";
+        QTest::newRow("towards on the last row stays") << 5 << -120 << 5 << "cells";
+        QTest::newRow("large delta moves one row") << 3 << 1200 << 2 << "cells";
+        QTest::newRow("towards moves down") << 3 << -120 << 4 << "cells";
+        // Over the rest of the grid the wheel moves the selection too and
+        // never scrolls the view away from it.
+        QTest::newRow("vertical scroll bar, towards") << 30 << -120 << 31 << "vertical scroll bar";
+        QTest::newRow("vertical scroll bar, away") << 30 << 120 << 29 << "vertical scroll bar";
+        QTest::newRow("horizontal scroll bar") << 30 << -120 << 31 << "horizontal scroll bar";
+        QTest::newRow("header") << 30 << 120 << 29 << "header";
     }
     void wheel()
     {
         QFETCH(int, start);
         QFETCH(int, delta);
         QFETCH(int, expected);
+        QFETCH(QString, over);
         TWindowFixture f;
         TVorPs1 *w = Open(f);
+        if (over != QLatin1String("cells")) w->DrawG1->SetRowCount(51);  // more rows than the window shows
         w->DrawG1->SetRow(start);
         w->FMouseIn = true;
-        QWheelEvent we(QPointF(20, 20), w->DrawG1->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(),
-                       QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(w->DrawG1->viewport(), &we);
+        QWidget *target = over == QLatin1String("vertical scroll bar")     ? w->DrawG1->verticalScrollBar()
+                          : over == QLatin1String("horizontal scroll bar") ? w->DrawG1->horizontalScrollBar()
+                          : over == QLatin1String("header")                ? w->DrawG1->horizontalHeader()->viewport()
+                                                                           : w->DrawG1->viewport();
+        QWheelEvent we(QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(target, &we);
         QCOMPARE(w->DrawG1->Row(), expected);
+        const QRect cell = w->DrawG1->visualRect(w->DrawG1->currentIndex());
+        QVERIFY2(w->DrawG1->viewport()->rect().contains(cell), "the selected cell is out of view");
 
         w->FMouseIn = false;  // pointer outside the window
         w->WMMouseWheel(-120);
