@@ -4,7 +4,10 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "CommaText.h"
 #include "Platform.h"
@@ -37,7 +40,7 @@ class TAnsiValidator : public QValidator {
 public:
     explicit TAnsiValidator(TEdit *edit) : QValidator(edit), FEdit(edit) {}
 
-    State validate(QString &input, int &) const override
+    State validate(QString &input, int &pos) const override
     {
         QString bad = Platform::FirstRefusedChar(input);
         // Text the program put in may hold bytes that do not decode; only
@@ -50,13 +53,43 @@ public:
             QByteArray bytes;
             if (Platform::ToAnsi(input, &bytes) && bytes.size() > FEdit->FMaxBytes) {
                 QApplication::beep();
-                return Invalid;
+                // A paste keeps what fits, as a limited Windows edit does;
+                // text the program puts in is shown whole.
+                if (FEdit->FSettingBytes || !FitInsertion(input, pos)) return Invalid;
             }
         }
         return Acceptable;
     }
 
 private:
+    // Cuts the text just inserted before pos (a paste) to its longest run of
+    // whole characters that keeps the field within its byte limit; false when
+    // nothing of it fits.
+    bool FitInsertion(QString &input, int &pos) const
+    {
+        const QString &before = FEdit->FAccepted;
+        const int tail = input.size() - pos;
+        if (tail < 0 || tail > before.size() || input.mid(pos) != before.right(tail)) return false;
+        int head = 0;
+        const int headMax = qMin(pos, int(before.size()) - tail);
+        while (head < headMax && input.at(head) == before.at(head)) ++head;
+        const QString inserted = input.mid(head, pos - head);
+        QByteArray kept;
+        if (!Platform::ToAnsi(input.left(head) + input.mid(pos), &kept)) return false;
+        int room = FEdit->FMaxBytes - int(kept.size());
+        int n = 0;
+        while (n < inserted.size()) {
+            QByteArray one;
+            if (!Platform::ToAnsi(inserted.mid(n, 1), &one) || one.size() > room) break;
+            room -= one.size();
+            ++n;
+        }
+        if (n == 0) return false;
+        input = input.left(head) + inserted.left(n) + input.mid(pos);
+        pos = head + n;
+        return true;
+    }
+
     void Notify(const QString &bad) const
     {
         QString message;
@@ -77,8 +110,33 @@ private:
     TEdit *FEdit;
 };
 
+namespace {
+// A masked field shows "*" for each character, as the Windows edit does,
+// not the style's bullet.
+class TStarMaskStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle *StarMaskStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new TStarMaskStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+}  // namespace
+
 TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
 {
+    setStyle(StarMaskStyle());
     // As long as the longest value the store reads back; the byte limit, where
     // a field has one, is the validator's.
     setMaxLength(65535);
@@ -90,7 +148,9 @@ void TEdit::SetBytes(const QByteArray &bytes)
 {
     FOriginal = bytes;
     FOriginalText = Platform::FromAnsi(bytes);
+    FSettingBytes = true;
     setText(FOriginalText);
+    FSettingBytes = false;
 }
 
 QByteArray TEdit::Bytes() const
@@ -125,6 +185,7 @@ TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
+    setFocusPolicy(Qt::StrongFocus);  // the wheel gives no focus
 }
 
 int TSpinEdit::Value() const
@@ -137,6 +198,16 @@ int TSpinEdit::Value() const
 void TSpinEdit::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
 
 void TSpinEdit::stepBy(int steps) { SetValue(Value() + steps); }
+
+void TSpinEdit::wheelEvent(QWheelEvent *event)
+{
+    // Only a focused spin edit takes the wheel; else the page scrolls on.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QAbstractSpinBox::wheelEvent(event);
+}
 
 QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 

@@ -42,6 +42,7 @@ private:
     QString FOriginalText;
     QString FAccepted;  // text before the edit being validated
     bool FNoticePending = false;
+    bool FSettingBytes = false;
 };
 
 // Spin edit with no bounds; its value is the integer in its text, else 0.
@@ -56,6 +57,7 @@ public:
 
 protected:
     StepEnabled stepEnabled() const override;
+    void wheelEvent(QWheelEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;
 };
 

@@ -258,6 +258,53 @@ private slots:
         QTest::keyClick(w->Edit9, Qt::Key_A);
         QCOMPARE(w->Edit9->Bytes().size(), 28);
     }
+
+    void storedPasswordIsMaskedWithAsterisks()
+    {
+        TWindowFixture f;
+        StorePassword(f, "Secret1");
+        TVorPs1 *w = f.Start();
+        QTest::keyClicks(w->Edit9, QStringLiteral("abc"));
+        QCOMPARE(w->Edit9->displayText(), QStringLiteral("***"));
+    }
+
+    void pasteKeepsWhatFitsIn28Bytes_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("after");
+        const QString x40(40, u'x');
+        const QString kanji15 = QString::fromUtf8("一二三四五六七八九十百千万億兆");  // 30 bytes
+        const QString kanji14 = kanji15.left(14);
+        QTest::newRow("fits whole") << "" << 0 << false << "short" << "short";
+        QTest::newRow("ascii, first 28") << "" << 0 << false << x40 << QString(28, u'x');
+        QTest::newRow("double-byte, first 28 bytes") << "" << 0 << false << kanji15 << kanji14;
+        QTest::newRow("one byte free, never half a character")
+            << "a" << 1 << false << kanji15 << QString(u'a') + kanji15.left(13);
+        QTest::newRow("in the middle, the tail stays")
+            << "abcd" << 2 << false << x40 << QStringLiteral("ab") + QString(24, u'x') + QStringLiteral("cd");
+        QTest::newRow("over a selection") << "abcd" << 0 << true << x40 << QString(28, u'x');
+        QTest::newRow("full field takes nothing") << QString(28, u'z') << 28 << false << x40 << QString(28, u'z');
+    }
+    void pasteKeepsWhatFitsIn28Bytes()
+    {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        QFETCH(QString, after);
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();
+        w->Edit9->setText(before);
+        w->Edit9->setCursorPosition(cursor);
+        if (selectAll) w->Edit9->selectAll();
+        QGuiApplication::clipboard()->setText(pasted);
+        QTest::keyClick(w->Edit9, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Edit9->text(), after);
+        QVERIFY(w->Edit9->Bytes().size() <= 28);
+    }
 };
 
 QTEST_MAIN(TstLogin)

@@ -232,8 +232,60 @@ private slots:
         TVorPs1 *w = f.StartOpen();
         w->Check1->setChecked(true);
         QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
+        w->Edit3->setText(QStringLiteral("pw1"));
+        QCOMPARE(w->Edit3->displayText(), QStringLiteral("***"));
         w->Check1->setChecked(false);
         QCOMPARE(w->Edit3->echoMode(), QLineEdit::Normal);
+        QCOMPARE(w->Edit3->displayText(), QStringLiteral("pw1"));
+    }
+
+    void passwordPasteKeepsWhatFits()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->PageC1->setCurrentIndex(3);
+        w->Edit3->setFocus();
+        w->Edit3->selectAll();
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("ab一二三四五六七八九十百千万億兆"));
+        QTest::keyClick(w->Edit3, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(w->Edit3->text(), QString::fromUtf8("ab一二三四五六七八九十百千万"));
+        QCOMPARE(w->Edit3->Bytes().size(), 28);
+    }
+
+    void wheelChangesASpinEditOnlyWithFocus_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<int>("expected");
+        for (const char *name : {"Spin1", "Spin8", "Spin9"}) {
+            QTest::addRow("%s without focus", name) << QString::fromLatin1(name) << false << 10;
+            QTest::addRow("%s with focus", name) << QString::fromLatin1(name) << true << 11;
+        }
+    }
+    void wheelChangesASpinEditOnlyWithFocus()
+    {
+        QFETCH(QString, spin);
+        QFETCH(bool, focused);
+        QFETCH(int, expected);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->PageC1->setCurrentIndex(3);
+        QApplication::setActiveWindow(w);
+        auto *s = w->findChild<TSpinEdit *>(spin);
+        QVERIFY(s);
+        s->SetValue(10);
+        if (focused) {
+            s->setFocus();
+            QVERIFY(QTest::qWaitFor([s] { return s->hasFocus(); }));
+        }
+        // The wheel gives a spin edit no focus of its own.
+        QVERIFY(s->focusPolicy() != Qt::WheelFocus);
+        QWheelEvent we(QPointF(5, 5), s->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(s, &we);
+        QCOMPARE(s->Value(), expected);
+        // Unfocused, the turn goes on to the page, which scrolls.
+        QCOMPARE(we.isAccepted(), focused);
     }
 
     void fontIsWrittenAtOnce()
