@@ -1,11 +1,11 @@
 // Message boxes, folder picker and font dialog, with seams that answer in
 // place of a person when tests turn them on.
 #include "Platform.h"
+#include "FontDialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QQueue>
@@ -116,7 +116,8 @@ bool PickFont(QWidget *parent, QFont &font)
             return false;
         std::tie(ok, chosen) = seam.fontAnswers.dequeue();
     } else {
-        chosen = QFontDialog::getFont(&ok, font, OwnerOr(parent), QStringLiteral("フォント"));
+        chosen = font;
+        ok = ChooseFamilyAndSize(OwnerOr(parent), chosen);
     }
     if (!ok)
         return false;

@@ -5,7 +5,12 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -37,6 +42,8 @@ private slots:
     void fontSubstitution_data();
     void fontSubstitution();
     void foregroundInertOffscreen();
+    void fontDialogOffersFamilyAndSize_data();
+    void fontDialogOffersFamilyAndSize();
 };
 
 void TestDialogs::messageBox_data()
@@ -211,6 +218,64 @@ void TestDialogs::foregroundInertOffscreen()
     QCOMPARE(Platform::ActiveWindow(), Platform::WindowId(0));
     QVERIFY(!Platform::ActivateWindow(Platform::WindowId(w.winId())));
     QVERIFY(!Platform::IsOwnWindow(0));
+}
+
+void TestDialogs::fontDialogOffersFamilyAndSize_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("OK as opened keeps the font") << "ok";
+    QTest::newRow("another family and size") << "other";
+    QTest::newRow("cancel") << "cancel";
+}
+
+void TestDialogs::fontDialogOffersFamilyAndSize()
+{
+    QFETCH(QString, answer);
+    Platform::Seams::Enable(false);
+    QFont font(QStringLiteral("ＭＳ ゴシック"));
+    font.setPointSize(14);
+    QString openedFamily, openedSize, sample, otherFamily;
+    QStringList offered;
+    int extraControls = -1;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        auto *families = dialog->findChild<QListWidget *>(QStringLiteral("fontFamilies"));
+        auto *size = dialog->findChild<QLineEdit *>(QStringLiteral("fontSize"));
+        auto *sampleLabel = dialog->findChild<QLabel *>(QStringLiteral("fontSample"));
+        if (!families || !size || !sampleLabel) {
+            dialog->reject();
+            return;
+        }
+        openedFamily = families->currentItem() ? families->currentItem()->text() : QString();
+        openedSize = size->text();
+        sample = sampleLabel->text();
+        for (int i = 0; i < families->count(); ++i) offered << families->item(i)->text();
+        // Style, effects and script choices would be dropped: none are offered.
+        extraControls = int(dialog->findChildren<QCheckBox *>().size() + dialog->findChildren<QComboBox *>().size());
+        if (answer == QLatin1String("other")) {
+            families->setCurrentRow(families->count() - 1);
+            otherFamily = families->currentItem()->text();
+            size->setText(QStringLiteral("20"));
+        }
+        if (answer == QLatin1String("cancel"))
+            dialog->reject();
+        else
+            dialog->accept();
+    });
+    const bool ok = Platform::PickFont(nullptr, font);
+
+    QCOMPARE(openedFamily, QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(openedSize, QStringLiteral("14"));
+    QVERIFY2(sample.contains(QStringLiteral("あ")) && sample.contains(QStringLiteral("亜")), qPrintable(sample));
+    QCOMPARE(extraControls, 0);
+    // Only families that show Japanese, when the system has any.
+    if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
+        for (const QString &family : offered.mid(1))
+            QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese), qPrintable(family));
+    QCOMPARE(ok, answer != QLatin1String("cancel"));
+    QCOMPARE(font.family(), answer == QLatin1String("other") ? otherFamily : QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(font.pointSize(), answer == QLatin1String("other") ? 20 : 14);
 }
 
 QTEST_MAIN(TestDialogs)
