@@ -88,6 +88,10 @@ void TVorPs1::ApplyMinimumSize()
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     if (minimum != minimumSize()) setMinimumSize(minimum);
+    // The window manager holds the full minimum from the first resize on,
+    // as Windows does, without enlarging a smaller window now.
+    if (QWindow *window = windowHandle(); window && window->minimumSize() != wanted)
+        window->setMinimumSize(wanted);
 }
 
 void TVorPs1::OpenMainView()
