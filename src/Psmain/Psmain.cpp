@@ -235,6 +235,7 @@ void TVorPs1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (PageC1 && PageC1->isVisible()) PageC1->setGeometry(rect());
+    if (event->spontaneous() && FMainOpen && !FPendingOuter.isValid()) FFullMinimum = true;
     ApplyMinimumSize();
 }
 

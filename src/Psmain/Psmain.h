@@ -151,4 +151,5 @@ private:
     bool FClosed = false;
     bool FKeyPreview = false;
     QRect FPendingOuter;  // outer bounds to apply once the frame is known
+    bool FFullMinimum = false;  // the user has resized the account view
 };

@@ -87,11 +87,10 @@ void TVorPs1::ApplyMinimumSize()
     const QSize wanted = QSize(688, 310) - FrameSize(this);
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
-    if (minimum != minimumSize()) setMinimumSize(minimum);
-    // The window manager holds the full minimum from the first resize on,
-    // as Windows does, without enlarging a smaller window now.
-    if (QWindow *window = windowHandle(); window && window->minimumSize() != wanted)
-        window->setMinimumSize(wanted);
+    // From the first resize from outside (a drag of the border) the full
+    // minimum holds, as on Windows, where it bounds every drag.
+    const QSize target = FFullMinimum ? wanted : minimum;
+    if (target != minimumSize()) setMinimumSize(target);
 }
 
 void TVorPs1::OpenMainView()
