@@ -74,7 +74,15 @@ sleep 0.5
 screenshot_window "$dialog" "$shots/font-dialog.png"
 key Escape
 wait_until 5 sh -c "! xdotool search --onlyvisible --name 'フォント\$' | grep -q ." || fail "the font dialog stayed"
+
+# The wheel over ←PW桁数 without the keyboard focus leaves it at 8.
+point_at 542 287
+xdotool click 4 click 4
+sleep 0.3
 close_app
+keta=$("$vpfile" get "$app/vorpass.ini" Config Keta)
+[ "$keta" = 8 ] || fail "the wheel over an unfocused spin edit made the length $keta"
+echo "ok: the wheel leaves an unfocused spin edit alone"
 
 # The login field masks with "*" too.
 "$vpfile" put "$app/vorpass.ini" Config nPass 0
