@@ -157,7 +157,15 @@ private slots:
             peer.waitForDisconnected(100);
         }
         QCOMPARE(peer.state(), QLocalSocket::UnconnectedState);
-        QVERIFY(peer.bytesToWrite() > 0 || payload.size() < 100000);
+        // and holds no flood in memory.
+        QFile status(QStringLiteral("/proc/%1/status").arg(first.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        qint64 rssKb = -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        QVERIFY(rssKb > 0);
+        QVERIFY2(rssKb * 1024 < 32 << 20, qPrintable(QString::number(rssKb)));
 
         // An ordinary later start is still served; what came before it are the
         // peer's raises.
