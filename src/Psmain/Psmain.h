@@ -30,6 +30,7 @@ public:
     bool Created() const { return FCreated; }
 
     static const char *const Caption;  // "VorPass Ver1.8"
+    static constexpr int MaxGeneratedLength = 1000;  // of PW生成's passwords
 
     // ---- stores and lists
     std::unique_ptr<TQelRegIni> FConfigIni;
@@ -111,6 +112,9 @@ public:
     void OpenMainView();
     void FormCloseQuery();
     QRect OuterGeometry() const;
+    // false when the backup copy could not be made (no such folder, not writable, disk full).
+    bool BackUpAccountFile(const QString &secPath, const QString &folder);
+    static QString BackupErrorText(const QString &folder);
     void SetOuterGeometry(const QRect &outer);
 
     // ---- settings page (PsmainSettings.cpp)

@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "Psmain.h"
+#include "TStringLX.h"
 #include "Util.h"
 
 
@@ -260,8 +261,9 @@ void TVorPs1::FormCloseQuery()
     // 5.
     {
         QByteArray bak = FBakBytes;
+        // The picker takes only folders the code page holds.
         if (Check2Hint != Platform::FromAnsi(FBakBytes) && !Platform::ToAnsi(Check2Hint, &bak))
-            bak = QFile::encodeName(Check2Hint);  // a folder name outside the code page
+            bak = FBakBytes;
         FConfigIni->WriteOrDelete("Config", "Bak", bak);
     }
 
@@ -294,26 +296,32 @@ void TVorPs1::FormCloseQuery()
     FSecIni.reset();
     FConfigIni.reset();
 
-    // 13. Backup: only into a chosen folder, only when missing or older.
-    if (Check2->isChecked() && !Check2Hint.isEmpty()) {
-        const QFileInfo source(secPath);
-        if (!source.isFile()) return;
-        const QString target = Check2Hint + QLatin1Char('/') + source.fileName();
-        const QFileInfo existing(target);
-        const QDateTime a = source.lastModified();
-        if (existing.exists() && existing.lastModified() >= a) return;
-        const QString temp = target + QStringLiteral(".new");
-        QFile::remove(temp);
-        if (!QFile::copy(secPath, temp)) return;
-        QFile copy(temp);
-        // The copy keeps the account file's time, so an unchanged file is not copied again.
-        if (!copy.open(QIODevice::ReadWrite) || !copy.setFileTime(a, QFileDevice::FileModificationTime)) {
-            QFile::remove(temp);
-            return;
-        }
-        copy.close();
-        // rename() replaces an older backup in one step.
-        if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
-            QFile::remove(temp);
-    }
+    // 13. Backup: only into a chosen folder, only when missing or older. A
+    // failure is said once, naming the folder; the close goes on.
+    if (Check2->isChecked() && !Check2Hint.isEmpty() && !BackUpAccountFile(secPath, Check2Hint))
+        Platform::MessageBox(this, BackupErrorText(Check2Hint), QString::fromUtf8(Caption), Platform::MB_ICONERROR);
+}
+
+QString TVorPs1::BackupErrorText(const QString &folder)
+{
+    return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
+}
+
+bool TVorPs1::BackUpAccountFile(const QString &secPath, const QString &folder)
+{
+    const QFileInfo source(secPath);
+    if (!source.isFile()) return true;  // nothing to copy
+    // A "Bak" that names no folder (gone, or read back as another name) is no backup.
+    if (!QFileInfo(folder).isDir()) return false;
+    const QString target = folder + QLatin1Char('/') + source.fileName();
+    const QFileInfo existing(target);
+    const QDateTime a = source.lastModified();
+    if (existing.exists() && existing.lastModified() >= a) return true;
+    QByteArray bytes;
+    if (!TStringLX::ReadFileBytes(secPath, &bytes, nullptr)) return false;
+    // Written safely and checked to the last byte, replacing an older backup in one step.
+    if (!TStringLX::WriteFileBytes(target, bytes)) return false;
+    // The copy keeps the account file's time, so an unchanged file is not copied again.
+    QFile copy(target);
+    return copy.open(QIODevice::ReadWrite) && copy.setFileTime(a, QFileDevice::FileModificationTime);
 }

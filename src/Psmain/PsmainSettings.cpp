@@ -61,6 +61,7 @@ void TVorPs1::CreateSettingsPage()
     Check1->setGeometry(8, 98, 145, 20);
     Edit3 = MakeEdit("Edit3", p, 136, 94, 289, 27, true);
     Edit3->setInputMethodHints(Edit3->inputMethodHints() | Qt::ImhSensitiveData);
+    Edit3->SetKeepOutOfPrimarySelection(true);
     Label6 = MakeLabel("ＵＲＬ:", p, 46, 136, 70, 19);
     Edit4 = MakeEdit("Edit4", p, 136, 134, 517, 27, true);
     Button1 = new QPushButton(U("保存(&S)"), p);
@@ -206,8 +207,10 @@ char TVorPs1::RandomPasswordChar()
 
 void TVorPs1::Button2Click()
 {
+    // Far above any useful password; a huge "Keta" would hang the window.
+    const int length = qMin(Spin8->Value(), MaxGeneratedLength);
     QByteArray s;
-    while (s.size() < Spin8->Value()) s += RandomPasswordChar();
+    while (s.size() < length) s += RandomPasswordChar();
     Edit5->SetBytes(s);
     SetClipboardText(s, true);
 }
@@ -232,7 +235,19 @@ void TVorPs1::Check2Click()
 {
     if (!FMainOpen || !Check2->isChecked()) return;
     QString folder = Check2Hint;
-    if (BrowseForFolder(U("バックアップ・フォルダ"), folder)) {
+    bool chosen = BrowseForFolder(U("バックアップ・フォルダ"), folder);
+    // The folder is stored as code page 932 bytes: a name the code page cannot
+    // hold would read back as another folder.
+    const QString refused = chosen ? Platform::FirstRefusedChar(folder) : QString();
+    if (!refused.isEmpty()) {
+        chosen = false;
+        Platform::MessageBox(this,
+                             U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(refused)
+                                 + QStringLiteral("\r\r") + folder + QStringLiteral("\r\r")
+                                 + U("この文字を含まないフォルダを選んでください。"),
+                             QString::fromUtf8(Caption), Platform::MB_ICONWARNING);
+    }
+    if (chosen) {
         Check2Hint = folder;
         Check2->setToolTip(folder);
     } else {

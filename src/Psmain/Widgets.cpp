@@ -1,6 +1,8 @@
 #include "Widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -167,6 +169,25 @@ QByteArray TEdit::Bytes() const
 }
 
 void TEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
+
+void TEdit::SetKeepOutOfPrimarySelection(bool on)
+{
+    if (on == FKeepOutOfPrimary) return;
+    FKeepOutOfPrimary = on;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!on) {
+        disconnect(clipboard, &QClipboard::selectionChanged, this, nullptr);
+        return;
+    }
+    // The line edit copies its selection there itself (on a mouse release, a
+    // selecting key); the copy is taken back before the event loop can serve
+    // it to anyone.
+    connect(clipboard, &QClipboard::selectionChanged, this, [this, clipboard] {
+        if (hasSelectedText() && clipboard->ownsSelection()
+            && clipboard->text(QClipboard::Selection) == selectedText())
+            clipboard->clear(QClipboard::Selection);
+    });
+}
 
 void TEdit::focusInEvent(QFocusEvent *event)
 {

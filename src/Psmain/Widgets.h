@@ -26,6 +26,10 @@ public:
     void SetMaxBytes(int maxBytes);
     int MaxBytes() const { return FMaxBytes; }
 
+    // A secret shown in the clear: text selected in it never stays in the
+    // X primary selection (which any program reads, with no secret hint).
+    void SetKeepOutOfPrimarySelection(bool on);
+
     // Shows why a character was refused; tests replace it.
     static std::function<void(QWidget *, const QString &)> RefusalNotice;
 
@@ -43,6 +47,7 @@ private:
     QString FAccepted;  // text before the edit being validated
     bool FNoticePending = false;
     bool FSettingBytes = false;
+    bool FKeepOutOfPrimary = false;
 };
 
 // Spin edit with no bounds; its value is the integer in its text, else 0.

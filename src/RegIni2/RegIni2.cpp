@@ -61,33 +61,44 @@ TQelRegIni::~TQelRegIni()
 
 bool TQelRegIni::LoadFile(QString *error)
 {
+    if (!FFileName.isEmpty())
+        TStringLX::RemoveStaleTemporaryFiles(FFileName);
     // A missing file, or a folder of that name, is an empty store.
     if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) {
         FSections.clear();
         return true;
     }
-    TStringLX lines;
-    if (!lines.LoadFromFile(FFileName, error))
+    QByteArray bytes;
+    if (!TStringLX::ReadFileBytes(FFileName, &bytes, error))
         return false;
-    ParseLines(lines.Lines);
-    FSavedText = lines.Text();
+    ParseBytes(bytes);
     return true;
 }
 
-void TQelRegIni::ParseLines(const QList<QByteArray> &lines)
+// Line by line from the file's bytes: only what the sections keep is held,
+// never a list of every line (a file of stray lines costs no more than its text).
+void TQelRegIni::ParseBytes(const QByteArray &bytes)
 {
     FSections.clear();
+    FSavedText.clear();
+    FSavedText.reserve(bytes.size() + bytes.size() / 8);
     Section *current = nullptr;
-    for (const QByteArray &line : lines) {
-        if (line.isEmpty() || line.front() == ';')
-            continue;
-        if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            current = &AddSection(line.mid(1, line.size() - 2));
-            continue;
+    TStringLX::ForEachLine(bytes, [&](const char *data, qsizetype size) {
+        FSavedText.append(data, size);
+        FSavedText.append("\r\n", 2);
+        if (size == 0 || data[0] == ';')
+            return;
+        if (size >= 2 && data[0] == '[' && data[size - 1] == ']') {
+            current = &AddSection(QByteArray(data + 1, size - 2));
+            return;
         }
         if (current)
-            current->Lines.append(line);
-    }
+            current->Lines.append(QByteArray(data, size));
+    });
+    FSavedText.squeeze();
+    for (Section &section : FSections)
+        section.Lines.squeeze();
+    FSections.squeeze();
 }
 
 TQelRegIni::Section &TQelRegIni::AddSection(const QByteArray &name)

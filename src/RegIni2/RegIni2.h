@@ -62,7 +62,7 @@ private:
         QList<QByteArray> Lines;
     };
     bool LoadFile(QString *error);
-    void ParseLines(const QList<QByteArray> &lines);
+    void ParseBytes(const QByteArray &bytes);
     int IndexOfSection(const QByteArray &name) const;
     static int IndexOfName(const QList<QByteArray> &lines, const QByteArray &key);
     Section &AddSection(const QByteArray &name);

@@ -43,6 +43,7 @@ void CloseOnSignals(QWidget *window)
 
 int main(int argc, char *argv[])
 {
+    Platform::ProtectProcessMemory();
     // Before the application object: a second start ends here.
     if (!Platform::BecomeFirstInstance()) return 0;
 

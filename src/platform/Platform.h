@@ -84,6 +84,11 @@ bool ActivateWindow(WindowId window);
 // Whether the id belongs to a top-level window of this process.
 bool IsOwnWindow(WindowId window);
 
+// ---- Process ----------------------------------------------------------------
+// No core dump and no ptrace by the user's other processes (where the system
+// offers it); false when it could not be set.
+bool ProtectProcessMemory();
+
 // ---- Single instance -----------------------------------------------------
 // Called before the application object exists. true: this is the first
 // instance (the lock is held until exit). false: another instance runs and

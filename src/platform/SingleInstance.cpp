@@ -25,6 +25,7 @@ namespace {
 constexpr char kInstanceName[] = "VorPassMtx018";
 static_assert(sizeof kInstanceName - 1 == 13);
 constexpr char kRaiseMessage[] = "raise\n";
+constexpr qint64 kMaxRequestBytes = 64;
 
 QString RuntimeFolder()
 {
@@ -119,11 +120,19 @@ void ListenForLaterStarts(std::function<void()> raise)
     QObject::connect(server, &QLocalServer::newConnection, server, [server, raise] {
         while (QLocalSocket *socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            // One short line per connection: whatever else a peer sends is
+            // dropped with the connection, never gathered in memory.
+            socket->setReadBufferSize(kMaxRequestBytes);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, raise] {
-                while (socket->canReadLine()) {
-                    if (socket->readLine().trimmed() == "raise" && raise)
-                        raise();
+                if (!socket->canReadLine()) {
+                    if (socket->bytesAvailable() >= kMaxRequestBytes)
+                        socket->abort();
+                    return;
                 }
+                const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+                socket->abort();
+                if (line.trimmed() == "raise" && raise)
+                    raise();
             });
         }
     });

@@ -2,7 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -31,42 +35,45 @@ QByteArray TStringLX::Text() const
 QList<QByteArray> TStringLX::SplitLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;
-    qsizetype end = bytes.indexOf('\0');
-    if (end < 0)
-        end = bytes.size();
-    qsizetype start = 0;
-    qsizetype i = 0;
-    while (i < end) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            lines.append(bytes.mid(start, i - start));
-            if (c == '\r' && i + 1 < end && bytes[i + 1] == '\n')
-                ++i;
-            start = ++i;
-        } else {
-            ++i;
-        }
-    }
-    // A last line without a line break still counts; a break at the end adds nothing.
-    if (start < end)
-        lines.append(bytes.mid(start, end - start));
+    ForEachLine(bytes, [&lines](const char *line, qsizetype size) { lines.append(QByteArray(line, size)); });
     return lines;
+}
+
+QString TStringLX::ReadErrorText(const QString &fileName, const QString &reason)
+{
+    return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + fileName
+        + QStringLiteral("\r\r") + reason;
+}
+
+bool TStringLX::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
+{
+    const QString fullPath = QFileInfo(fileName).absoluteFilePath();
+    const auto fail = [&](const QString &reason) {
+        if (error)
+            *error = ReadErrorText(fullPath, reason);
+        return false;
+    };
+    const QString tooLarge = QStringLiteral("%1 MB を超えるファイルは読み込みません。").arg(MaxFileBytes >> 20);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    if (file.size() > MaxFileBytes)
+        return fail(tooLarge);
+    // A file that grows while it is read (or tells no size) is still bounded.
+    QByteArray read = file.read(MaxFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    if (read.size() > MaxFileBytes)
+        return fail(tooLarge);
+    *bytes = std::move(read);
+    return true;
 }
 
 bool TStringLX::LoadFromFile(const QString &fileName, QString *error)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = file.errorString();
+    QByteArray bytes;
+    if (!ReadFileBytes(fileName, &bytes, error))
         return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     Lines = SplitLines(bytes);
     return true;
 }
@@ -77,40 +84,109 @@ static void ReportWriteError(const QString &fileName)
         handler(fileName);
 }
 
-bool TStringLX::SaveToFile(const QString &fileName) const
-{
-    const QByteArray text = Text();
-    const bool existed = QFileInfo(fileName).isFile();
+namespace {
 
-    // QSaveFile writes beside the old file and renames it over on commit, so a
-    // failure at any point leaves the old file as it was. Qt 6.4 may report a
-    // short write on a full disk as success, hence every check before commit.
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportWriteError(fileName);
-        return false;
-    }
-    // An existing file keeps its permissions (QSaveFile copies them); a new
-    // one holds passwords, so only its owner may read it.
-    bool ok = existed || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(text) == text.size();
+// The temporary file of a save: "<name>.saving-" and six letters or digits.
+// A name no one gives a file by hand, so stale ones can be removed safely.
+constexpr char kTempInfix[] = ".saving-";
+
+bool WriteAllBytes(QFile &file, const QByteArray &bytes)
+{
+    bool ok = file.write(bytes) == bytes.size();
     ok = ok && file.flush() && file.error() == QFileDevice::NoError;
 #ifdef Q_OS_UNIX
-    // commit() syncs too but ignores the result; a delayed allocation failure
-    // shows up here.
+    // A delayed allocation failure (a full disk) shows up here.
     ok = ok && ::fsync(file.handle()) == 0;
 #endif
-    if (!ok) {
-        file.cancelWriting();
-        file.commit();  // discards the temporary file
-        ReportWriteError(fileName);
+    return ok;
+}
+
+// Where no file can be made beside it (a folder of someone else), the file is
+// written in place: over its bytes, then cut to length. On any failure the
+// old bytes are written back (they fit where they were).
+bool WriteInPlace(const QString &fileName, const QByteArray &text)
+{
+    QFile file(fileName);
+    // Unbuffered: a failed write leaves nothing pending that would stop the way back.
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
         return false;
-    }
-    if (!file.commit()) {
-        ReportWriteError(fileName);
+    const QByteArray old = file.readAll();
+    if (file.error() != QFileDevice::NoError)
         return false;
+    if (file.seek(0) && WriteAllBytes(file, text) && file.resize(text.size()))
+        return true;
+    if (file.seek(0) && file.write(old) == old.size())
+        file.resize(old.size());
+    file.flush();
+    return false;
+}
+
+// A new file beside the old one, flushed, then renamed over it: a failure at
+// any point leaves the old file as it was.
+enum class Replaced { Yes, Failed, NoTemporaryFile };
+Replaced WriteBesideAndReplace(const QString &target, bool existed, const QByteArray &text)
+{
+    QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
+    temp.setAutoRemove(true);
+    if (!temp.open())
+        return Replaced::NoTemporaryFile;
+    // An existing file keeps its permissions; a new one holds passwords, so
+    // only its owner may read it (the temporary file is made that way).
+    bool ok = !existed || temp.setPermissions(QFileInfo(target).permissions());
+    ok = ok && WriteAllBytes(temp, text);
+    if (!ok)
+        return Replaced::Failed;
+    temp.close();
+    temp.setAutoRemove(false);
+    const QString tempName = temp.fileName();
+    // std::rename replaces the old file in one step.
+    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(tempName);
+        return Replaced::Failed;
     }
-    return true;
+    return Replaced::Yes;
+}
+
+}  // namespace
+
+bool TStringLX::SaveToFile(const QString &fileName) const
+{
+    if (WriteFileBytes(fileName, Text()))
+        return true;
+    ReportWriteError(fileName);
+    return false;
+}
+
+bool TStringLX::WriteFileBytes(const QString &fileName, const QByteArray &text)
+{
+    // Through a symbolic link its target is written, and the link stays.
+    const QFileInfo info(fileName);
+    const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
+    const bool existed = QFileInfo(target).isFile();
+
+    Replaced replaced = WriteBesideAndReplace(target, existed, text);
+    bool ok = replaced == Replaced::Yes;
+    if (replaced == Replaced::NoTemporaryFile && existed)
+        ok = WriteInPlace(target, text);
+    return ok;
+}
+
+QString TStringLX::TemporaryFilePattern(const QString &fileName)
+{
+    return QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName) + QLatin1String(kTempInfix)
+                                               + QStringLiteral("[A-Za-z0-9]{6}"));
+}
+
+void TStringLX::RemoveStaleTemporaryFiles(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : fileName);
+    const QRegularExpression pattern(TemporaryFilePattern(target.fileName()));
+    const QDir folder = target.absoluteDir();
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!entry.isSymLink() && pattern.match(entry.fileName()).hasMatch())
+            QFile::remove(entry.absoluteFilePath());
+    }
 }
 
 void TStringLX::SetWriteErrorHandler(WriteErrorHandler handler)

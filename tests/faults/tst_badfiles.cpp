@@ -18,7 +18,7 @@ using namespace Faults;
 
 namespace {
 
-enum class Bad { Unreadable, Folder, InvalidBytes, Huge, LongLines, ManySections };
+enum class Bad { Unreadable, OverBound, Folder, InvalidBytes, Huge, LongLines, ManySections };
 
 const QByteArray NoPassword("[Config]\r\nnPass=1\r\n");
 
@@ -53,9 +53,17 @@ QByteArray AccountRows(const QByteArray &longValue = {})
     return store->BuildText();
 }
 
+// Just over the bound: lines of "[" that no section keeps.
+QByteArray OverBound(const QByteArray &head)
+{
+    return head + Repeat("[\r\n", TStringLX::MaxFileBytes - head.size() + 1);
+}
+
 QByteArray BadAccountFile(Bad kind)
 {
     switch (kind) {
+    case Bad::OverBound:
+        return OverBound(AccountRows());
     case Bad::InvalidBytes:
         // Stray lead bytes at the ends of values, bytes no code page has, control
         // bytes, mixed line ends, a header with a blank, a NUL that ends the text.
@@ -65,10 +73,11 @@ QByteArray BadAccountFile(Bad kind)
                                      "[Z]\r\n\x81=\xfc\r\n\0[A6]\r\nName=after NUL\r\n");
     case Bad::Huge:
     {
-        // 24 MB: lines without "=" ahead of the keys of row 1, and a section behind.
+        // 12 MB, under the bound: lines without "=" ahead of the keys of row 1,
+        // and a section behind.
         QByteArray text = AccountRows();
-        text.insert(text.indexOf("\r\n") + 2, Repeat("junk line of an account file that someone grew by hand\r\n", 12 << 20));
-        return text + "[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 12 << 20);
+        text.insert(text.indexOf("\r\n") + 2, Repeat("junk line of an account file that someone grew by hand\r\n", 6 << 20));
+        return text + "[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
     }
     case Bad::LongLines:
         return AccountRows(QByteArray(100000, 'L')) + "[Z]\r\nk=" + QByteArray(100000, '\x81') + "\r\n";
@@ -86,13 +95,15 @@ QByteArray BadAccountFile(Bad kind)
 QByteArray BadConfigFile(Bad kind)
 {
     switch (kind) {
+    case Bad::OverBound:
+        return OverBound(NoPassword);
     case Bad::InvalidBytes:
         return NoPassword + Bytes("Main=\x81\x82,9,\xff,-\x81\r\nMax=\x81\rRow=\xfc\xfc\nKeta=\x81\r\n"
                                   "FontName=\xfc\xfc\x81\r\nBak=/tmp/\x81\r\n[TabSet]\r\nTab1=\x81\r\nTab2=\xff\xfe\r\n"
                                   "Tab3=ab\x81\r\nPage=\x82\r\n\0[Z]\r\nk=after NUL\r\n");
     case Bad::Huge:
-        return NoPassword + Repeat("Comment line that is no key line at all, many times\r\n", 12 << 20) +
-               "[TabSet]\r\nTab1=one\r\n[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 12 << 20);
+        return NoPassword + Repeat("Comment line that is no key line at all, many times\r\n", 6 << 20) +
+               "[TabSet]\r\nTab1=one\r\n[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
     case Bad::LongLines:
         return NoPassword + "Main=" + Repeat("9,", 50000) + "\r\nMax=" + Repeat("5,", 50000) +
                "\r\nFontName=" + QByteArray(100000, 'F') + "\r\nBak=/tmp/" + QByteArray(100000, 'b') +
@@ -201,7 +212,8 @@ private slots:
         const struct {
             const char *name;
             Bad kind;
-        } kinds[] = {{"cannot be read", Bad::Unreadable}, {"a folder", Bad::Folder},
+        } kinds[] = {{"cannot be read", Bad::Unreadable}, {"over the size bound", Bad::OverBound},
+                     {"a folder", Bad::Folder},
                      {"invalid bytes", Bad::InvalidBytes}, {"many megabytes", Bad::Huge},
                      {"lines of 100 000 bytes", Bad::LongLines}, {"10 000 sections", Bad::ManySections}};
         for (bool account : {false, true})
@@ -253,14 +265,17 @@ private slots:
             ::setfsuid(0);
             QCOMPARE(int(::setfsuid(-1)), 0);
         }
-        if (kind == Bad::Unreadable) {
-            // It says so and ends; neither file is touched.
+        if (kind == Bad::Unreadable || kind == Bad::OverBound) {
+            // It says so, naming the file by its full path, and ends; neither
+            // file is touched.
             QVERIFY(!f.W->Created());
             const auto boxes = Platform::Seams::TakeShownBoxes();
             QVERIFY(!boxes.isEmpty());
             QCOMPARE(boxes.back().Caption, QString::fromUtf8(TVorPs1::Caption));
             QCOMPARE(boxes.back().Flags, unsigned(Platform::MB_ICONERROR));
-            QVERIFY(!boxes.back().Text.isEmpty());
+            QVERIFY2(boxes.back().Text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().Text));
+            if (kind == Bad::OverBound)
+                QVERIFY2(boxes.back().Text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().Text));
             f.W.reset();
             ::chmod(Path8(bad).constData(), 0600);
             // Nothing else: no other box, and neither file written.

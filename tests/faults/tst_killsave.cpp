@@ -61,14 +61,21 @@ private slots:
             if (::stat(Path8(path).constData(), &st) != 0 || (st.st_mode & 07777) != 0600)
                 broken << QStringLiteral("run %1: mode %2").arg(run).arg(st.st_mode & 07777, 0, 8);
             // A temporary file of a save cut short may stay; it must never be
-            // the account file itself.
-            for (const QString &name : FolderEntries(dir.path()))
-                if (name != QLatin1String("vorpass.sec")) {
-                    ++leftovers;
-                    QFile::remove(dir.filePath(name));
-                }
+            // the account file itself, and the next start removes it.
+            const QStringList entries = FolderEntries(dir.path());
+            leftovers += int(entries.size()) - 1;
+            if (entries.size() > 1) {
+                auto next = TQelRegIni::Create(path);
+                next->WriteOnDestroy = false;
+                const QStringList left = FolderEntries(dir.path());
+                if (left != QStringList{QStringLiteral("vorpass.sec")})
+                    broken << QStringLiteral("run %1: left after a start: %2").arg(run).arg(left.join(u' '));
+                for (const QString &name : left)
+                    if (name != QLatin1String("vorpass.sec"))
+                        QFile::remove(dir.filePath(name));
+            }
         }
-        qInfo("kills tried %d, files found whole %d of %d, saves completed %lld, temporary files left %d", kills,
+        qInfo("kills tried %d, files found whole %d of %d, saves completed %lld, temporary files left (then removed) %d", kills,
               whole, Runs, saves, leftovers);
         QCOMPARE(broken, QStringList());
         QCOMPARE(kills, Runs);

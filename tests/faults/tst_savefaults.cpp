@@ -2,7 +2,8 @@
 // folder that cannot be written, files that cannot be replaced, a read-only
 // file system. Each time the write-error box appears, the old file stays byte
 // for byte, no temporary file is left, and once the fault is gone the next
-// change is written. Needs root (it mounts a tmpfs of its own).
+// change is written; where only the folder is locked and the files can still
+// be written, they are written in place. Needs root (it mounts a tmpfs of its own).
 #include <QTabWidget>
 
 #include "EntryRows.h"
@@ -169,9 +170,18 @@ private slots:
         QString why;
         if (!faultOn.Apply(&why))
             QSKIP(qPrintable(QStringLiteral("this file system cannot make the fault: ") + why));
+        // A folder that cannot be written while its files can: the file is
+        // written in place instead, every byte checked.
+        const bool inPlace = fault == Fault::FolderLocked && ::access(Path8(f.Sec).constData(), W_OK) == 0;
         SaveName(w, "changed under the fault");
-        VerifyOneWriteErrorBox(f.Sec);
-        QCOMPARE(ReadBytes(f.Sec), oldSec);
+        if (inPlace) {
+            QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+            QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("changed under the fault"));
+            QCOMPARE(FolderEntries(fs.Path()), entries);
+        } else {
+            VerifyOneWriteErrorBox(f.Sec);
+            QCOMPARE(ReadBytes(f.Sec), oldSec);
+        }
 
         // 2. The fault gone, the next change is written.
         faultOn.Release();
@@ -189,8 +199,14 @@ private slots:
         TFault faultAtClose(fault, fs, {f.Ini, f.Sec});
         QVERIFY2(faultAtClose.Apply(&why), qPrintable(why));
         f.Close();
-        VerifyOneWriteErrorBox(f.Ini);
-        QCOMPARE(ReadBytes(f.Ini), oldIni);
+        if (inPlace) {
+            QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+            QVERIFY(ReadBytes(f.Ini) != oldIni);
+            QVERIFY(f.Value(f.Ini, "Config", "Main") != "<none>");
+        } else {
+            VerifyOneWriteErrorBox(f.Ini);
+            QCOMPARE(ReadBytes(f.Ini), oldIni);
+        }
         QCOMPARE(ReadBytes(f.Sec), newSec);
         faultAtClose.Release();
         QCOMPARE(FolderEntries(fs.Path()), entriesBeforeClose);

@@ -174,14 +174,21 @@ private slots:
         QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));
     }
 
-    void backupIntoAMissingFolderIsSilentAndLosesNothing()
+    // A "Bak" that names no folder is a failed backup: said once, naming the
+    // folder; the close goes on.
+    void backupIntoAMissingFolderIsReportedAndLosesNothing()
     {
         TWindowFixture f;
         f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
-        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" +
-                    QFile::encodeName(f.Dir.filePath(QStringLiteral("missing/folder"))) + "\r\n");
+        const QString missing = f.Dir.filePath(QStringLiteral("missing/folder"));
+        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" + QFile::encodeName(missing)
+                    + "\r\n");
         f.Close();
-        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, TVorPs1::BackupErrorText(missing));
+        QVERIFY(boxes[0].Text.contains(missing));
+        QVERIFY(f.Value(f.Ini, "Config", "Row") != "<none>");  // the close went on
         QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));
     }
 

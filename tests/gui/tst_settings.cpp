@@ -180,6 +180,9 @@ private slots:
         QTest::newRow("0 gives nothing") << "0" << 0;
         QTest::newRow("not a number gives nothing") << "x" << 0;
         QTest::newRow("40") << "40" << 40;
+        QTest::newRow("1000") << "1000" << 1000;
+        QTest::newRow("1001 gives the bound") << "1001" << 1000;
+        QTest::newRow("two billion gives the bound") << "2000000000" << 1000;
     }
     void generator()
     {
@@ -326,6 +329,41 @@ private slots:
         QVERIFY(Seams::TakeFolderTitles().size() == 1);
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("/tmp/new"));
+    }
+
+    // The folder is stored as code page 932 bytes: one whose name the code
+    // page cannot hold is refused in the picker, and the old one stays.
+    void backupFolderMustFitTheCodePage_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("latin letters") << QStringLiteral("backup") << true;
+        QTest::newRow("Japanese") << QString::fromUtf8("控え") << true;
+        QTest::newRow("an accented letter") << QString::fromUtf8("bké") << false;
+        QTest::newRow("an emoji") << QString::fromUtf8("\U0001F4C1") << false;
+    }
+    void backupFolderMustFitTheCodePage()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, taken);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("Bak=/tmp/old\r\n");
+        const QString folder = f.Dir.filePath(name);
+        Seams::PushFolderAnswer(true, folder);
+        w->Check2->setChecked(true);
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(w->Check2->isChecked(), taken);
+        QCOMPARE(w->Check2Hint, taken ? folder : QStringLiteral("/tmp/old"));
+        if (taken) {
+            QCOMPARE(boxes.size(), 0);
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QVERIFY2(boxes[0].Text.contains(folder), qPrintable(boxes[0].Text));
+        }
+        f.Close();
+        QByteArray expected = "/tmp/old";
+        if (taken) QVERIFY(Platform::ToAnsi(folder, &expected));
+        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), expected);
     }
 
     void f1OnTheSettingsPage_data()

@@ -3,6 +3,8 @@
 // instances are this program started again with a role argument.
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
+#include <QLocalSocket>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -116,6 +118,63 @@ private slots:
         next.terminate();
         next.kill();
         next.waitForFinished();
+    }
+
+    // A peer may send one short line per connection; the first instance
+    // drops the connection at once for anything else, and holds none of it.
+    // (Before the test that takes the lock in this process.)
+    void peerSendsOneShortLine_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<int>("raises");
+        QTest::newRow("a flood without a line end") << QByteArray(64 << 20, 'x') << 0;
+        QTest::newRow("a request, then a flood") << "raise\n" + QByteArray(64 << 20, 'x') << 1;
+        QTest::newRow("a request many times") << QByteArray("raise\n").repeated(1000) << 1;
+        QTest::newRow("a long line") << QByteArray(100, ' ') + "raise\n" << 0;
+    }
+    void peerSendsOneShortLine()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(int, raises);
+        QProcess first;
+        StartFirst(first);
+        QString server;
+        QDirIterator it(Runtime().path(), QDir::System | QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext() && server.isEmpty())
+            if (QFileInfo(it.next()).fileName().endsWith(QLatin1String(".socket")))
+                server = it.filePath();
+        QVERIFY2(!server.isEmpty(), qPrintable(FilesInRuntime().join(u' ')));
+
+        QLocalSocket peer;
+        peer.connectToServer(server);
+        QVERIFY(peer.waitForConnected(2000));
+        peer.write(payload);
+        // The first instance ends the connection long before all is sent.
+        QElapsedTimer timer;
+        timer.start();
+        while (peer.state() == QLocalSocket::ConnectedState && timer.elapsed() < 10000) {
+            peer.waitForBytesWritten(100);
+            peer.waitForDisconnected(100);
+        }
+        QCOMPARE(peer.state(), QLocalSocket::UnconnectedState);
+        // and holds no flood in memory.
+        QFile status(QStringLiteral("/proc/%1/status").arg(first.processId()));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        qint64 rssKb = -1;
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmRSS:"))
+                rssKb = line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        QVERIFY(rssKb > 0);
+        QVERIFY2(rssKb * 1024 < 32 << 20, qPrintable(QString::number(rssKb)));
+
+        // An ordinary later start is still served; what came before it are the
+        // peer's raises.
+        QCOMPARE(RunLaterStart(), 0);
+        QByteArray out;
+        QTRY_VERIFY((out += first.readAllStandardOutput()).endsWith("raised\n"));
+        QCOMPARE(int(out.count("raised\n")), raises + 1);
+        first.kill();
+        first.waitForFinished();
     }
 
     void killedInstanceInThisProcess()

@@ -11,7 +11,10 @@
 #include <QtTest>
 
 #include <memory>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "TestFiles.h"
 
@@ -39,6 +42,10 @@ private slots:
     void emptyStoreCreatesNoFile();
     void writeErrorReportedOncePerText();
     void writeOnDestroyOff();
+    void readErrorNamesTheFile_data();
+    void readErrorNamesTheFile();
+    void strayLinesTakeLittleMemory_data();
+    void strayLinesTakeLittleMemory();
 
 private:
     std::unique_ptr<TQelRegIni> StoreWith(const QByteArray &bytes);
@@ -385,6 +392,104 @@ void TestStore::writeOnDestroyOff()
         store->WriteOnDestroy = false;
     }
     QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
+}
+
+// Refused files: the error names the file by its full path and gives the
+// reason; the file itself is left as it was.
+void TestStore::readErrorNamesTheFile_data()
+{
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("over the bound") << TStringLX::MaxFileBytes + 1 << QStringLiteral("16 MB");
+    QTest::newRow("far over the bound") << TStringLX::MaxFileBytes * 4 << QStringLiteral("16 MB");
+    QTest::newRow("unreadable") << qint64(-1) << QString();
+}
+
+void TestStore::readErrorNamesTheFile()
+{
+    QFETCH(qint64, size);
+    QFETCH(QString, reason);
+    const QString relative = QDir::current().relativeFilePath(m_path);
+    QString error;
+    if (size < 0) {
+        // Unreadable even for root: a folder where the file's bytes should be
+        // is a store of its own rule, so a path through a file is used.
+        QVERIFY(WriteAll(m_path, "[A]\r\nk=v\r\n"));
+        QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0) == 0);
+        if (::access(QFile::encodeName(m_path).constData(), R_OK) == 0)
+            QSKIP("root reads any file; the unreadable case runs in the window's bad-file test");
+    } else {
+        QFile f(m_path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(size));  // sparse: no disk space taken
+    }
+    const QFileInfo before(m_path);
+    QVERIFY(!TQelRegIni::Create(relative, &error));
+    QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QCOMPARE(QFileInfo(m_path).size(), before.size());
+    QCOMPARE(QFileInfo(m_path).lastModified(), before.lastModified());
+    ::chmod(QFile::encodeName(m_path).constData(), 0600);
+}
+
+// A file just under the bound, of lines that no section keeps (or of tiny
+// sections), is read in a child process whose data size is limited to a few
+// times the file: the store holds what it keeps, not a copy of every line.
+void TestStore::strayLinesTakeLittleMemory_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("timesFile");
+    QTest::newRow("lines of [") << QByteArray("[\r\n") << 4;
+    QTest::newRow("lines before any section") << QByteArray("k=v\r\n") << 4;
+    QTest::newRow("blank lines") << QByteArray("\r\n") << 4;
+}
+
+void TestStore::strayLinesTakeLittleMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer reserves memory of its own");
+#endif
+    QFETCH(QByteArray, line);
+    QFETCH(int, timesFile);
+    const qint64 size = TStringLX::MaxFileBytes - line.size();
+    QByteArray bytes;
+    bytes.reserve(size + line.size());
+    while (bytes.size() + line.size() <= size)
+        bytes += line;
+    QVERIFY(WriteAll(m_path, bytes));
+    const qint64 fileSize = bytes.size();
+    bytes = QByteArray();
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // VmData of this process now, plus the allowance.
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 dataKb = -1;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray &l : status.readAll().split('\n'))
+                if (l.startsWith("VmData:"))
+                    dataKb = l.mid(7).trimmed().split(' ').value(0).toLongLong();
+        if (dataKb < 0)
+            ::_exit(3);
+        const rlim_t limit = rlim_t(dataKb) * 1024 + rlim_t(fileSize) * rlim_t(timesFile);
+        const struct rlimit lim = {limit, limit};
+        if (::setrlimit(RLIMIT_DATA, &lim) != 0)
+            ::_exit(4);
+        try {
+            auto store = TQelRegIni::Create(m_path);
+            if (!store)
+                ::_exit(5);
+            store->WriteOnDestroy = false;
+        } catch (...) {
+            ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the store ran out of memory (killed)");
+    QCOMPARE(WEXITSTATUS(status), 0);
 }
 
 QTEST_GUILESS_MAIN(TestStore)

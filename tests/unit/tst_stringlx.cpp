@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,7 +34,11 @@ private slots:
     void newFileIsOwnerOnly();
     void existingFileKeepsItsMode();
     void unwritablePathReportsOnce();
-    void readOnlyFolderKeepsOldFile();
+    void readOnlyFolderWritesInPlace();
+    void folderOfAnotherUser_data();
+    void folderOfAnotherUser();
+    void staleTemporaryFiles_data();
+    void staleTemporaryFiles();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void writeErrorText();
@@ -142,10 +147,10 @@ void TestStringLX::unwritablePathReportsOnce()
     QCOMPARE(ReadAll(plainFile), QByteArray("x"));
 }
 
-void TestStringLX::readOnlyFolderKeepsOldFile()
+void TestStringLX::readOnlyFolderWritesInPlace()
 {
     if (::geteuid() == 0)
-        QSKIP("root writes into read-only folders; the full-disk and not-a-folder cases cover failures");
+        QSKIP("root writes into read-only folders; folderOfAnotherUser covers it as another user");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
     const QByteArray old("[A1]\r\nName=old\r\n\r\n");
@@ -155,9 +160,124 @@ void TestStringLX::readOnlyFolderKeepsOldFile()
     list.Lines = {"[A1]", "Name=new", ""};
     const bool ok = list.SaveToFile(path);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QVERIFY(!ok);
-    QCOMPARE(m_reported, QStringList{path});
-    QCOMPARE(ReadAll(path), old);
+    QVERIFY(ok);
+    QCOMPARE(m_reported, QStringList());
+    QCOMPARE(ReadAll(path), list.Text());
+}
+
+// A folder owned by root, the file by the user who saves (a shared folder):
+// no temporary file can be made, so the file is written in place, every byte
+// checked; on failure the old bytes stay. As root the save runs under the
+// file-system user id of nobody, which drops root's rights over files.
+void TestStringLX::folderOfAnotherUser_data()
+{
+    QTest::addColumn<bool>("fileWritable");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::newRow("file writable: saved in place") << true << false;
+    QTest::newRow("file read-only: refused") << false << false;
+    QTest::newRow("disk full while writing in place") << true << true;
+}
+
+void TestStringLX::folderOfAnotherUser()
+{
+    QFETCH(bool, fileWritable);
+    QFETCH(bool, fullDisk);
+    const bool root = ::geteuid() == 0;
+    if (fullDisk && !root)
+        QSKIP("mounting a small tmpfs needs root");
+    constexpr uid_t User = 65534;
+    QTemporaryDir dir;
+    const QString folder = dir.path();
+    struct Unmount {
+        QString path;
+        ~Unmount()
+        {
+            if (!path.isEmpty())
+                QProcess::execute(QStringLiteral("umount"), {path});
+        }
+    } unmount;
+    if (fullDisk) {
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("size=64k"), QStringLiteral("tmpfs"), folder}) != 0)
+            QSKIP("cannot mount a tmpfs here");
+        unmount.path = folder;
+    }
+    const QString path = folder + QStringLiteral("/vorpass.sec");
+    const QByteArray old("[A1]\r\nName=old\r\n\r\n");
+    QVERIFY(WriteAll(path, old));
+    if (fullDisk) {
+        QFile filler(folder + QStringLiteral("/filler"));
+        QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    const QByteArray path8 = QFile::encodeName(path);
+    const QByteArray folder8 = QFile::encodeName(folder);
+    QVERIFY(::chmod(path8.constData(), fileWritable ? 0600 : 0400) == 0);
+    if (root) {
+        QVERIFY(::chown(path8.constData(), User, User) == 0);
+        QVERIFY(::chmod(folder8.constData(), 0755) == 0);
+    } else {
+        QVERIFY(::chmod(folder8.constData(), 0555) == 0);
+    }
+
+    TStringLX list;
+    list.Lines = {"[A1]", "Name=new", QByteArray(fullDisk ? 20000 : 10, 'n'), ""};
+    if (root) {
+        ::setfsuid(User);
+        if (::setfsuid(uid_t(-1)) != User) {
+            ::setfsuid(0);
+            QSKIP("cannot take another file-system user id here");
+        }
+    }
+    const bool ok = list.SaveToFile(path);
+    if (root)
+        ::setfsuid(0);
+    ::chmod(folder8.constData(), 0700);
+
+    const bool saved = fileWritable && !fullDisk;
+    QCOMPARE(ok, saved);
+    QCOMPARE(m_reported, saved ? QStringList() : QStringList{path});
+    QCOMPARE(ReadAll(path), saved ? list.Text() : old);
+    QCOMPARE(ModeOf(path), mode_t(fileWritable ? 0600 : 0400));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), entries);
+}
+
+// What a save cut short leaves ("<name>.saving-" and six letters or digits) is
+// removed at start; nothing else is, whatever its name.
+void TestStringLX::staleTemporaryFiles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("left by a save") << "vorpass.sec.saving-aZ09bY" << true;
+    QTest::newRow("a copy kept by hand") << "vorpass.sec.backup" << false;
+    QTest::newRow("six letters, no mark") << "vorpass.sec.AbCdEf" << false;
+    QTest::newRow("five characters") << "vorpass.sec.saving-aZ09b" << false;
+    QTest::newRow("seven characters") << "vorpass.sec.saving-aZ09bYx" << false;
+    QTest::newRow("of another file") << "vorpass.ini.saving-aZ09bY" << false;
+    QTest::newRow("the name in another case") << "VORPASS.SEC.saving-aZ09bY" << false;
+    QTest::newRow("the file itself") << "vorpass.sec" << false;
+}
+
+void TestStringLX::staleTemporaryFiles()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
+    QVERIFY(WriteAll(path, "[A1]\r\n"));
+    QVERIFY(WriteAll(dir.filePath(name), "[A1]\r\nName=cut"));
+    // The same name as a folder is never touched.
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir(name));
+    TStringLX::RemoveStaleTemporaryFiles(path);
+    TStringLX::RemoveStaleTemporaryFiles(other.filePath(QStringLiteral("vorpass.sec")));
+    QCOMPARE(QFileInfo::exists(dir.filePath(name)), !removed);
+    QVERIFY(QFileInfo(other.filePath(name)).isDir());
+    QVERIFY(QFileInfo::exists(path));
 }
 
 // A small tmpfs, full or nearly full: the write must fail and the old file stay

@@ -1,0 +1,135 @@
+// The backup copy at close when it cannot be made: a folder that vanished, a
+// folder that cannot be written, a full disk, a "Bak" read back as another
+// folder. Each time one box names the folder, the close goes on (the
+// configuration is written) and the account file stays as it was.
+#include <QCheckBox>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+#include "Faults.h"
+#include "Fixture.h"
+
+using namespace Faults;
+
+namespace {
+
+enum class Fail { None, Vanished, NotWritable, DiskFull, ReadBackAsAnother };
+
+const QByteArray Accounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n");
+const QByteArray BackupTicked("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fail)
+
+class TstBackupFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void failedBackupIsReported_data()
+    {
+        QTest::addColumn<Fail>("fail");
+        QTest::newRow("a writable folder: copied, nothing said") << Fail::None;
+        QTest::newRow("the folder vanished") << Fail::Vanished;
+        QTest::newRow("a folder that cannot be written") << Fail::NotWritable;
+        QTest::newRow("a full disk") << Fail::DiskFull;
+        QTest::newRow("a name outside the code page, read back as another") << Fail::ReadBackAsAnother;
+    }
+
+    void failedBackupIsReported()
+    {
+        QFETCH(Fail, fail);
+        TWindowFixture f;
+        QVERIFY(WriteBytes(f.Sec, Accounts));
+
+        QTemporaryDir plain;
+        std::unique_ptr<TTmpfs> fs;
+        QString folder = plain.path();
+        QByteArray bak = QFile::encodeName(folder);
+        switch (fail) {
+        case Fail::NotWritable:
+        case Fail::DiskFull:
+            if (!IsRoot()) {
+                if (fail == Fail::DiskFull)
+                    QSKIP("filling a small file system needs root (it mounts a tmpfs)");
+                break;  // a folder of one's own without write permission
+            }
+            fs = std::make_unique<TTmpfs>("64k");
+            if (!fs->Mounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs->Error()));
+            folder = fs->Path();
+            bak = QFile::encodeName(folder);
+            break;
+        case Fail::ReadBackAsAnother:
+            // Written as UTF-8 by a program that took any name; code page 932
+            // reads these bytes as another, missing folder.
+            folder = plain.filePath(QString::fromUtf8("bké"));
+            QVERIFY(QDir().mkpath(folder));
+            bak = folder.toUtf8();
+            folder = Platform::FromAnsi(bak);
+            break;
+        default:
+            break;
+        }
+        // A large account file, so that the full disk stops the copy.
+        QByteArray accounts = Accounts;
+        if (fail == Fail::DiskFull) {
+            accounts += "[Z]\r\n";
+            for (int i = 0; i < 2000; ++i)
+                accounts += "k" + QByteArray::number(i) + "=" + QByteArray(60, 'v') + "\r\n";
+            accounts += "\r\n";  // as the program writes it
+            QVERIFY(WriteBytes(f.Sec, accounts));
+        }
+
+        f.StartOpen(BackupTicked + "Bak=" + bak + "\r\n");
+        QVERIFY(f.W->FMainOpen);
+        QVERIFY(f.W->Check2->isChecked());
+        QCOMPARE(f.W->Check2Hint, folder);
+
+        switch (fail) {
+        case Fail::Vanished:
+            QVERIFY(QDir(folder).removeRecursively());
+            break;
+        case Fail::NotWritable:
+            if (fs)
+                QVERIFY(fs->SetReadOnly(true));
+            else
+                QVERIFY(::chmod(Path8(folder).constData(), 0555) == 0);
+            break;
+        case Fail::DiskFull:
+            QVERIFY(FillUp(fs->FilePath(QStringLiteral("filler"))) >= 0);
+            break;
+        default:
+            break;
+        }
+
+        f.Close();
+        const auto boxes = Platform::Seams::TakeShownBoxes();
+        if (fs)
+            fs->SetReadOnly(false);
+        else if (fail == Fail::NotWritable)
+            ::chmod(Path8(folder).constData(), 0700);
+
+        QVERIFY(f.Value(f.Ini, "Config", "Row") != "<none>");  // the close went on
+        QCOMPARE(ReadBytes(f.Sec), accounts);
+        const QString copy = folder + QStringLiteral("/vorpass.sec");
+        if (fail == Fail::None) {
+            QCOMPARE(boxes.size(), 0);
+            QCOMPARE(ReadBytes(copy), accounts);
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, TVorPs1::BackupErrorText(folder));
+        QVERIFY(boxes[0].Text.contains(folder));
+        QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+        // No cut-short copy and no temporary file is left in the folder.
+        if (QFileInfo(folder).isDir()) {
+            QStringList entries = FolderEntries(folder);
+            entries.removeAll(QStringLiteral("filler"));
+            QCOMPARE(entries, QStringList());
+        }
+    }
+};
+
+QTEST_MAIN(TstBackupFaults)
+#include "tst_backupfaults.moc"
