@@ -217,6 +217,13 @@ TDrawGrid *TVorPs1::GridOfTag(int tag)
     return DrawG3;
 }
 
+void TVorPs1::SetTabName(int tab, const QString &name)
+{
+    PageC1->setTabText(tab, name);
+    // A screen reader names the grid as the eye sees its tab; an empty tab by its place.
+    GridOfTag(tab)->setAccessibleName(name.isEmpty() ? U("タブ%1").arg(tab + 1) : name);
+}
+
 void TVorPs1::ShowWarning(const QString &text)
 {
     Platform::MessageBox(this, text, QString::fromUtf8(Caption), Platform::MB_ICONWARNING);

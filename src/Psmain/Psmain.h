@@ -146,6 +146,7 @@ private:
     void CreatePopupMenu();
     void SetPopupMenu(bool on);
     void ShowWarning(const QString &text);
+    void SetTabName(int tab, const QString &name);
     void LeaveSettings();
     void ApplyMinimumSize();
     void FixFrameSize();

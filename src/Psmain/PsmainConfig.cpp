@@ -112,6 +112,7 @@ void TVorPs1::OpenMainView()
     Check3->hide();
 
     // 2. "Main": window bounds, column widths, flags.
+    bool unstoredWidth[3][5] = {};
     {
         const QByteArray main = CutNumberList(FConfigIni->ReadString("Config", "Main", "9,9,680,380"));
         const char *p = main.constData();
@@ -120,8 +121,11 @@ void TVorPs1::OpenMainView()
         int width = NextSize(p);
         int height = NextSize(p);
         SetOuterGeometry(QRect(left, top, width, height));
-        for (TDrawGrid *g : {DrawG1, DrawG2, DrawG3})
-            for (int c = 1; c <= 4; ++c) g->SetColWidth(c, NextSize(p));
+        for (int t = 0; t < 3; ++t)
+            for (int c = 1; c <= 4; ++c) {
+                GridOfTag(t)->SetColWidth(c, NextSize(p));
+                unstoredWidth[t][c] = IsNumberListEnd(p);
+            }
         int flags = NextIntOrZero(p);
         Check1->setChecked(flags & 1);
         Check2->setChecked(flags & 2);
@@ -170,11 +174,11 @@ void TVorPs1::OpenMainView()
 
     // 11. Tab names.
     Edit6->SetBytes(FConfigIni->ReadString("TabSet", "Tab1", Ansi("分類１")));
-    PageC1->setTabText(0, Edit6->text());
+    SetTabName(0, Edit6->text());
     Edit7->SetBytes(FConfigIni->ReadString("TabSet", "Tab2", Ansi("分類２")));
-    PageC1->setTabText(1, Edit7->text());
+    SetTabName(1, Edit7->text());
     Edit8->SetBytes(FConfigIni->ReadString("TabSet", "Tab3", Ansi("分類３")));
-    PageC1->setTabText(2, Edit8->text());
+    SetTabName(2, Edit8->text());
 
     // 12. Font.
     {
@@ -186,8 +190,12 @@ void TVorPs1::OpenMainView()
         else
             f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
         setFont(f);
-        Button3->setToolTip(font().family());
+        SetButtonHint(Button3, font().family());
     }
+    // A width the file does not hold yet shows its header whole in this font.
+    for (int t = 0; t < 3; ++t)
+        for (int c = 1; c <= 4; ++c)
+            if (unstoredWidth[t][c]) GridOfTag(t)->SetColWidth(c, qMax(64, GridOfTag(t)->HeaderTextWidth(c)));
 
     // 13.
     FBakBytes = FConfigIni->ReadString("Config", "Bak", "");

@@ -88,10 +88,13 @@ void TVorPs1::CreateSettingsPage()
     Button3 = new QPushButton(U("フォント設定"), g);
     Button3->setGeometry(472, 22, 161, 38);
     Button3->setFocusPolicy(Qt::NoFocus);
+    // The two buttons take no focus, as designed: a shortcut is their keyboard way in.
+    Button3->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
     Button2 = new QPushButton(QStringLiteral("PW生成"), g);
     Button2->setGeometry(22, 74, 105, 27);
     Button2->setFocusPolicy(Qt::NoFocus);
-    Button2->setToolTip(U("パスワードを生成してコピーします"));
+    Button2->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    SetButtonHint(Button2, U("パスワードを生成してコピーします"));
     Edit5 = MakeEdit("Edit5", g, 144, 74, 241, 27, false);
     Edit5->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edit5->setAccessibleName(U("生成されたパスワード"));
@@ -172,9 +175,9 @@ void TVorPs1::LeaveSettings()
     SetPopupMenu(true);
     FKeyPreview = false;
     qApp->removeEventFilter(this);
-    PageC1->setTabText(0, Edit6->text());
-    PageC1->setTabText(1, Edit7->text());
-    PageC1->setTabText(2, Edit8->text());
+    SetTabName(0, Edit6->text());
+    SetTabName(1, Edit7->text());
+    SetTabName(2, Edit8->text());
     PageC1->setTabText(3, U("設定"));
 }
 
@@ -227,7 +230,7 @@ void TVorPs1::Button3Click()
     if (!Platform::ToAnsi(w.family(), &name)) name = Ansi("ＭＳ ゴシック");
     FConfigIni->WriteString("Config", "FontName", name);
     FConfigIni->WriteInteger("Config", "FontSize", w.pointSize());
-    Button3->setToolTip(w.family());
+    SetButtonHint(Button3, w.family());
     Button2->resize(Button2->width(), Edit5->height());
 }
 

@@ -1,5 +1,6 @@
 #include "Widgets.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -238,6 +239,14 @@ QValidator::State TSpinEdit::validate(QString &input, int &) const
     return Platform::FirstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
+// ---------------------------------------------------------------- buttons
+
+void SetButtonHint(QAbstractButton *button, const QString &hint)
+{
+    const QString keys = button->shortcut().toString(QKeySequence::NativeText);
+    button->setToolTip(keys.isEmpty() ? hint : hint + U("（%1）").arg(keys));
+}
+
 // ---------------------------------------------------------------- cells
 
 static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
@@ -341,7 +350,6 @@ TDrawGrid::TDrawGrid(int tag, TEntryList *list, TVorPs1 *owner, QWidget *parent)
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(false);
     setCornerButtonEnabled(false);
-    setAccessibleName(QStringLiteral("DrawG%1").arg(tag + 1));
 }
 
 int TDrawGrid::RowCount() const { return FModel->rowCount() + 1; }
@@ -378,6 +386,12 @@ int TDrawGrid::Col() const
 
 int TDrawGrid::ColWidth(int col) const { return columnWidth(col); }
 void TDrawGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
+int TDrawGrid::HeaderTextWidth(int col) const
+{
+    // The style's margins and a blank's room, so the text does not touch the lines.
+    const QHeaderView *h = horizontalHeader();
+    return h->sectionSizeHint(col) + h->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+}
 void TDrawGrid::SetDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(qMax(1, height));

@@ -66,6 +66,7 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
 };
 
+class QAbstractButton;
 class TVorPs1;
 class TDrawGrid;
 
@@ -107,6 +108,7 @@ public:
     int Col() const;       // 1 .. 4
     int ColWidth(int col) const;
     void SetColWidth(int col, int width);
+    int HeaderTextWidth(int col) const;  // the width that shows the header text whole
     void SetDefaultRowHeight(int height);
     int DefaultRowHeight() const;
     void Invalidate();
@@ -137,6 +139,9 @@ private:
 QByteArray Ansi(const char *utf8);
 // A text of the interface, written in the source (UTF-8).
 inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
+
+// The hint of a button, shown as its tooltip with the button's shortcut after it.
+void SetButtonHint(QAbstractButton *button, const QString &hint);
 
 // Text of a cell as the grid shows it.
 QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts);

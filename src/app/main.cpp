@@ -52,6 +52,7 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
     QApplication::setQuitOnLastWindowClosed(true);
     Platform::InstallFontSubstitutions();
+    Platform::InstallQtTranslation(QCoreApplication::applicationDirPath());
     // The icon built in, not looked up in the icon theme: the lookup reads the
     // themes' index files and costs a sixth of the start-up's work; the theme
     // holds the same picture when installed. Window-manager sizes only: a

@@ -33,6 +33,17 @@ bool IsAddress(const QString &text)
     return scheme.match(text).hasMatch();
 }
 
+// The address the Windows shell makes of a text without a scheme that starts
+// with "www." or "ftp."; empty for any other text.
+QString GuessedAddress(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        return QStringLiteral("http://") + text;
+    if (text.startsWith(QStringLiteral("ftp."), Qt::CaseInsensitive))
+        return QStringLiteral("ftp://") + text;
+    return {};
+}
+
 // Why a path cannot be reached, in the shell's numbers; 0 when it exists.
 int PathError(const QString &path)
 {
@@ -77,6 +88,10 @@ public:
     {
         if (target.isEmpty())
             return kFileNotFound;
+        // Unless such a file exists, "www.…" and "ftp.…" name a site, as the
+        // Windows shell guesses ("www.example.com:8080" would read as a scheme).
+        if (const QString guessed = GuessedAddress(target); !guessed.isEmpty() && PathError(target) != 0)
+            return OpenDocument(guessed);
         if (IsAddress(target)) {
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid())

@@ -98,6 +98,14 @@ bool BecomeFirstInstance();
 // later start asks the window to come forward.
 void ListenForLaterStarts(std::function<void()> raise);
 
+// ---- Language -------------------------------------------------------------
+// Qt's Japanese translation: beside the program (programDir/translations or
+// programDir), else Qt's translations folder; empty when there is none.
+QString QtTranslationFile(const QString &programDir);
+// Installs it into the application before any window is made; false (and a
+// line on stderr) when it cannot be found or read.
+bool InstallQtTranslation(const QString &programDir);
+
 // ---- Fonts ----------------------------------------------------------------
 // Maps the Windows gothic font names onto an installed Japanese gothic font.
 void InstallFontSubstitutions();

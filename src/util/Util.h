@@ -23,6 +23,11 @@ QByteArray TrimRightBytes(const QByteArray &s);
 // on its first character. Fallbacks: 0, and 64 for sizes (also for sizes < 6).
 int32_t NextIntOrZero(const char *&cursor);
 int32_t NextSize(const char *&cursor);
+// Whether a reader ran to the end of the list, its number missing.
+inline bool IsNumberListEnd(const char *cursor)
+{
+    return static_cast<unsigned char>(*cursor) < 32 && *cursor != '\t';
+}
 
 // Number lists are read from their first 255 bytes only.
 QByteArray CutNumberList(const QByteArray &s);

@@ -36,6 +36,9 @@ bool Catches(qint64 pid, int signal)
 class TstSigterm : public QObject {
     Q_OBJECT
 private slots:
+    // The fonts the program uses, so both windows fit their columns alike.
+    void initTestCase() { Platform::InstallFontSubstitutions(); }
+
     void signalSavesLikeClose_data()
     {
         QTest::addColumn<int>("signal");

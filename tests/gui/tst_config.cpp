@@ -3,12 +3,25 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QStyle>
 #include <QTabWidget>
 
 #include "EntryRows.h"
 #include "Fixture.h"
 
 using namespace Platform;
+
+namespace {
+// Whether the header text of column col shows whole, not clipped by its width.
+bool HeaderShowsWhole(TDrawGrid *g, int col)
+{
+    QHeaderView *h = g->horizontalHeader();
+    const QString text = g->model()->headerData(col, Qt::Horizontal).toString();
+    const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return h->fontMetrics().horizontalAdvance(text) + margins <= g->ColWidth(col);
+}
+}  // namespace
 
 class TstConfig : public QObject {
     Q_OBJECT
@@ -26,8 +39,14 @@ private slots:
             QCOMPARE(g->RowCount(), 6);
             QCOMPARE(g->Row(), 1);
             QCOMPARE(g->DefaultRowHeight(), 32);
-            for (int c = 1; c <= 4; ++c) QCOMPARE(g->ColWidth(c), 64);
+            for (int c = 1; c <= 4; ++c) {
+                QVERIFY2(HeaderShowsWhole(g, c), qPrintable(QString::number(c)));
+                QVERIFY(g->ColWidth(c) >= 64);
+            }
         }
+        QByteArray widths;
+        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3})
+            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->ColWidth(c)) + ',';
         QCOMPARE(w->FRows1, TEntryList(6, ",,,,"));
         QCOMPARE(w->PageC1->currentIndex(), 0);
         QCOMPARE(w->PageC1->tabText(0), QString::fromUtf8("分類１"));
@@ -39,7 +58,7 @@ private slots:
 
         QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
         f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "Main"), QByteArray("9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0"));
+        QCOMPARE(f.Value(f.Ini, "Config", "Main"), "9,9,680,380," + widths + "0");
         QCOMPARE(f.Value(f.Ini, "Config", "Row"), QByteArray("1,1,1"));
         QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
         QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("8"));
@@ -106,6 +125,43 @@ private slots:
         QVERIFY(w->Check2->isChecked());
         QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
         QVERIFY(Seams::TakeFolderTitles().isEmpty());  // restoring the box opens no picker
+    }
+
+    // Widths the file holds are restored as they are; the others fit their headers.
+    void columnWidths_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QList<int>>("stored");  // 0: not in the file
+        const QList<int> none(12, 0);
+        const QList<int> all{70, 30, 90, 100, 71, 72, 73, 74, 75, 76, 77, 78};
+        QTest::newRow("no Main") << QByteArray() << none;
+        QTest::newRow("bounds only, larger font") << QByteArray("Main=9,9,680,380\r\nFontSize=20\r\n") << none;
+        QTest::newRow("bounds and a comma") << QByteArray("Main=9,9,680,380,\r\n") << none;
+        QTest::newRow("all stored, larger font")
+            << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74,75,76,77,78,0\r\nFontSize=20\r\n") << all;
+        QTest::newRow("first grid stored")
+            << QByteArray("Main=9,9,680,380,70,30,90,100\r\n") << all.mid(0, 4) + QList<int>(8, 0);
+        QTest::newRow("stored up to the second URL")
+            << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74\r\n") << all.mid(0, 8) + QList<int>(4, 0);
+    }
+    void columnWidths()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QList<int>, stored);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen(config);
+        QVERIFY(w->FMainOpen);
+        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        for (int t = 0; t < 3; ++t)
+            for (int c = 1; c <= 4; ++c) {
+                const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
+                if (const int width = stored[t * 4 + c - 1]) {
+                    QCOMPARE(grids[t]->ColWidth(c), width);
+                } else {
+                    QVERIFY2(HeaderShowsWhole(grids[t], c), where);
+                    QVERIFY2(grids[t]->ColWidth(c) >= 64, where);
+                }
+            }
     }
 
     void emptiedTabNameIsRemovedAndComesBackAsDefault()

@@ -1,5 +1,6 @@
 // The settings page: entering and leaving, Save, the generator, the font,
 // the backup box and F1.
+#include <QAccessible>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -119,6 +120,64 @@ private slots:
         w->Spin9->SetValue(40);
         w->PageC1->setCurrentIndex(0);
         QCOMPARE(w->DrawG2->DefaultRowHeight(), 40);
+    }
+
+    // A screen reader names each grid as its tab reads, also after the names change.
+    void gridsAreNamedAfterTheirTabs()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        auto names = [w] {
+            QStringList out;
+            for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3})
+                out << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
+            return out;
+        };
+        QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("分類２"), QString::fromUtf8("分類３")}));
+        w->PageC1->setCurrentIndex(3);
+        w->Edit7->setText(QString::fromUtf8("銀行"));
+        w->Edit8->setText(QString());
+        w->PageC1->setCurrentIndex(0);
+        QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("銀行"), QString::fromUtf8("タブ3")}));
+    }
+
+    // PW生成 and フォント設定 take no focus; a shortcut, told in the tooltip,
+    // reaches each from the keyboard while the settings page shows.
+    void shortcutsOfTheButtonsWithoutFocus()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->Button2->text(), QStringLiteral("PW生成"));
+        QCOMPARE(w->Button3->text(), QString::fromUtf8("フォント設定"));
+        QCOMPARE(w->Button2->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
+        QCOMPARE(w->Button3->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        for (auto [button, keys] : {std::pair{w->Button2, "Alt+G"}, {w->Button3, "Alt+F"}}) {
+            QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(a->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
+                     QStringList{QString::fromLatin1(keys)});
+        }
+
+        // On a grid tab the keys do nothing.
+        QTest::keyClick(w->DrawG1, Qt::Key_G, Qt::AltModifier);
+        QTest::qWait(200);
+        QVERIFY(w->Edit5->text().isEmpty());
+
+        w->PageC1->setCurrentIndex(3);
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);
+        w->Spin8->SetValue(12);
+        QTest::keyClick(w->Edit1, Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(w->Edit5->text().size(), 12);
+        QCOMPARE(ClipboardText(), w->Edit5->text());
+
+        QFont chosen(QStringLiteral("DejaVu Sans"));
+        chosen.setPointSize(11);
+        Seams::PushFontAnswer(true, chosen);
+        QTest::keyClick(w->Edit1, Qt::Key_F, Qt::AltModifier);
+        QTRY_COMPARE(w->font().pointSize(), 11);
+        QCOMPARE(QApplication::focusWidget(), w->Edit1);  // the focus stayed where it was
+        QVERIFY(w->Edit1->text().isEmpty());  // and took no letter
     }
 
     void saveWritesTheRowAtOnceAndReturnsToItsTab()
@@ -303,7 +362,7 @@ private slots:
         Seams::PushFontAnswer(true, chosen);
         w->Button3->click();
         QCOMPARE(w->font().pointSize(), 11);
-        QCOMPARE(w->Button3->toolTip(), w->font().family());
+        QCOMPARE(w->Button3->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
         QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));

@@ -81,6 +81,9 @@ void TestOpener::initTestCase()
     WriteFile(d + "/docs/plain.exe", "not a program\n", kPlain);
     WriteFile(d + "/docs/windows.exe", QByteArray("MZ\x90\0\x03", 5), kExec);
     WriteFile(d + "/docs/page.html", "<p>marked executable, as on a FAT stick</p>\n", kExec);
+    WriteFile(d + "/docs/www.notes.txt", "notes\n", kPlain);
+    // Relative names are taken from the current folder, as the shell does.
+    QVERIFY(QDir::setCurrent(d + "/docs"));
     // The opener is looked up once, on first use: PATH must be set before it.
     qputenv("PATH", (d + "/bin:").toUtf8() + qgetenv("PATH"));
     qunsetenv("DEFAULT_BROWSER");
@@ -103,6 +106,15 @@ void TestOpener::reachesOpener_data()
     QTest::newRow("executable document") << d + "/docs/page.html"
                                          << QUrl::fromLocalFile(d + "/docs/page.html").toEncoded() + '\n';
     QTest::newRow("folder") << d + "/docs" << QUrl::fromLocalFile(d + "/docs").toEncoded() + '\n';
+    // Addresses without a scheme, completed as the Windows shell guesses.
+    QTest::newRow("www.") << "www.example.com" << QByteArray("http://www.example.com\n");
+    QTest::newRow("www. with path and part") << "www.example.com/login?user=a#top"
+                                             << QByteArray("http://www.example.com/login?user=a#top\n");
+    QTest::newRow("WWW. in capitals") << "WWW.Example.com/A" << QByteArray("http://www.example.com/A\n");
+    QTest::newRow("www. with a port") << "www.example.com:8080/app" << QByteArray("http://www.example.com:8080/app\n");
+    QTest::newRow("ftp.") << "ftp.example.org/pub/a.txt" << QByteArray("ftp://ftp.example.org/pub/a.txt\n");
+    QTest::newRow("a file named www. in the current folder")
+        << "www.notes.txt" << QUrl::fromLocalFile(d + "/docs/www.notes.txt").toEncoded() + '\n';
 }
 
 void TestOpener::reachesOpener()
@@ -149,6 +161,9 @@ void TestOpener::failure_data()
     QTest::newRow("document in a missing folder") << d + "/nowhere/memo.txt" << 3;
     QTest::newRow("file taken for a folder") << d + "/docs/memo.txt/x.txt" << 3;
     QTest::newRow("bare name not on PATH") << "vorpass-no-such-program-x.exe -a" << 2;
+    QTest::newRow("www without its dot") << "wwwexample.com" << 2;
+    QTest::newRow("www. not at the start") << "my.www.example.com" << 2;
+    QTest::newRow("ftp without its dot") << "ftpexample.org" << 2;
 }
 
 void TestOpener::failure()
