@@ -269,3 +269,21 @@ QString CsvTooLargeText(const QString &path)
     return U("CSVファイルが大きすぎます（%1 MBまで）。\r何も読み込みませんでした。\r\r%2")
         .arg(QString::number(MaxCsvFileBytes >> 20), path);
 }
+
+QString CsvExportReport(const TCsvExport &result, const TAccountTabs &tabs, const QString &path)
+{
+    QString text = U("%1行を書き出しました。\r\r%2").arg(QString::number(result.Rows), path);
+    if (!result.Damaged.isEmpty()) {
+        QStringList rows;
+        for (const auto &[tab, row] : result.Damaged)
+            rows << U("「%1」のNo%2").arg(tabs.Names[tab], QString::number(row));
+        text += U("\r\r次の行には文字として読めないバイトがあり、その部分は「\uFFFD」として書き出しました:\r")
+                + rows.join(U("、"));
+    }
+    return text;
+}
+
+QString CsvWriteErrorText(const QString &path, const QString &error)
+{
+    return U("CSVファイルを書き込めません（%1）。\r\r%2").arg(error, path);
+}

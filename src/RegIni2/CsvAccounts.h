@@ -66,6 +66,8 @@ struct TCsvImport {
 TCsvImport ImportAccountsCsv(const QByteArray &csv, TAccountTabs &tabs, int currentTab, const TAnsiCodec &codec);
 
 // ---- messages (the window shows them; the file's path closes a failure)
+QString CsvExportReport(const TCsvExport &result, const TAccountTabs &tabs, const QString &path);
+QString CsvWriteErrorText(const QString &path, const QString &error);
 QString CsvImportReport(const TCsvImport &result, const TAccountTabs &tabs);
 QString CsvImportFailureText(const TCsvImport &result, const QString &path);
 QString CsvReadErrorText(const QString &path, const QString &error);
