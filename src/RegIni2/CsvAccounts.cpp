@@ -87,16 +87,20 @@ public:
         const int at[4] = {cols.Title, cols.User, cols.Pass, cols.Url};
         QByteArray items[4];
         for (int k = 0; k < 4; ++k) {
+            const TCsvRefusal tooLong = k == 2 ? TCsvRefusal::PasswordTooLong : TCsvRefusal::TooLong;
+            const qsizetype limit = k == 2 ? TQelRegIni::MaxScrambledBytes : TQelRegIni::MaxValueBytes;
+            // A character takes at most 4 bytes in UTF-8 and at least 1 in the
+            // code page: a field this long cannot fit, whatever it holds.
+            if (rec.Fields[at[k]].size() > 4 * limit)
+                return Refuse(rec.Line, tooLong);
             const QString text = QString::fromUtf8(rec.Fields[at[k]]);
             for (QChar c : text)
                 if (IsControl(c.unicode()))
                     return Refuse(rec.Line, TCsvRefusal::ControlChar);
             if (!FCodec.ToAnsi(text, &items[k]))
                 return Refuse(rec.Line, TCsvRefusal::NotAnsi, FirstNotAnsi(text, FCodec));
-            if (k == 2 && items[k].size() > TQelRegIni::MaxScrambledBytes)
-                return Refuse(rec.Line, TCsvRefusal::PasswordTooLong);
-            if (items[k].size() > TQelRegIni::MaxValueBytes)
-                return Refuse(rec.Line, TCsvRefusal::TooLong);
+            if (items[k].size() > limit)
+                return Refuse(rec.Line, tooLong);
         }
         if (IsBlank(items[0]) && IsBlank(items[1]) && IsBlank(items[2]) && IsBlank(items[3]))
             return;  // no account in it
