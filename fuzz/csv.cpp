@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         QStringList fields;
         for (const QByteArray &f : rec.Fields)
-            fields << QString::fromUtf8(f);
+            fields << DecodeUtf8(f);
         const QByteArray again = CsvLine(fields);
         CsvReader reread(again);
         CsvReader::Record back;

@@ -51,7 +51,7 @@ Columns ReadHeader(const QList<QByteArray> &fields)
     Columns c;
     int name = -1;
     for (int i = 0; i < fields.size(); ++i) {
-        const QString f = QString::fromUtf8(fields[i]).trimmed().toLower();
+        const QString f = DecodeUtf8(fields[i]).trimmed().toLower();
         int *slot = f == u"group"      ? &c.Group
                     : f == u"title"    ? &c.Title
                     : f == u"name"     ? &name
@@ -93,7 +93,7 @@ public:
             // code page: a field this long cannot fit, whatever it holds.
             if (rec.Fields[at[k]].size() > 4 * limit)
                 return Refuse(rec.Line, tooLong);
-            const QString text = QString::fromUtf8(rec.Fields[at[k]]);
+            const QString text = DecodeUtf8(rec.Fields[at[k]]);
             for (QChar c : text)
                 if (IsControl(c.unicode()))
                     return Refuse(rec.Line, TCsvRefusal::ControlChar);
@@ -105,7 +105,7 @@ public:
         if (IsBlank(items[0]) && IsBlank(items[1]) && IsBlank(items[2]) && IsBlank(items[3]))
             return;  // no account in it
 
-        const int tab = TabOf(cols.Group >= 0 ? QString::fromUtf8(rec.Fields[cols.Group]) : QString());
+        const int tab = TabOf(cols.Group >= 0 ? DecodeUtf8(rec.Fields[cols.Group]) : QString());
         const int row = NextEmptyRow(tab);
         if (row == 0)
             return Refuse(rec.Line, TCsvRefusal::TabFull, FTabs.Names[tab]);

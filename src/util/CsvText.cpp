@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +61,12 @@ qsizetype FirstInvalidUtf8(const QByteArray &bytes)
         i += len;
     }
     return -1;
+}
+
+QString DecodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
 }
 
 CsvReader::CsvReader(const QByteArray &bytes) : FText(bytes)

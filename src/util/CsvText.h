@@ -14,6 +14,10 @@ QByteArray CsvLine(const QStringList &fields);
 // forms, surrogates and code points above U+10FFFF included); -1 when none.
 qsizetype FirstInvalidUtf8(const QByteArray &bytes);
 
+// Decodes UTF-8 that FirstInvalidUtf8 passed; unlike QString::fromUtf8 it
+// keeps a byte order mark at the start of the text as a character.
+QString DecodeUtf8(const QByteArray &bytes);
+
 // Reads records one at a time from bytes that stay alive while it reads. A
 // UTF-8 byte order mark at the start is skipped. Records end at CR LF, LF or
 // a lone CR outside quotes; inside quotes these belong to the field.

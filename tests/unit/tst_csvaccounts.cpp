@@ -168,6 +168,8 @@ void TestCsvAccounts::import_data()
         // 〜 as the code page holds it: read back, it shows as the Windows form ～.
         << Tabs{{"p28||1234567890123456789012345678|", QString::fromUtf8("wave ～|||")}, {}, {}}
         << QStringList{"2 cp932", "3 control", "5 control", "6 password", "8 password", "9 quotes", "10 fields"};
+    QTest::newRow("a byte order mark inside the file is a character, not dropped")
+        << Header + ",\"\xEF\xBB\xBF" "bom\",,,,\r\n" << Tabs{} << 0 << Tabs{{}, {}, {}} << QStringList{"2 cp932"};
     QTest::newRow("blank lines and rows of blanks only are no accounts")
         << Header + "\r\n,,,,,\r\n,\"  \",\" \",,,\"a note\"\r\n\r\n,\"x\",,,,\r\n" << Tabs{} << 0
         << Tabs{{"x|||"}, {}, {}} << QStringList{};
