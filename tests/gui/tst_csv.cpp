@@ -46,7 +46,7 @@ class TstCsv : public QObject {
     TVorPs1 *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
 
 private slots:
-    void itemsCloseTheMenuOnlyInTheAccountView()
+    void itemsEndTheMenuInTheAccountViewOnly()
     {
         TWindowFixture f;
         TVorPs1 *w = Open(f);
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(to.Value(to.Sec, "A2", "Pass"), QByteArray("<none>"));  // spaces only: not written
     }
 
-    void importGrowsTheGridAndSelectsNothingElse()
+    void importGrowsTheGridToShowTheRows()
     {
         TWindowFixture f;
         TVorPs1 *w = f.StartOpen("Max=3,3,3\r\n\r\n" + TabNames);
