@@ -176,6 +176,14 @@ void TVorPs1::CreatePopupMenu()
     N6 = item("起動時パスワードの初期化", {}, 0, [this] { N6Click(); });
     N5 = item("ヘルプと最新版表示", QKeySequence(Qt::Key_F1), 0, [this] { N5Click(); });
     Exit1 = item("終了(&X)", {}, 0, [this] { Exit1Click(); });
+    csvSeparator = Popup1->addSeparator();
+    exportCsvAction = item("CSVへ書き出し...", {}, 0, [this] { exportCsv(); });
+    importCsvAction = item("CSVから読み込み...", {}, 0, [this] { importCsv(); });
+    // Accounts move in and out only from the account view (the settings page
+    // takes the whole menu off).
+    connect(Popup1, &QMenu::aboutToShow, this, [this] {
+        for (QAction *a : {csvSeparator, exportCsvAction, importCsvAction}) a->setVisible(FMainOpen && !FInSettings);
+    });
     SetPopupMenu(true);
 
     // Shift+F10 opens the menu as the menu key does, at the selected cell.

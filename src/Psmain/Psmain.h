@@ -75,6 +75,7 @@ public:
     // ---- popup menu
     QMenu *Popup1;
     QAction *ID1, *UP1, *H1, *N1, *D1, *I1, *N2, *N4, *N3, *N6, *N5, *Exit1;
+    QAction *csvSeparator, *exportCsvAction, *importCsvAction;
     bool FPopupOn = true;
 
     QTimer *Timer1;
@@ -126,6 +127,10 @@ public:
     void Check2Click();
     void FormKeyDown(int key);
     char RandomPasswordChar();
+
+    // ---- CSV export and import (PsmainCsv.cpp)
+    void exportCsv();
+    void importCsv();
 
     // Clipboard text; a secret is marked so clipboard histories skip it.
     static void SetClipboardText(const QByteArray &text, bool secret);

@@ -163,7 +163,7 @@ QByteArray TQelRegIni::ReadString(const QByteArray &section, const QByteArray &k
     const int k = IndexOfName(lines, key);
     if (k < 0)
         return def;
-    return TrimRightBytes(lines[k].mid(key.size() + 1, 65535));
+    return TrimRightBytes(lines[k].mid(key.size() + 1, MaxValueBytes));
 }
 
 void TQelRegIni::WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
@@ -281,8 +281,7 @@ void TQelRegIni::WriteScrambled(const QByteArray &section, const QByteArray &key
 {
     // The length field has 5 bits and the text carries 14 words, so callers
     // keep values to 28 bytes; of a longer value only the first 28 are stored.
-    constexpr qsizetype MaxBytes = 28;
-    const qsizetype length = qMin(value.size(), MaxBytes);
+    const qsizetype length = qMin(value.size(), MaxScrambledBytes);
 
     FSeed = GetTickCount();
     // 128 words, so that the starting state is taken only after 128 steps.

@@ -48,6 +48,11 @@ public:
     QByteArray BuildText() const;
     const QByteArray &SavedText() const { return FSavedText; }
 
+    // The longest value ReadString gives back, and the longest text a
+    // scrambled value carries.
+    static constexpr qsizetype MaxValueBytes = 65535;
+    static constexpr qsizetype MaxScrambledBytes = 28;
+
     // Generator constants (full period modulo 2^32).
     static constexpr uint32_t Multiplier = 1664525u;
     static constexpr uint32_t Addend = 1013904223u;

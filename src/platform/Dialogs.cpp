@@ -21,6 +21,8 @@ struct SeamState {
     QQueue<int> boxAnswers;
     QQueue<QPair<bool, QString>> folderAnswers;
     QQueue<QPair<bool, QFont>> fontAnswers;
+    QQueue<QPair<bool, QString>> fileAnswers;
+    QList<QString> fileTitles;
     QList<Seams::ShownBox> shownBoxes;
     QList<QString> folderTitles;
 };
@@ -129,6 +131,43 @@ bool PickFont(QWidget *parent, QFont &font)
     return true;
 }
 
+namespace {
+template <typename Dialog>
+bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialog)
+{
+    SeamState &seam = Seam();
+    if (seam.on) {
+        seam.fileTitles.append(title + u'|' + path);
+        if (seam.fileAnswers.isEmpty())
+            return false;
+        const auto [ok, chosen] = seam.fileAnswers.dequeue();
+        if (ok)
+            path = chosen;
+        return ok;
+    }
+    const QString chosen = dialog(OwnerOr(parent));
+    if (chosen.isEmpty())
+        return false;
+    path = QDir::toNativeSeparators(chosen);
+    return true;
+}
+}  // namespace
+
+bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
+{
+    // Qt's dialog asks before it replaces an existing file.
+    return PickFile(parent, title, path, [&](QWidget *owner) {
+        return QFileDialog::getSaveFileName(owner, title, path, filter);
+    });
+}
+
+bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
+{
+    return PickFile(parent, title, path, [&](QWidget *owner) {
+        return QFileDialog::getOpenFileName(owner, title, path, filter);
+    });
+}
+
 namespace Seams {
 
 void Enable(bool on)
@@ -147,6 +186,10 @@ void PushFontAnswer(bool ok, const QFont &font) { Seam().fontAnswers.enqueue({ok
 QList<ShownBox> TakeShownBoxes() { return std::exchange(Seam().shownBoxes, {}); }
 
 QList<QString> TakeFolderTitles() { return std::exchange(Seam().folderTitles, {}); }
+
+void PushFileAnswer(bool ok, const QString &path) { Seam().fileAnswers.enqueue({ok, path}); }
+
+QList<QString> TakeFileTitles() { return std::exchange(Seam().fileTitles, {}); }
 
 }  // namespace Seams
 }  // namespace Platform

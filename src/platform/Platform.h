@@ -46,6 +46,10 @@ int MessageBox(QWidget *parent, const QString &text, const QString &caption, uns
 bool PickFolder(QWidget *parent, const QString &title, QString &folder);
 // true and font set (family and point size) on OK.
 bool PickFont(QWidget *parent, QFont &font);
+// Save and open file dialogs: true and path set on OK; path is also where
+// the dialog starts (for saving, the proposed file). filter as Qt's dialogs.
+bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
+bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 
 // Test seams: scripted answers instead of a person at the screen.
 namespace Seams {
@@ -59,6 +63,8 @@ void PushFolderAnswer(bool ok, const QString &folder = {});
 void PushFontAnswer(bool ok, const QFont &font = {});
 QList<ShownBox> TakeShownBoxes();  // boxes shown since the last call
 QList<QString> TakeFolderTitles(); // (title + "|" + start folder) of pickers shown
+void PushFileAnswer(bool ok, const QString &path = {});  // next save or open file dialog
+QList<QString> TakeFileTitles();   // (title + "|" + start path) of file dialogs shown
 }  // namespace Seams
 
 // ---- Shell open ----------------------------------------------------------

@@ -1,0 +1,230 @@
+#include "CsvText.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+QByteArray CsvLine(const QStringList &fields)
+{
+    QByteArray line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i > 0)
+            line += ',';
+        QByteArray field = fields[i].toUtf8();
+        field.replace('"', "\"\"");
+        line += '"' + field + '"';
+    }
+    line += "\r\n";
+    return line;
+}
+
+qsizetype FirstInvalidUtf8(const QByteArray &bytes)
+{
+    const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int len;
+        unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            len = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            len = 3;
+            if (c == 0xE0) lo = 0xA0;         // no overlong form
+            if (c == 0xED) hi = 0x9F;         // no surrogate
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            len = 4;
+            if (c == 0xF0) lo = 0x90;         // no overlong form
+            if (c == 0xF4) hi = 0x8F;         // nothing above U+10FFFF
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        if (s[i + 1] < lo || s[i + 1] > hi)
+            return i;
+        for (int k = 2; k < len; ++k)
+            if (s[i + k] < 0x80 || s[i + k] > 0xBF)
+                return i;
+        i += len;
+    }
+    return -1;
+}
+
+QString DecodeUtf8(const QByteArray &bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder(bytes);
+}
+
+CsvReader::CsvReader(const QByteArray &bytes) : FText(bytes)
+{
+    if (FText.startsWith("\xEF\xBB\xBF"))
+        FPos = 3;
+}
+
+void CsvReader::EndLine(qsizetype &i)
+{
+    if (FText[i] == '\r' && i + 1 < FText.size() && FText[i + 1] == '\n')
+        ++i;
+    ++i;
+    ++FLine;
+}
+
+bool CsvReader::Next(Record &record)
+{
+    const qsizetype n = FText.size();
+    if (FPos >= n)
+        return false;
+    record = Record{};
+    record.Line = FLine;
+    const char *s = FText.constData();
+    qsizetype i = FPos;
+    auto isEnd = [s](char c) { return c == ',' || c == '\r' || c == '\n'; };
+    for (;;) {
+        const bool keep = record.Fields.size() < MaxKeptFields;
+        QByteArray field;
+        if (i < n && s[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < n) {
+                // Copy the run up to the next quote in one go.
+                const char *q = static_cast<const char *>(memchr(s + i, '"', size_t(n - i)));
+                const qsizetype end = q ? q - s : n;
+                for (qsizetype k = i; k < end; ++k)
+                    if (s[k] == '\n' || (s[k] == '\r' && (k + 1 >= n || s[k + 1] != '\n')))
+                        ++FLine;
+                if (keep)
+                    field.append(s + i, end - i);
+                i = end;
+                if (i >= n)
+                    break;
+                if (i + 1 < n && s[i + 1] == '"') {  // a doubled quote stands for one
+                    if (keep)
+                        field += '"';
+                    i += 2;
+                    continue;
+                }
+                ++i;
+                closed = true;
+                break;
+            }
+            if (!closed)
+                record.BadQuotes = true;
+            const qsizetype start = i;
+            while (i < n && !isEnd(s[i]))
+                ++i;
+            if (i > start) {
+                // Text behind the closing quote: kept, but the record is suspect.
+                record.BadQuotes = true;
+                if (keep)
+                    field.append(s + start, i - start);
+            }
+        } else {
+            const qsizetype start = i;
+            while (i < n && !isEnd(s[i]))
+                ++i;
+            if (keep)
+                field = QByteArray(s + start, i - start);
+        }
+        ++record.FieldCount;
+        if (keep)
+            record.Fields.append(field);
+        if (i < n && s[i] == ',') {
+            ++i;
+            continue;
+        }
+        if (i < n)
+            EndLine(i);
+        break;
+    }
+    FPos = i;
+    return true;
+}
+
+int CsvReader::LineOfOffset(const QByteArray &bytes, qsizetype offset)
+{
+    int line = 1;
+    const qsizetype end = qMin(offset, bytes.size());
+    for (qsizetype k = 0; k < end; ++k) {
+        const char c = bytes[k];
+        if (c == '\n' || (c == '\r' && (k + 1 >= bytes.size() || bytes[k + 1] != '\n')))
+            ++line;
+    }
+    return line;
+}
+
+bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes, QString *error, bool *tooLarge)
+{
+    *tooLarge = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    // The size a special file reports may be 0 or wrong: read one byte more
+    // than allowed instead of trusting it.
+    QByteArray data;
+    while (data.size() <= maxBytes) {
+        const QByteArray chunk = file.read(qMin<qsizetype>(1 << 20, maxBytes + 1 - data.size()));
+        if (chunk.isEmpty())
+            break;
+        data += chunk;
+    }
+    if (file.error() != QFileDevice::NoError) {
+        *error = file.errorString();
+        return false;
+    }
+    if (data.size() > maxBytes) {
+        *tooLarge = true;
+        return false;
+    }
+    *bytes = data;
+    return true;
+}
+
+bool WritePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Qt 6.4 may report a short write on a full disk as success, hence every
+    // check before commit; a failure discards the new file.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    // Also over an existing file that others could read: it holds passwords.
+    bool ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    ok = ok && file.write(bytes) == bytes.size();
+    ok = ok && file.flush() && file.error() == QFileDevice::NoError;
+    QString reason;
+#ifdef Q_OS_UNIX
+    // commit() syncs too but ignores the result.
+    if (ok && ::fsync(file.handle()) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+        ok = false;
+    }
+#endif
+    if (!ok) {
+        *error = reason.isEmpty() ? file.errorString() : reason;
+        file.cancelWriting();
+        file.commit();  // discards the temporary file
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}

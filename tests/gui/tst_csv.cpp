@@ -1,0 +1,275 @@
+// The row menu's CSV export and import: where the items are, the question
+// before a clear-text file, the round trip of all three tabs into an empty
+// program, the file's mode, and files that change nothing.
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QTabWidget>
+
+#include <sys/stat.h>
+
+#include "CommaText.h"
+#include "CsvAccounts.h"
+#include "EntryRows.h"
+#include "Fixture.h"
+
+using namespace Platform;
+
+namespace {
+
+const QByteArray TabNames = "[TabSet]\r\nTab1=" + Sjis("仕事") + "\r\nTab2=" + Sjis("銀行, \"本店\"") +
+                            "\r\nTab3=" + Sjis("趣味") + "\r\n";
+
+mode_t ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
+}
+
+QList<TEntryList> Lists(TVorPs1 *w) { return {w->FRows1, w->FRows2, w->FRows3}; }
+
+// The filled entries of a list, in order.
+TEntryList Filled(const TEntryList &list)
+{
+    TEntryList out;
+    for (const QByteArray &e : list)
+        if (e.size() > EmptyEntryRow.size()) out << e;
+    return out;
+}
+
+}  // namespace
+
+class TstCsv : public QObject {
+    Q_OBJECT
+
+    // An open account view with the tab names above.
+    TVorPs1 *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
+
+private slots:
+    void itemsEndTheMenuInTheAccountViewOnly()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        const QList<QAction *> items = w->Popup1->actions();
+        QVERIFY(items.size() >= 3);
+        QVERIFY(items.at(items.size() - 3)->isSeparator());
+        QCOMPARE(items.at(items.size() - 2)->text(), QString::fromUtf8("CSVへ書き出し..."));
+        QCOMPARE(items.at(items.size() - 1)->text(), QString::fromUtf8("CSVから読み込み..."));
+        QCOMPARE(items.at(items.size() - 4), w->Exit1);
+        emit w->Popup1->aboutToShow();
+        for (QAction *a : items.mid(items.size() - 3)) QVERIFY(a->isVisible());
+
+        // The settings page takes the whole menu off the window.
+        w->PageC1->setCurrentIndex(3);
+        QVERIFY(!w->FPopupOn);
+        QVERIFY(!w->actions().contains(w->exportCsvAction));
+        QVERIFY(!w->actions().contains(w->importCsvAction));
+        w->PageC1->setCurrentIndex(0);
+        QVERIFY(w->FPopupOn);
+    }
+
+    void loginViewHidesThemAndExportsNothing()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.Start();  // a first start: the login view asks for a password
+        QVERIFY(!w->FMainOpen);
+        emit w->Popup1->aboutToShow();
+        QVERIFY(!w->exportCsvAction->isVisible());
+        QVERIFY(!w->importCsvAction->isVisible());
+        QVERIFY(!w->csvSeparator->isVisible());
+        Seams::PushBoxAnswer(IDYES);
+        w->exportCsvAction->trigger();
+        w->importCsvAction->trigger();
+        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+        QVERIFY(Seams::TakeFileTitles().isEmpty());
+    }
+
+    void exportAsksFirstWithNoAsDefault()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->exportCsvAction->trigger();  // the seam answers No, the default
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("暗号化されずに")));
+        QCOMPARE(boxes[0].Caption, QString::fromUtf8(TVorPs1::Caption));
+        QVERIFY(Seams::TakeFileTitles().isEmpty());  // no save dialog after No
+    }
+
+    void roundTripOfAllThreeTabs()
+    {
+        TWindowFixture from;
+        TVorPs1 *w = Open(from);
+        // As typed, before any save: a spaces-only password lives in the list.
+        w->FRows1 = {JoinEntryRow(Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"),
+                     JoinEntryRow("a,b", "say \"hi\"", "   ", ""), EmptyEntryRow};
+        w->FRows2 = {JoinEntryRow(Sjis("メール"), "me@example.com", "\"\"", ""),
+                     JoinEntryRow(Sjis("〜ー−"), " x ", "y", "z")};
+        w->FRows3 = {EmptyEntryRow, JoinEntryRow(Sjis("ゲーム"), "", "  ", "")};
+        const QString csv = from.Dir.filePath(QStringLiteral("out/vorpass.csv"));
+        QVERIFY(QDir().mkpath(QFileInfo(csv).path()));
+
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(true, csv);
+        w->exportCsvAction->trigger();
+        QCOMPARE(Seams::TakeFileTitles(),
+                 QStringList{QString::fromUtf8("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv"))});
+        auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].Flags, unsigned(MB_ICONINFORMATION));
+        QVERIFY2(boxes[1].Text.startsWith(QString::fromUtf8("5行を書き出しました。")), qPrintable(boxes[1].Text));
+        QVERIFY(boxes[1].Text.endsWith(csv));
+        QCOMPARE(ModeOf(csv), mode_t(0600));
+        const QByteArray text = TWindowFixture::ReadFile(csv);
+        QVERIFY(text.startsWith("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"));
+        QVERIFY(text.contains("\"a,b\",\"say \"\"hi\"\"\",\"   \""));
+
+        TWindowFixture to;
+        TVorPs1 *v = Open(to);
+        v->PageC1->setCurrentIndex(2);  // rows without a known group would come here
+        Seams::PushFileAnswer(true, csv);
+        v->importCsvAction->trigger();
+        boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("5行を追加しました。（「仕事」に2行、「銀行, \"本店\"」に2行、「趣味」に1行）"));
+        for (int t = 0; t < 3; ++t) QCOMPARE(Filled(Lists(v)[t]), Filled(Lists(w)[t]));
+
+        // The account file holds the rows already, as after a Save.
+        QCOMPARE(to.Value(to.Sec, "A1", "Name"), Sjis("銀行　本店"));
+        QCOMPARE(to.Scrambled(to.Sec, "A1", "Pass"), QByteArray("pw,1"));
+        QCOMPARE(to.Value(to.Sec, "B2", "Name"), Sjis("〜ー−"));
+        QCOMPARE(to.Value(to.Sec, "C1", "Name"), Sjis("ゲーム"));
+        QCOMPARE(to.Value(to.Sec, "A2", "Pass"), QByteArray("<none>"));  // spaces only: not written
+    }
+
+    void importGrowsTheGridToShowTheRows()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("Max=3,3,3\r\n\r\n" + TabNames);
+        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        QByteArray text = "name,url,username,password\r\n";
+        for (int i = 1; i <= 7; ++i) text += "site" + QByteArray::number(i) + ",,u,p\r\n";
+        f.WriteFile(csv, text);
+        Seams::PushFileAnswer(true, csv);
+        w->importCsvAction->trigger();
+        QCOMPARE(w->DrawG1->RowCount(), 8);
+        QCOMPARE(w->Spin1->Value(), 7);
+        QCOMPARE(w->DrawG2->RowCount(), 4);
+        QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, 1, 7)), QStringLiteral("site7"));
+        QCOMPARE(f.Value(f.Sec, "A7", "Name"), QByteArray("site7"));
+    }
+
+    void importAfterRowCommandsWritesTheListsAsTheyAre()
+    {
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            TEntryList l = {JoinEntryRow("one", "", "", ""), JoinEntryRow("two", "", "", "")};
+            for (int r = 1; r <= 2; ++r) SaveEntryRow(*store, 0, l, r);
+        }
+        TVorPs1 *w = Open(f);
+        w->DrawG1->SetRow(1);
+        Seams::PushBoxAnswer(IDYES);
+        w->D1->trigger();  // "two" moves up to row 1, in memory only
+        QVERIFY(w->FDirty);
+        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        f.WriteFile(csv, "name,url,username,password\nnew,,,\n");
+        Seams::PushFileAnswer(true, csv);
+        w->importCsvAction->trigger();
+        QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("two"));
+        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("new"));
+    }
+
+    void refusedRowsAreListedWithLineAndReason()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        f.WriteFile(csv, "name,url,username,password\nok,,,\n" + QString::fromUtf8("😀,,,\n").toUtf8() +
+                             "long,,,12345678901234567890123456789\n");
+        Seams::PushFileAnswer(true, csv);
+        w->importCsvAction->trigger();
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
+        QVERIFY(boxes[0].Text.startsWith(QString::fromUtf8("1行を追加しました。")));
+        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("次の2行は追加しませんでした:")));
+        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("3行目: 「😀」")));
+        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("4行目: パスワードが28バイトを超えています")));
+    }
+
+    void filesThatChangeNothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<qint64>("size");  // a file this large, of zeros, when not 0
+        QTest::addColumn<QString>("says");
+        QTest::newRow("no header") << QByteArray("Google,https://g.example/,me,pw\n") << qint64(0)
+                                   << QString::fromUtf8("Title（または name）、Username、Password、URL");
+        QTest::newRow("not utf-8") << QByteArray("name,url,username,password\n\x8b\xe2,,,\n") << qint64(0)
+                                   << QString::fromUtf8("UTF-8ではありません（2行目）");
+        QTest::newRow("too large") << QByteArray() << qint64(MaxCsvFileBytes + 1)
+                                   << QString::fromUtf8("大きすぎます（16 MBまで）");
+        QTest::newRow("missing") << QByteArray("<none>") << qint64(0) << QString::fromUtf8("読み込めません");
+    }
+    void filesThatChangeNothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(qint64, size);
+        QFETCH(QString, says);
+        TWindowFixture f;
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            TEntryList l = {JoinEntryRow("one", "", "p", "")};
+            SaveEntryRow(*store, 0, l, 1);
+        }
+        TVorPs1 *w = Open(f);
+        const QByteArray sec = TWindowFixture::ReadFile(f.Sec);
+        const QList<TEntryList> before = Lists(w);
+        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        if (bytes != "<none>") {
+            f.WriteFile(csv, bytes);
+            if (size) QVERIFY(QFile::resize(csv, size));
+        }
+        Seams::PushFileAnswer(true, csv);
+        w->importCsvAction->trigger();
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONERROR));
+        QVERIFY2(boxes[0].Text.contains(says), qPrintable(boxes[0].Text));
+        QVERIFY(boxes[0].Text.endsWith(csv));
+        QCOMPARE(Lists(w), before);
+        QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);
+    }
+
+    void exportFailureNamesThePath()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        const QString csv = f.Dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(true, csv);
+        w->exportCsvAction->trigger();
+        const auto boxes = Seams::TakeShownBoxes();
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[1].Flags, unsigned(MB_ICONERROR));
+        QVERIFY(boxes[1].Text.startsWith(QString::fromUtf8("CSVファイルを書き込めません")));
+        QVERIFY(boxes[1].Text.endsWith(csv));
+        QVERIFY(!QFile::exists(csv));
+    }
+
+    void cancelledDialogsDoNothing()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        Seams::PushBoxAnswer(IDYES);
+        w->exportCsvAction->trigger();  // the seam cancels the save dialog
+        w->importCsvAction->trigger();  // and the open dialog
+        QCOMPARE(Seams::TakeShownBoxes().size(), 1);  // the question only
+        QCOMPARE(Seams::TakeFileTitles().size(), 2);
+    }
+};
+
+QTEST_MAIN(TstCsv)
+#include "tst_csv.moc"
