@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorPass"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vorpass.VorPass"));
     QApplication::setQuitOnLastWindowClosed(true);
     Platform::InstallFontSubstitutions();
     // The icon built in, not looked up in the icon theme: the lookup reads the
