@@ -5,9 +5,11 @@
 # stack protector, relro, bindnow, PIE) and no private Qt symbols (which would
 # tie it to one exact Qt build); the documentation Debian asks for is there;
 # and the dependencies the program needs at run time are declared.
-# Usage: deb_lint.sh out/vorpass_VERSION-REVISION_ARCH.deb
+# Usage: deb_lint.sh out/vorpass_VERSION-REVISION_ARCH.deb [BUILD_DIR]
+# BUILD_DIR (the package's build folder) lets the compile commands show
+# fortify where the binary cannot.
 set -euo pipefail
-deb=$1
+deb=$1 build=${2:-}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-lint.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 status=0
@@ -18,8 +20,36 @@ lintian --info --display-info --fail-on error,warning "$deb" 2>&1 \
     | grep -v '^running with root privileges' | tee "$work/lintian.log" || fail "lintian"
 grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 
+# Every override has its reason: a comment line right above it.
+overrides=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/lintian/overrides/vorpass 2>/dev/null || true)
+awk '/^#/ { reason = 1; next } /^[^[:space:]]/ { if (!reason) { print; bad = 1 } reason = 0 } END { exit bad }' \
+    <<<"$overrides" || fail "lintian override without a reason on the line above"
+
 dpkg-deb -x "$deb" "$work/root"
-hardening-check "$work/root/usr/bin/vorpass" || fail "hardening-check"
+# PIE, stack protector, relro, bindnow. Control-flow protection is not among
+# Debian 12's flags. Fortify is checked in the compile commands when the
+# binary cannot show it: a call whose buffer size the compiler proves safe,
+# or cannot know, links no checking variant of glibc.
+hardening-check --nocfprotection "$work/root/usr/bin/vorpass" >"$work/hardening.log" 2>&1 || true
+cat "$work/hardening.log"
+for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' 'Immediate binding'; do
+    grep -q "^ $feature: yes" "$work/hardening.log" || fail "hardening-check: $feature is not yes"
+done
+if ! grep -q '^ Fortify Source functions: yes' "$work/hardening.log"; then
+    if [ -z "$build" ]; then
+        fail "hardening-check: no fortified functions (give the build folder to check the compile flags)"
+    elif [ ! -f "$build/compile_commands.json" ]; then
+        fail "$build/compile_commands.json missing"
+    else
+        # Every file of the program compiled with fortify and optimisation.
+        total=$(grep -c '"command":' "$build/compile_commands.json")
+        fortified=$(grep '"command":' "$build/compile_commands.json" | grep -- '-D_FORTIFY_SOURCE=[23]' \
+            | grep -c -- ' -O[123s] ')
+        ((total > 0 && fortified == total)) \
+            || fail "only $fortified of $total files compiled with -D_FORTIFY_SOURCE and optimisation"
+        echo "fortify: all $total files compiled with -D_FORTIFY_SOURCE and optimisation (no checking variant linked)"
+    fi
+fi
 # The dynamic symbols the program takes from Qt: none of its private API.
 if objdump -T "$work/root/usr/bin/vorpass" | grep -q 'Qt_6_PRIVATE_API'; then
     fail "the program uses private Qt symbols: $(objdump -T "$work/root/usr/bin/vorpass" | grep -m3 Qt_6_PRIVATE_API)"

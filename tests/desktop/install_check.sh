@@ -32,6 +32,7 @@ expected=(
     share/man/ja/man1/vorpass.1.gz
     share/doc/vorpass/copyright
     share/doc/vorpass/changelog.Debian.gz
+    share/lintian/overrides/vorpass
 )
 for s in $sizes; do expected+=("share/icons/hicolor/${s}x${s}/apps/vorpass.png"); done
 [ -f "$src/help/index.html" ] || fail "the help page help/index.html is missing from the source tree"
