@@ -30,8 +30,12 @@ xcb_connection_t *Connection()
 // opens it.
 xcb_window_t RootWindow(xcb_connection_t *c)
 {
-    int screen = 0;
-    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screen))
+    char *host = nullptr;
+    int display = 0, screen = 0;
+    // Every out pointer is written: none may be null.
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    else
         screen = 0;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (; it.rem && screen > 0; --screen)
