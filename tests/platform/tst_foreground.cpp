@@ -15,14 +15,15 @@
 
 namespace {
 
-// The time of the last core key press the application received.
+// The time of the last core key event (press or release) the application received.
 class KeyTime : public QAbstractNativeEventFilter {
 public:
     xcb_timestamp_t time = 0;
     bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
     {
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if (type == "xcb_generic_event_t" && (event->response_type & 0x7F) == XCB_KEY_PRESS)
+        const uint8_t kind = event->response_type & 0x7F;
+        if (type == "xcb_generic_event_t" && (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE))
             time = static_cast<const xcb_key_press_event_t *>(message)->time;
         return false;
     }
@@ -146,6 +147,7 @@ private slots:
         if (QProcess::execute(QStringLiteral("xdotool"), {"key", "shift"}) != 0)
             QSKIP("xdotool is not installed");
         QTRY_VERIFY(keys.time != 0);
+        QTest::qWait(200);  // the release too
         qApp->removeNativeEventFilter(&keys);
         QVERIFY(Platform::ActivateWindow(own.winId()));
         QCOMPARE(watch.NextUserTime(own.winId(), 5000), qint64(keys.time));
