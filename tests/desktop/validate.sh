@@ -19,7 +19,7 @@ grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$dir/$id.met
     || { echo "FAIL: metadata launchable is not $id.desktop" >&2; status=1; }
 grep -q "setDesktopFileName(QStringLiteral(\"$id\"))" "$dir/../src/app/main.cpp" \
     || { echo "FAIL: the program does not give the desktop the name $id" >&2; status=1; }
-# The launcher's old name, installed up to 1.8.0, stays known to software centres.
+# The launcher's old name, installed by earlier packages, stays known to software centres.
 grep -q '<id>vorpass.desktop</id>' "$dir/$id.metainfo.xml" \
     || { echo "FAIL: metadata does not provide the old launcher name vorpass.desktop" >&2; status=1; }
 
