@@ -49,7 +49,7 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorPass"));
-    QGuiApplication::setDesktopFileName(QStringLiteral("vorpass"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vorpass.VorPass"));
     QApplication::setQuitOnLastWindowClosed(true);
     Platform::InstallFontSubstitutions();
     Platform::InstallQtTranslation(QCoreApplication::applicationDirPath());

@@ -7,11 +7,11 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWindow>
-#include <qpa/qplatformnativeinterface.h>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Platform {
 namespace {
@@ -25,30 +25,33 @@ xcb_connection_t *Connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-void *ScreenResource(const char *name)
-{
-    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
-    QScreen *screen = QGuiApplication::primaryScreen();
-    return native && screen ? native->nativeResourceForScreen(name, screen) : nullptr;
-}
-
+// Public API only (Qt's private native interface would tie the program to
+// one exact Qt build): the root window of the screen DISPLAY names, as Qt
+// opens it.
 xcb_window_t RootWindow(xcb_connection_t *c)
 {
-    if (const auto root = xcb_window_t(reinterpret_cast<quintptr>(ScreenResource("rootwindow"))))
-        return root;
-    const xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    char *host = nullptr;
+    int display = 0, screen = 0;
+    // Every out pointer is written: none may be null.
+    if (xcb_parse_display(nullptr, &host, &display, &screen))
+        std::free(host);
+    else
+        screen = 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem && screen > 0; --screen)
+        xcb_screen_next(&it);
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
-// The time of the last user event (the key press or click that asked for the
-// hand-off), so the window manager sees a request the user made.
-xcb_timestamp_t UserTime()
+// The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
+uint8_t XInputOpcode(xcb_connection_t *c)
 {
-    if (const auto t = xcb_timestamp_t(reinterpret_cast<quintptr>(ScreenResource("appusertime"))))
-        return t;
-    if (const auto t = xcb_timestamp_t(reinterpret_cast<quintptr>(ScreenResource("apptime"))))
-        return t;
-    return XCB_CURRENT_TIME;
+    static const char name[] = "XInputExtension";
+    xcb_query_extension_reply_t *reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    return opcode;
 }
 
 xcb_atom_t ActiveWindowAtom(xcb_connection_t *c)
@@ -82,10 +85,12 @@ WindowId ReadActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
 // The window manager announces every change of the active window on the
 // root window, so the 200 ms poll asks the X server only after a change: an
 // idle poll then costs no round trip (and no wake-up of Qt's X reader thread).
+// The same filter notes the time of the last key press or click, which the
+// hand-off sends so the window manager sees a request the user made.
 class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     ActiveWindowWatch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
-        : QObject(qGuiApp), FRoot(root), FAtom(atom)
+        : QObject(qGuiApp), FRoot(root), FAtom(atom), FXInput(XInputOpcode(c))
     {
         // Qt selects property changes on the root window already; make sure.
         xcb_get_window_attributes_reply_t *attributes =
@@ -101,13 +106,28 @@ public:
         if (type != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+        switch (event->response_type & 0x7F) {
+        case XCB_PROPERTY_NOTIFY: {
             const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
             if (notify->window == FRoot && notify->atom == FAtom)
                 FKnown = false;
+            break;
+        }
+        case XCB_KEY_PRESS:
+        case XCB_KEY_RELEASE:
+        case XCB_BUTTON_PRESS:
+        case XCB_BUTTON_RELEASE:
+            // Same layout for all four: the time follows the detail byte.
+            FUserTime = static_cast<const xcb_key_press_event_t *>(message)->time;
+            break;
+        case XCB_GE_GENERIC:
+            NoteXInputTime(static_cast<const xcb_ge_generic_event_t *>(message));
+            break;
         }
         return false;
     }
+
+    xcb_timestamp_t UserTime() const { return FUserTime; }
 
     WindowId Value(xcb_connection_t *c)
     {
@@ -121,11 +141,40 @@ public:
     bool Watches(xcb_window_t root, xcb_atom_t atom) const { return root == FRoot && atom == FAtom; }
 
 private:
+    // XInput 2 device events: event type at byte 8, device at 10, time at 12.
+    void NoteXInputTime(const xcb_ge_generic_event_t *event)
+    {
+        enum { KeyPress = 2, KeyRelease = 3, ButtonPress = 4, ButtonRelease = 5, TouchBegin = 18, TouchEnd = 20 };
+        if (FXInput == 0 || event->extension != FXInput)
+            return;
+        switch (event->event_type) {
+        case KeyPress: case KeyRelease: case ButtonPress: case ButtonRelease: case TouchBegin: case TouchEnd: {
+            xcb_timestamp_t time;
+            std::memcpy(&time, reinterpret_cast<const char *>(event) + 12, sizeof time);
+            FUserTime = time;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
     xcb_window_t FRoot;
     xcb_atom_t FAtom;
+    uint8_t FXInput;
     bool FKnown = false;
     WindowId FValue = 0;
+    xcb_timestamp_t FUserTime = XCB_CURRENT_TIME;
 };
+
+// One watch per application object: it goes with it.
+ActiveWindowWatch *Watch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
+{
+    static QPointer<ActiveWindowWatch> watch;
+    if (!watch || !watch->Watches(root, atom))
+        watch = new ActiveWindowWatch(c, root, atom);
+    return watch;
+}
 
 }  // namespace
 
@@ -138,11 +187,7 @@ WindowId ActiveWindow()
     const xcb_window_t root = RootWindow(c);
     if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return 0;
-    // One watch per application object: it goes with it.
-    static QPointer<ActiveWindowWatch> watch;
-    if (!watch || !watch->Watches(root, atom))
-        watch = new ActiveWindowWatch(c, root, atom);
-    return watch->Value(c);
+    return Watch(c, root, atom)->Value(c);
 }
 
 bool ActivateWindow(WindowId window)
@@ -163,7 +208,7 @@ bool ActivateWindow(WindowId window)
     // Source 2 (a pager-like tool acting for the user): window managers
     // honour it without their focus-stealing guard.
     event.data.data32[0] = 2;
-    event.data.data32[1] = UserTime();
+    event.data.data32[1] = Watch(c, root, atom)->UserTime();
     event.data.data32[2] = xcb_window_t(ReadActiveWindow(c, root, atom));
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs the Debian package with apt-get, starts the installed program as a
-# normal user on a private Xvfb, checks that it keeps its files in that user's
-# data folder and finds its help page, then removes the package again (and the
-# user made for the check). Root only: it changes the machine while it runs.
+# Installs the Debian package with apt-get, starts the installed program from
+# its menu entry as a normal user on a private Xvfb, checks that it keeps its
+# files in that user's data folder and finds its help page (F1), that its
+# manual page reads, then removes the package again (and the user made for the
+# check). Root only: it changes the machine while it runs.
 # Usage: deb_check.sh out/vorpass_VERSION_ARCH.deb
 source "$(dirname "$0")/../e2e/lib.sh"
 deb=$(realpath "$1")
@@ -20,11 +21,22 @@ trap 'e2e_cleanup; cleanup_machine' EXIT
 
 export DEBIAN_FRONTEND=noninteractive
 apt-get install -y -q "$deb" >"$E2E_TMP/apt.log" 2>&1 || { cat "$E2E_TMP/apt.log" >&2; fail "apt-get install"; }
-for f in /usr/bin/vorpass /usr/share/vorpass/help/index.html /usr/share/applications/vorpass.desktop \
-         /usr/share/metainfo/vorpass.metainfo.xml /usr/share/icons/hicolor/scalable/apps/vorpass.svg \
-         /usr/share/icons/hicolor/48x48/apps/vorpass.png; do
+launcher=/usr/share/applications/io.github.vorpass.VorPass.desktop
+for f in /usr/bin/vorpass /usr/share/vorpass/help/index.html "$launcher" \
+         /usr/share/metainfo/io.github.vorpass.VorPass.metainfo.xml /usr/share/icons/hicolor/scalable/apps/vorpass.svg \
+         /usr/share/icons/hicolor/48x48/apps/vorpass.png /usr/share/doc/vorpass/copyright \
+         /usr/share/doc/vorpass/changelog.Debian.gz /usr/share/man/man1/vorpass.1.gz /usr/share/man/ja/man1/vorpass.1.gz; do
     [ -f "$f" ] || fail "$f not installed"
 done
+# The manual pages read without a warning, in English and Japanese.
+for page in /usr/share/man/man1/vorpass.1.gz /usr/share/man/ja/man1/vorpass.1.gz; do
+    text=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$page" 2>&1) || fail "man $page"
+    grep -q 'vorpass.sec' <<<"$text" || fail "$page does not name vorpass.sec"
+    grep -qi -e 'warning' -e 'troff:' <<<"$text" && fail "man $page: $(grep -i -m3 -e warning -e troff: <<<"$text")"
+done
+# What the menu runs: the launcher's command, as a menu would start it.
+exec_line=$(sed -n 's/^Exec=//p' "$launcher")
+[ -n "$exec_line" ] || fail "no Exec= in $launcher"
 
 useradd -m "$user"
 home=$(getent passwd "$user" | cut -d: -f6)
@@ -40,9 +52,9 @@ chmod 755 "$E2E_TMP/bin" "$E2E_TMP/bin/xdg-open"
 x_start
 # A normal login: its own home and runtime folder, nothing else from root.
 runuser -u "$user" -- env -i PATH="$E2E_TMP/bin:/usr/bin:/bin" HOME="$home" USER="$user" LANG=C.UTF-8 \
-    XDG_RUNTIME_DIR="$run" DISPLAY="$DISPLAY" vorpass >"$E2E_TMP/vorpass.log" 2>&1 &
+    XDG_RUNTIME_DIR="$run" DISPLAY="$DISPLAY" sh -c "exec $exec_line" >"$E2E_TMP/vorpass.log" 2>&1 &
 track_pid $!
-win=$(wait_for_window 'VorPass Ver' 15) || { cat "$E2E_TMP/vorpass.log" >&2; fail "no window from /usr/bin/vorpass"; }
+win=$(wait_for_window 'VorPass Ver' 15) || { cat "$E2E_TMP/vorpass.log" >&2; fail "no window from the menu entry ($exec_line)"; }
 wait_for_active "$win" 5 || fail "window not active"
 screenshot "$E2E_TMP/login.png"
 # First start: a startup password opens the account view, and closing it
@@ -68,4 +80,5 @@ compgen -G "/usr/bin/vorpass.*" >/dev/null && fail "files written to /usr/bin"
 apt-get remove -y -q vorpass >"$E2E_TMP/apt.log" 2>&1 || { cat "$E2E_TMP/apt.log" >&2; fail "apt-get remove"; }
 [ -e /usr/bin/vorpass ] && fail "/usr/bin/vorpass left after removal"
 [ -e /usr/share/vorpass ] && fail "/usr/share/vorpass left after removal"
-echo "PASS: $(basename "$deb") installs, runs as $user with its files in ~/.local/share/vorpass, and removes"
+[ -e "$launcher" ] && fail "$launcher left after removal"
+echo "PASS: $(basename "$deb") installs, starts from its menu entry as $user with its files in ~/.local/share/vorpass, opens its help with F1, and removes"

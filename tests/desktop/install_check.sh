@@ -25,9 +25,14 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 # What must be installed, and nothing more.
 expected=(
     bin/vorpass
-    share/applications/vorpass.desktop
-    share/metainfo/vorpass.metainfo.xml
+    share/applications/io.github.vorpass.VorPass.desktop
+    share/metainfo/io.github.vorpass.VorPass.metainfo.xml
     share/icons/hicolor/scalable/apps/vorpass.svg
+    share/man/man1/vorpass.1.gz
+    share/man/ja/man1/vorpass.1.gz
+    share/doc/vorpass/copyright
+    share/doc/vorpass/changelog.Debian.gz
+    share/lintian/overrides/vorpass
 )
 for s in $sizes; do expected+=("share/icons/hicolor/${s}x${s}/apps/vorpass.png"); done
 [ -f "$src/help/index.html" ] || fail "the help page help/index.html is missing from the source tree"
@@ -60,8 +65,8 @@ done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/vorpass.svg" || fail "the scalable icon is not an SVG"
 
 # The installed launcher, icon and metadata fit together.
-desktop-file-validate "$prefix/share/applications/vorpass.desktop" || fail "installed launcher does not validate"
-appstreamcli validate-tree --no-net --override=cid-desktopapp-is-not-rdns=info "$prefix" >"$work/tree.log" 2>&1 \
+desktop-file-validate "$prefix/share/applications/io.github.vorpass.VorPass.desktop" || fail "installed launcher does not validate"
+appstreamcli validate-tree --no-net "$prefix" >"$work/tree.log" 2>&1 \
     || { fail "appstreamcli validate-tree:"; cat "$work/tree.log" >&2; }
 
 # The installed program keeps its files in the per-user data folder when its

@@ -7,16 +7,23 @@ dir=$1 version=$2
 status=0
 
 # desktop-file-validate exits non-zero on errors; its warnings fail here too.
-out=$(desktop-file-validate "$dir/vorpass.desktop" 2>&1) || status=1
+id=io.github.vorpass.VorPass
+out=$(desktop-file-validate "$dir/$id.desktop" 2>&1) || status=1
 [ -n "$out" ] && { echo "$out"; grep -q -e 'error:' -e 'warning:' <<<"$out" && status=1; }
 
-# Non-pedantic warnings fail. The one waived: the id is the launcher's base
-# name "vorpass" (the name the program gives the desktop), not a reverse
-# domain name.
-appstreamcli validate --no-net --pedantic \
-    --override=cid-desktopapp-is-not-rdns=info "$dir/vorpass.metainfo.xml" || status=1
+# Non-pedantic warnings fail.
+appstreamcli validate --no-net --pedantic "$dir/$id.metainfo.xml" || status=1
+# The id, the launcher's name and the name the program gives the desktop agree.
+grep -q "<id>$id</id>" "$dir/$id.metainfo.xml" || { echo "FAIL: metadata id is not $id" >&2; status=1; }
+grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$dir/$id.metainfo.xml" \
+    || { echo "FAIL: metadata launchable is not $id.desktop" >&2; status=1; }
+grep -q "setDesktopFileName(QStringLiteral(\"$id\"))" "$dir/../src/app/main.cpp" \
+    || { echo "FAIL: the program does not give the desktop the name $id" >&2; status=1; }
+# The launcher's old name, installed by earlier packages, stays known to software centres.
+grep -q '<id>vorpass.desktop</id>' "$dir/$id.metainfo.xml" \
+    || { echo "FAIL: metadata does not provide the old launcher name vorpass.desktop" >&2; status=1; }
 
-newest=$(grep -o '<release version="[^"]*"' "$dir/vorpass.metainfo.xml" | head -n1 | cut -d'"' -f2)
+newest=$(grep -o '<release version="[^"]*"' "$dir/$id.metainfo.xml" | head -n1 | cut -d'"' -f2)
 if [ "$newest" != "$version" ]; then
     echo "FAIL: newest release in the metadata is '$newest', the project is $version" >&2
     status=1

@@ -1,12 +1,77 @@
 // The X11 foreground calls against a real window manager: reading the
 // active window, telling our windows from others, activating another
 // program's window. Runs on a private Xvfb with openbox.
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
 #include <QWidget>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
 #include "Platform.h"
+
+namespace {
+
+// The time of the last core key event (press or release) the application received.
+class KeyTime : public QAbstractNativeEventFilter {
+public:
+    xcb_timestamp_t time = 0;
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        const uint8_t kind = event->response_type & 0x7F;
+        if (type == "xcb_generic_event_t" && (kind == XCB_KEY_PRESS || kind == XCB_KEY_RELEASE))
+            time = static_cast<const xcb_key_press_event_t *>(message)->time;
+        return false;
+    }
+};
+
+// Watches, on a connection of its own, the activation requests sent to the
+// root window (the window manager's; anyone may listen to them).
+class RequestWatch {
+public:
+    RequestWatch() : c(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        root = screen->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+        static const char name[] = "_NET_ACTIVE_WINDOW";
+        xcb_intern_atom_reply_t *reply =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        atom = reply ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        xcb_flush(c);
+    }
+    ~RequestWatch() { xcb_disconnect(c); }
+
+    // The user time of the next request to activate WINDOW; -1 if none comes.
+    qint64 NextUserTime(xcb_window_t window, int timeoutMs)
+    {
+        qint64 found = -1;
+        (void)QTest::qWaitFor([&] {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+                const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+                if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE && message->type == atom
+                    && message->window == window && found < 0)
+                    found = message->data.data32[1];
+                std::free(event);
+            }
+            return found >= 0;
+        }, timeoutMs);
+        return found;
+    }
+
+private:
+    xcb_connection_t *c;
+    xcb_window_t root;
+    xcb_atom_t atom;
+};
+
+}  // namespace
 
 class TestForeground : public QObject {
     Q_OBJECT
@@ -68,6 +133,32 @@ private slots:
 
         QVERIFY(Platform::ActivateWindow(foreign));
         QTRY_COMPARE(Platform::ActiveWindow(), foreign);
+    }
+
+    // The request carries the time of the key press or click that asked for
+    // it, so the window manager sees a request the user made.
+    void sendsTheTimeOfTheUserInput()
+    {
+        own.activateWindow();
+        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        KeyTime keys;
+        qApp->installNativeEventFilter(&keys);
+        RequestWatch watch;
+        if (QProcess::execute(QStringLiteral("xdotool"), {"key", "shift"}) != 0)
+            QSKIP("xdotool is not installed");
+        QTRY_VERIFY(keys.time != 0);
+        QTest::qWait(200);  // the release too
+        qApp->removeNativeEventFilter(&keys);
+        QVERIFY(Platform::ActivateWindow(own.winId()));
+        QCOMPARE(watch.NextUserTime(own.winId(), 5000), qint64(keys.time));
+
+        // A click comes through XInput 2: a later time than the key's.
+        const QPoint centre = own.mapToGlobal(own.rect().center());
+        QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(centre.x()),
+                                                      QString::number(centre.y()), "click", "1"});
+        QTest::qWait(300);
+        QVERIFY(Platform::ActivateWindow(own.winId()));
+        QVERIFY(watch.NextUserTime(own.winId(), 5000) > qint64(keys.time));
     }
 
     void minimisedWindowComesBack()
