@@ -54,7 +54,19 @@ QString WithLineBreaks(QString text)
     return text;
 }
 
+int Open = 0;
+
+// Counts a box or dialog as open while its caller waits in it.
+struct OpenDialog {
+    OpenDialog() { ++Open; }
+    ~OpenDialog() { --Open; }
+    OpenDialog(const OpenDialog &) = delete;
+    OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
 }  // namespace
+
+int OpenDialogs() { return Open; }
 
 int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
 {
@@ -79,7 +91,10 @@ int MessageBox(QWidget *parent, const QString &text, const QString &caption, uns
         box.setEscapeButton(first);
     }
     box.setDefaultButton((flags & MB_DEFBUTTON2) && second ? second : first);
-    box.exec();
+    {
+        OpenDialog open;
+        box.exec();
+    }
     if (!second)
         return IDOK;
     return box.clickedButton() == first ? IDYES : IDNO;
@@ -99,6 +114,7 @@ bool PickFolder(QWidget *parent, const QString &title, QString &folder)
     }
     // Without a parent the static picker is application-modal, so the
     // program's other windows stay blocked while it is open.
+    OpenDialog open;
     const QString chosen = QFileDialog::getExistingDirectory(OwnerOr(parent), title, folder);
     if (chosen.isEmpty())
         return false;
@@ -116,6 +132,7 @@ bool PickFont(QWidget *parent, QFont &font)
             return false;
         std::tie(ok, chosen) = seam.fontAnswers.dequeue();
     } else {
+        OpenDialog open;
         chosen = QFontDialog::getFont(&ok, font, OwnerOr(parent), QStringLiteral("フォント"));
     }
     if (!ok)

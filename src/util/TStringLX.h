@@ -27,4 +27,5 @@ public:
     using WriteErrorHandler = std::function<void(const QString &fileName)>;
     static void SetWriteErrorHandler(WriteErrorHandler handler);
     static QString WriteErrorText(const QString &fileName);
+    static void ReportWriteError(const QString &fileName);
 };
