@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
 #include <utility>
@@ -49,7 +50,8 @@ QtMessageHandler QtHandler = nullptr;
 void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     QtHandler(type, context, text);
-    if (LiveWindow && type == QtWarningMsg
+    // (Only on the window's own thread: a display's reader thread may report it too.)
+    if (LiveWindow && type == QtWarningMsg && QThread::currentThread() == LiveWindow->thread()
         && (text.startsWith(QLatin1StringView("The X11 connection broke"))
             || text.startsWith(QLatin1StringView("The Wayland connection broke"))))
         std::exchange(LiveWindow, nullptr)->SaveForLostDisplay();
