@@ -50,7 +50,6 @@ public:
     // an existing copy of other bytes is never overwritten: ".orig.2" and on).
     // The store finds the first kinds itself; the caller adds the last.
     void KeepOriginalBeforeWrite() { FKeepOriginal = true; }
-    bool KeepsOriginalBeforeWrite() const { return FKeepOriginal; }
     // Told once a copy is made: the file and its copy.
     using OriginalKeptHandler = std::function<void(const QString &fileName, const QString &copyName)>;
     static void SetOriginalKeptHandler(OriginalKeptHandler handler);
