@@ -119,21 +119,27 @@ private slots:
         TVorPs1 *w = f.Start();
         int boxes = 0;
         bool requested = false, keptWhileOpen = false;
-        QTimer answer;
-        answer.setInterval(20);
-        connect(&answer, &QTimer::timeout, &answer, [&] {
+        // One timer asks for the close in the first box, the other answers
+        // every box (also one that a close inside the first would open).
+        QTimer request, answer;
+        auto openBox = [] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible()) return;
-            if (!requested) {
-                requested = true;
-                w->RequestClose();
-                QCoreApplication::processEvents();
-                keptWhileOpen = w->FConfigIni && w->FSecIni && w->isVisible();
-            }
-            ++boxes;
-            box->defaultButton()->click();
+            return box && box->isVisible() ? box : nullptr;
+        };
+        connect(&request, &QTimer::timeout, &request, [&] {
+            if (requested || !openBox()) return;
+            requested = true;
+            w->RequestClose();
+            keptWhileOpen = w->FConfigIni && w->FSecIni && w->isVisible();
         });
-        answer.start();
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (QMessageBox *box = openBox(); box && requested) {
+                ++boxes;
+                box->defaultButton()->click();
+            }
+        });
+        request.start(20);
+        answer.start(20);
 
         if (settingsSave) {
             QVERIFY(w->FMainOpen);
