@@ -18,6 +18,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdio>
+
+#include "TStringLX.h"
 #include "Util.h"
 
 const char *const TVorPs1::Caption = "VorPass Ver1.8";
@@ -59,6 +62,10 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
     connect(Timer1, &QTimer::timeout, this, &TVorPs1::Timer1Timer);
     Timer1->start();
 
+    TQelRegIni::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+        Platform::MessageBox(nullptr, TQelRegIni::OriginalKeptText(fileName, copyName), QString::fromUtf8(Caption),
+                             Platform::MB_ICONWARNING);
+    });
     QString error;
     FConfigIni = TQelRegIni::Create(iniPath, &error);
     if (FConfigIni) FSecIni = TQelRegIni::Create(secPath, &error);
@@ -71,6 +78,12 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
         Platform::MessageBox(nullptr, error, QString::fromUtf8(Caption), Platform::MB_ICONERROR);
         return;
     }
+
+    // Text that is not code page 932 (another program's file) is kept as it
+    // was before the first write.
+    for (TQelRegIni *store : {FConfigIni.get(), FSecIni.get()})
+        if (Platform::FromAnsi(store->SavedText()).contains(QChar::ReplacementCharacter))
+            store->KeepOriginalBeforeWrite();
 
     Check3->setChecked(FConfigIni->ReadBool("Config", "nPass"));
     FStartPassword = TrimBytes(FConfigIni->ReadScrambled("Config", "pPass"));
@@ -258,6 +271,40 @@ void TVorPs1::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
     event->accept();
+}
+
+void TVorPs1::RequestClose()
+{
+    // A menu only waits for a choice: it goes at once; a box waits for its answer.
+    if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    if (Platform::OpenDialogs() == 0 && !QApplication::activePopupWidget()) {
+        close();
+        return;
+    }
+    if (FCloseWaiter) return;
+    FCloseWaiter = new QTimer(this);
+    FCloseWaiter->setInterval(50);
+    connect(FCloseWaiter, &QTimer::timeout, this, [this] {
+        if (Platform::OpenDialogs() > 0 || QApplication::activePopupWidget()) return;
+        FCloseWaiter->deleteLater();
+        FCloseWaiter = nullptr;
+        close();
+    });
+    FCloseWaiter->start();
+}
+
+void TVorPs1::SaveForLostDisplay()
+{
+    // No box can be shown any more: reports go to the error output.
+    TStringLX::SetWriteErrorHandler([](const QString &fileName) {
+        std::fprintf(stderr, "%s\n", qPrintable(TStringLX::WriteErrorText(fileName).replace(u'\r', u' ')));
+    });
+    TQelRegIni::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(TQelRegIni::OriginalKeptText(fileName, copyName).replace(u'\r', u' ')));
+    });
+    FDisplayGone = true;
+    FormCloseQuery();
 }
 
 void TVorPs1::contextMenuEvent(QContextMenuEvent *event)

@@ -29,6 +29,14 @@ public:
     // False when a store could not be read at creation; the program then ends.
     bool Created() const { return FCreated; }
 
+    // A close asked for from outside (a signal, the session's end). Inside a
+    // message box, dialog or menu it waits until that has returned, since the
+    // code that opened it may still use what the close destroys.
+    void RequestClose();
+    // The display connection is lost and the program is about to end: writes
+    // what a close writes, with nothing shown.
+    void SaveForLostDisplay();
+
     static const char *const Caption;  // "VorPass Ver1.8"
     static constexpr int MaxGeneratedLength = 1000;  // of PW生成's passwords
 
@@ -160,6 +168,8 @@ private:
     bool FShown = false;
     bool FClosed = false;
     bool FKeyPreview = false;
+    bool FDisplayGone = false;
+    QTimer *FCloseWaiter = nullptr;  // runs a close asked for inside a box
     QRect FPendingOuter;  // outer bounds to apply once the frame is known
     bool FFullMinimum = false;  // the user has resized the account view
 };

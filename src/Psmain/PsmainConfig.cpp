@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -38,6 +39,29 @@ static QSize FrameSize(const QWidget *w)
     QSize frame(m.left() + m.right(), m.top() + m.bottom());
     if (frame.isEmpty()) frame = w->frameGeometry().size() - w->size();
     return frame.width() > 0 && frame.height() > 0 ? frame : QSize();
+}
+
+// A stored place is kept when a screen shows it whole; otherwise it is brought
+// inside the available area of the screen it was on. A huge stored size would
+// otherwise stall the program (and be written back at every close).
+static QRect FitOnScreen(int left, int top, int width, int height)
+{
+    QScreen *screen = nullptr;
+    const qint64 cx = qint64(left) + width / 2, cy = qint64(top) + height / 2;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        if (left >= a.left() && top >= a.top() && qint64(left) + width <= qint64(a.left()) + a.width()
+            && qint64(top) + height <= qint64(a.top()) + a.height())
+            return QRect(left, top, width, height);
+        if (!screen && cx >= a.left() && cx <= a.right() && cy >= a.top() && cy <= a.bottom()) screen = s;
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return QRect(9, 9, 680, 380);
+    const QRect a = screen->availableGeometry();
+    const int w = qMin(width, a.width()), h = qMin(height, a.height());
+    const int x = int(qBound(qint64(a.left()), qint64(left), qint64(a.left()) + a.width() - w));
+    const int y = int(qBound(qint64(a.top()), qint64(top), qint64(a.top()) + a.height() - h));
+    return QRect(x, y, w, h);
 }
 
 void TVorPs1::SetOuterGeometry(const QRect &outer)
@@ -120,7 +144,7 @@ void TVorPs1::OpenMainView()
         int top = NextIntOrZero(p);
         int width = NextSize(p);
         int height = NextSize(p);
-        SetOuterGeometry(QRect(left, top, width, height));
+        SetOuterGeometry(FitOnScreen(left, top, width, height));
         for (int t = 0; t < 3; ++t)
             for (int c = 1; c <= 4; ++c) {
                 GridOfTag(t)->SetColWidth(c, NextSize(p));
@@ -138,6 +162,16 @@ void TVorPs1::OpenMainView()
         Spin1->SetValue(ClampRowCount(ParseLeadingInt(p)));
         Spin2->SetValue(ClampRowCount(NextIntOrZero(p)));
         Spin3->SetValue(ClampRowCount(NextIntOrZero(p)));
+        // Fewer rows than the account file fills (no or an old "Max") would
+        // hide accounts, and the next save of all rows would erase them.
+        TSpinEdit *spins[3] = {Spin1, Spin2, Spin3};
+        for (int tab = 0; tab < 3; ++tab) {
+            TEntryList stored;
+            LoadEntryList(*FSecIni, tab, MaxSavedRow, stored);
+            int last = int(stored.size());
+            while (last > 0 && stored[last - 1] == EmptyEntryRow) --last;
+            spins[tab]->SetValue(qMax(spins[tab]->Value(), last));
+        }
     }
 
     // 4.
@@ -296,8 +330,8 @@ void TVorPs1::FormCloseQuery()
     FConfigIni->WriteOrDelete("TabSet", "Tab2", Edit7->Bytes());
     FConfigIni->WriteOrDelete("TabSet", "Tab3", Edit8->Bytes());
 
-    // 11.
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    // 11. (The clipboard went with a lost display.)
+    if (!FDisplayGone) QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
 
     // 12.
     const QString secPath = FSecIni->FileName();

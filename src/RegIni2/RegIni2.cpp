@@ -3,7 +3,12 @@
 #include "TStringLX.h"
 #include "Util.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -72,6 +77,75 @@ bool TQelRegIni::LoadFile(QString *error)
     if (!TStringLX::ReadFileBytes(FFileName, &bytes, error))
         return false;
     ParseBytes(bytes);
+    if (bytes.contains('\0'))
+        FKeepOriginal = true;
+    return true;
+}
+
+static TQelRegIni::OriginalKeptHandler &KeptHandler()
+{
+    static TQelRegIni::OriginalKeptHandler handler;
+    return handler;
+}
+
+void TQelRegIni::SetOriginalKeptHandler(OriginalKeptHandler handler)
+{
+    KeptHandler() = std::move(handler);
+}
+
+QString TQelRegIni::OriginalKeptText(const QString &fileName, const QString &copyName)
+{
+    return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
+                          "書き込む前に、元のファイルを別の名前で残しました。\r\r")
+        + fileName + QStringLiteral("\r→ ") + copyName;
+}
+
+// Copies the file as it is now to a free "<name>.orig" name; false (after
+// reporting) when no copy could be made, so the file is not written.
+bool TQelRegIni::KeepOriginal()
+{
+    QFile source(FFileName);
+    if (!QFileInfo(FFileName).isFile())
+        return true;  // nothing left to keep
+    QByteArray bytes;
+    if (source.open(QIODevice::ReadOnly))
+        bytes = source.readAll();
+    if (!source.isOpen() || source.error() != QFileDevice::NoError) {
+        TStringLX::ReportWriteError(FFileName);
+        return false;
+    }
+    QString copyName;
+    for (int n = 1; n <= 100; ++n) {
+        const QString name = FFileName + QStringLiteral(".orig") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+        QFile copy(name);
+        if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            bool ok = copy.write(bytes) == bytes.size() && copy.flush();
+#ifdef Q_OS_UNIX
+            ok = ok && ::fsync(copy.handle()) == 0;
+#endif
+            copy.close();
+            if (ok && copy.error() == QFileDevice::NoError) {
+                copyName = name;
+                break;
+            }
+            copy.remove();
+            TStringLX::ReportWriteError(name);
+            return false;
+        }
+        if (!QFileInfo(name).isFile()) {
+            TStringLX::ReportWriteError(name);
+            return false;
+        }
+        QFile existing(name);
+        if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
+            return true;  // kept already
+    }
+    if (copyName.isEmpty()) {
+        TStringLX::ReportWriteError(FFileName + QStringLiteral(".orig"));
+        return false;
+    }
+    if (const auto &handler = KeptHandler())
+        handler(FFileName, copyName);
     return true;
 }
 
@@ -83,9 +157,13 @@ void TQelRegIni::ParseBytes(const QByteArray &bytes)
     FSavedText.clear();
     FSavedText.reserve(bytes.size() + bytes.size() / 8);
     Section *current = nullptr;
+    // Bytes a write would not give back: every line that is no section header
+    // or key line of a section (a byte-order mark spoils the first header too).
     TStringLX::ForEachLine(bytes, [&](const char *data, qsizetype size) {
         FSavedText.append(data, size);
         FSavedText.append("\r\n", 2);
+        if (size > 0 && (!current || data[0] == ';') && !(size >= 2 && data[0] == '[' && data[size - 1] == ']'))
+            FKeepOriginal = true;
         if (size == 0 || data[0] == ';')
             return;
         if (size >= 2 && data[0] == '[' && data[size - 1] == ']') {
@@ -149,6 +227,13 @@ void TQelRegIni::UpdateFile()
     const QByteArray text = lines.Text();
     if (text == FSavedText)
         return;
+    if (FKeepOriginal) {
+        if (!KeepOriginal()) {
+            FSavedText = text;  // reported; tried again at the next change
+            return;
+        }
+        FKeepOriginal = false;
+    }
     lines.SaveToFile(FFileName);
     // Also after a failed write: the same text is not tried (and reported) again.
     FSavedText = text;

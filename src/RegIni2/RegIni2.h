@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TStringLX;
@@ -43,6 +44,17 @@ public:
     // view leaves both files as they were).
     bool WriteOnDestroy = true;
 
+    // Before the first write that would drop bytes of the file as read (lines
+    // outside sections, comments, a byte-order mark, NUL bytes, or text the
+    // caller found undecodable), the file is kept once as "<name>.orig" (0600;
+    // an existing copy of other bytes is never overwritten: ".orig.2" and on).
+    // The store finds the first kinds itself; the caller adds the last.
+    void KeepOriginalBeforeWrite() { FKeepOriginal = true; }
+    // Told once a copy is made: the file and its copy.
+    using OriginalKeptHandler = std::function<void(const QString &fileName, const QString &copyName)>;
+    static void SetOriginalKeptHandler(OriginalKeptHandler handler);
+    static QString OriginalKeptText(const QString &fileName, const QString &copyName);
+
     const QString &FileName() const { return FFileName; }
     // The text BuildLines would write now.
     QByteArray BuildText() const;
@@ -68,6 +80,7 @@ private:
     };
     bool LoadFile(QString *error);
     void ParseBytes(const QByteArray &bytes);
+    bool KeepOriginal();
     int IndexOfSection(const QByteArray &name) const;
     static int IndexOfName(const QList<QByteArray> &lines, const QByteArray &key);
     Section &AddSection(const QByteArray &name);
@@ -76,4 +89,5 @@ private:
     QString FFileName;
     QByteArray FSavedText;
     QList<Section> FSections;
+    bool FKeepOriginal = false;
 };

@@ -4,8 +4,10 @@
 #include <QIcon>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QThread>
 
 #include <csignal>
+#include <utility>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,14 +26,14 @@ void OnSignal(int)
 
 // SIGTERM and SIGHUP (log-off, shut-down, kill) close the window like "終了",
 // so the account view saves as on any close.
-void CloseOnSignals(QWidget *window)
+void CloseOnSignals(TVorPs1 *window)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
     auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char c;
         [[maybe_unused]] ssize_t n = ::read(SignalPipe[0], &c, 1);
-        window->close();
+        window->RequestClose();
     });
     struct sigaction sa = {};
     sa.sa_handler = OnSignal;
@@ -39,13 +41,30 @@ void CloseOnSignals(QWidget *window)
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &sa, nullptr);
 }
+
+// Qt ends the program (exit 1) right after this warning when the display
+// connection is lost; the account view writes first, as a close would.
+TVorPs1 *LiveWindow = nullptr;
+QtMessageHandler QtHandler = nullptr;
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    QtHandler(type, context, text);
+    // (Only on the window's own thread: a display's reader thread may report it too.)
+    if (LiveWindow && type == QtWarningMsg && QThread::currentThread() == LiveWindow->thread()
+        && (text.startsWith(QLatin1StringView("The X11 connection broke"))
+            || text.startsWith(QLatin1StringView("The Wayland connection broke"))))
+        std::exchange(LiveWindow, nullptr)->SaveForLostDisplay();
+}
 }  // namespace
 
 int main(int argc, char *argv[])
 {
     Platform::ProtectProcessMemory();
     // Before the application object: a second start ends here.
-    if (!Platform::BecomeFirstInstance()) return 0;
+    QString blocked;
+    const Platform::InstanceStart start = Platform::BecomeFirstInstance(&blocked);
+    if (start == Platform::InstanceStart::Other) return 0;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorPass"));
@@ -62,6 +81,11 @@ int main(int argc, char *argv[])
     for (int size : {32, 64})
         icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(size), QSize(size, size));
     QApplication::setWindowIcon(icon);
+
+    if (start == Platform::InstanceStart::Blocked) {
+        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(TVorPs1::Caption), Platform::MB_ICONERROR);
+        return 1;
+    }
 
     TStringLX::SetWriteErrorHandler([](const QString &fileName) {
         Platform::MessageBox(nullptr, TStringLX::WriteErrorText(fileName), QString::fromUtf8("確認"),
@@ -87,8 +111,12 @@ int main(int argc, char *argv[])
         window.activateWindow();
     });
     CloseOnSignals(&window);
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.close(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.RequestClose(); });
+    LiveWindow = &window;
+    QtHandler = qInstallMessageHandler(OnQtMessage);
 
     window.show();
-    return app.exec();
+    const int result = app.exec();
+    LiveWindow = nullptr;
+    return result;
 }

@@ -56,7 +56,19 @@ QString WithLineBreaks(QString text)
     return text;
 }
 
+int Open = 0;
+
+// Counts a box or dialog as open while its caller waits in it.
+struct OpenDialog {
+    OpenDialog() { ++Open; }
+    ~OpenDialog() { --Open; }
+    OpenDialog(const OpenDialog &) = delete;
+    OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
 }  // namespace
+
+int OpenDialogs() { return Open; }
 
 int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
 {
@@ -81,7 +93,10 @@ int MessageBox(QWidget *parent, const QString &text, const QString &caption, uns
         box.setEscapeButton(first);
     }
     box.setDefaultButton((flags & MB_DEFBUTTON2) && second ? second : first);
-    box.exec();
+    {
+        OpenDialog open;
+        box.exec();
+    }
     if (!second)
         return IDOK;
     return box.clickedButton() == first ? IDYES : IDNO;
@@ -101,6 +116,7 @@ bool PickFolder(QWidget *parent, const QString &title, QString &folder)
     }
     // Without a parent the static picker is application-modal, so the
     // program's other windows stay blocked while it is open.
+    OpenDialog open;
     const QString chosen = QFileDialog::getExistingDirectory(OwnerOr(parent), title, folder);
     if (chosen.isEmpty())
         return false;
@@ -118,6 +134,7 @@ bool PickFont(QWidget *parent, QFont &font)
             return false;
         std::tie(ok, chosen) = seam.fontAnswers.dequeue();
     } else {
+        OpenDialog open;
         chosen = font;
         ok = ChooseFamilyAndSize(OwnerOr(parent), chosen);
     }
@@ -145,7 +162,11 @@ bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialo
             path = chosen;
         return ok;
     }
-    const QString chosen = dialog(OwnerOr(parent));
+    QString chosen;
+    {
+        OpenDialog open;
+        chosen = dialog(OwnerOr(parent));
+    }
     if (chosen.isEmpty())
         return false;
     path = QDir::toNativeSeparators(chosen);

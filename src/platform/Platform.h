@@ -51,6 +51,10 @@ bool PickFont(QWidget *parent, QFont &font);
 bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 
+// How many of these boxes and dialogs are open now: while one is, its caller
+// waits inside it for the answer.
+int OpenDialogs();
+
 // Test seams: scripted answers instead of a person at the screen.
 namespace Seams {
 struct ShownBox {
@@ -96,10 +100,13 @@ bool IsOwnWindow(WindowId window);
 bool ProtectProcessMemory();
 
 // ---- Single instance -----------------------------------------------------
-// Called before the application object exists. true: this is the first
-// instance (the lock is held until exit). false: another instance runs and
-// has been asked to come forward; the caller exits 0.
-bool BecomeFirstInstance();
+// Called before the application object exists. First: the lock is held
+// until exit. Other: another instance runs and has been asked to come
+// forward; the caller exits 0. Blocked: no lock could be taken (a folder or
+// lock file of another user, or a holder that does not answer); message says
+// so, naming the file, and the caller shows it.
+enum class InstanceStart { First, Other, Blocked };
+InstanceStart BecomeFirstInstance(QString *message = nullptr);
 // In the first instance, once the main window exists: calls raise() when a
 // later start asks the window to come forward.
 void ListenForLaterStarts(std::function<void()> raise);

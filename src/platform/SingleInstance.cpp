@@ -9,13 +9,14 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QStandardPaths>
-#include <QSysInfo>
+#include <QFile>
 #include <QThread>
 
 #include <cerrno>
-#include <csignal>
+#include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -27,19 +28,50 @@ static_assert(sizeof kInstanceName - 1 == 13);
 constexpr char kRaiseMessage[] = "raise\n";
 constexpr qint64 kMaxRequestBytes = 64;
 
-QString RuntimeFolder()
+// A folder that only this user can use: another user must not be able to
+// plant a lock or socket in it. Ours when it is a real folder (no link) of
+// this user with no access for others; a folder of ours that others may enter
+// is closed first.
+bool IsPrivateFolder(const QString &folder, bool create)
 {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::tempPath();
-    return folder;
+    if (folder.isEmpty()) return false;
+    const QByteArray path = QFile::encodeName(folder);
+    if (create) ::mkdir(path.constData(), 0700);
+    struct stat st = {};
+    if (::lstat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) return false;
+    return (st.st_mode & 077) == 0 || ::chmod(path.constData(), 0700) == 0;
 }
 
-// The uid keeps users apart even when the folder is the shared /tmp.
-QString InstancePath(const char *suffix)
+// The session's runtime folder; without one a folder of our own in the
+// temporary folder, then in the user's cache folder. Empty when none is
+// private (the error names the one tried in the temporary folder).
+QString RuntimeFolder(QString *tried = nullptr)
 {
-    return RuntimeFolder() + u'/' + QLatin1StringView(kInstanceName) + u'-'
-        + QString::number(::getuid()) + QLatin1StringView(suffix);
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (IsPrivateFolder(runtime, false)) return runtime;
+    const QString temp = QDir::tempPath() + QStringLiteral("/vorpass-") + QString::number(::geteuid());
+    if (tried) *tried = temp;
+    if (IsPrivateFolder(temp, true)) return temp;
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    cache += QStringLiteral("/vorpass");
+    if (IsPrivateFolder(cache, true)) return cache;
+    return {};
+}
+
+// The uid keeps users apart even in a shared folder.
+QString InstancePath(const QString &folder, const char *suffix)
+{
+    return folder + u'/' + QLatin1StringView(kInstanceName) + u'-' + QString::number(::getuid())
+        + QLatin1StringView(suffix);
+}
+
+// The folder of the lock this instance holds.
+QString &HeldFolder()
+{
+    static QString folder;
+    return folder;
 }
 
 std::unique_ptr<QLockFile> &HeldLock()
@@ -48,30 +80,29 @@ std::unique_ptr<QLockFile> &HeldLock()
     return lock;
 }
 
-// A crashed instance leaves its lock behind; Qt clears it when the pid is
-// gone, this clears what Qt left when the pid is gone but could not be read.
-bool TakeLock(QLockFile &lock)
+// Removes a lock file that no running instance holds: one left by a crash,
+// an empty, garbage or unreadable one. A running instance keeps its lock
+// file locked (flock) for as long as it runs. false when the file is held or
+// cannot be removed.
+bool RemoveLeftLock(const QString &path)
 {
-    lock.setStaleLockTime(0);
-    if (lock.tryLock(0))
-        return true;
-    if (lock.error() != QLockFile::LockFailedError)
-        return false;
-    qint64 pid = 0;
-    QString host, app;
-    if (lock.getLockInfo(&pid, &host, &app) && host == QSysInfo::machineHostName() && pid > 0
-        && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH) {
-        lock.removeStaleLockFile();
-        return lock.tryLock(0);
-    }
-    return false;
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(p.constData(), &st) != 0) return errno == ENOENT;
+    if (!S_ISREG(st.st_mode)) return false;
+    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)  // unreadable: no instance of ours made it
+        return errno == EACCES && ::unlink(p.constData()) == 0;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    const bool removed = !held && ::unlink(p.constData()) == 0;
+    ::close(fd);
+    return removed;
 }
 
 // Asks the first instance to come forward. It may still be starting (lock
 // taken, server not yet listening), so give it a moment.
-void AskFirstToComeForward()
+bool AskFirstToComeForward(const QString &server)
 {
-    const QString server = InstancePath(".socket");
     QDeadlineTimer deadline(1500);
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
@@ -82,33 +113,48 @@ void AskFirstToComeForward()
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
                 socket.waitForDisconnected(200);
-            return;
+            return true;
         }
         QThread::msleep(50);
     }
+    return false;
 }
 
 }  // namespace
 
-bool BecomeFirstInstance()
+InstanceStart BecomeFirstInstance(QString *message)
 {
-    auto lock = std::make_unique<QLockFile>(InstancePath(".lock"));
-    if (TakeLock(*lock)) {
+    QString tried;
+    const QString folder = RuntimeFolder(&tried);
+    if (folder.isEmpty()) {
+        if (message)
+            *message = QStringLiteral("以下のフォルダーはほかのユーザーのものか、ほかのユーザーも使えるため、"
+                                      "二重起動の確認に使えません。\r\r") + tried;
+        return InstanceStart::Blocked;
+    }
+    const QString path = InstancePath(folder, ".lock");
+    auto lock = std::make_unique<QLockFile>(path);
+    lock->setStaleLockTime(0);  // a left lock is told by its flock, not its age
+    if (lock->tryLock(0) || (lock->error() == QLockFile::LockFailedError && RemoveLeftLock(path) && lock->tryLock(0))) {
         HeldLock() = std::move(lock);
-        return true;
+        HeldFolder() = folder;
+        return InstanceStart::First;
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        // No lock can be made at all (no writable folder): better one more
-        // instance than none.
-        return true;
-    }
-    AskFirstToComeForward();
-    return false;
+    struct stat st = {};
+    const bool held = lock->error() == QLockFile::LockFailedError && ::lstat(QFile::encodeName(path).constData(), &st) == 0
+        && S_ISREG(st.st_mode);
+    if (held && AskFirstToComeForward(InstancePath(folder, ".socket")))
+        return InstanceStart::Other;
+    if (message)
+        *message = held ? QStringLiteral("起動中の VorPass が応答しません。以下のファイルを使っているプログラムを"
+                                         "終了してから、もう一度起動してください。\r\r") + path
+                        : QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + path;
+    return InstanceStart::Blocked;
 }
 
 void ListenForLaterStarts(std::function<void()> raise)
 {
-    const QString name = InstancePath(".socket");
+    const QString name = InstancePath(HeldFolder().isEmpty() ? RuntimeFolder() : HeldFolder(), ".socket");
     // A crashed instance leaves its socket file behind.
     QLocalServer::removeServer(name);
     auto *server = new QLocalServer(QCoreApplication::instance());

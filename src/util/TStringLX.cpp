@@ -78,7 +78,7 @@ bool TStringLX::LoadFromFile(const QString &fileName, QString *error)
     return true;
 }
 
-static void ReportWriteError(const QString &fileName)
+void TStringLX::ReportWriteError(const QString &fileName)
 {
     if (const auto &handler = ErrorHandler())
         handler(fileName);

@@ -49,6 +49,7 @@ public:
     using WriteErrorHandler = std::function<void(const QString &fileName)>;
     static void SetWriteErrorHandler(WriteErrorHandler handler);
     static QString WriteErrorText(const QString &fileName);
+    static void ReportWriteError(const QString &fileName);
 };
 
 template <typename F>

@@ -47,3 +47,20 @@ read -r _ _ w h < <(geometry)
 [ "$w" -lt 500 ] && [ "$h" -lt 250 ] || fail "a 500x250 window came back as ${w}x${h}"
 close_app
 echo "ok: a small restored window stays small"
+
+# A stored place larger than the screen (hostile or from another screen) is
+# brought inside it before it is shown; it would stall the program.
+read -r _ _ sw sh < <(xdotool getdisplaygeometry | awk '{print 0, 0, $1, $2}')
+printf '[Config]\r\nnPass=1\r\nMain=0,0,40000,40000\r\n' >"$app/vorpass.ini"
+start
+read -r x y w h < <(geometry)
+((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "a 40000x40000 place came back as ${w}x${h}+${x}+${y}"
+close_app
+IFS=, read -r mx my mw mh _ < <(value Main)
+((mx >= 0 && my >= 0 && mx + mw <= sw && my + mh <= sh)) || fail "Main was written back as '$(value Main)'"
+printf '[Config]\r\nnPass=1\r\nMain=-30000,90000,500,300\r\n' >"$app/vorpass.ini"
+start
+read -r x y w h < <(geometry)
+((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "a place off the screen came back at ${w}x${h}+${x}+${y}"
+close_app
+echo "ok: a restored place off or larger than the screen is brought onto it"

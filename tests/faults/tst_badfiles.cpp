@@ -5,6 +5,7 @@
 // works, and after a save of every row and a close all that it read is still
 // there. Start and close times are printed, not asserted.
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include <sys/fsuid.h>
@@ -310,7 +311,14 @@ private slots:
         const qint64 closeMs = timer.elapsed();
         qInfo("%s: start %lld ms, close %lld ms (%lld bytes)", QTest::currentDataTag(), startMs, closeMs,
               qint64(badBytes.size()));
-        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+        // No error; where the write dropped bytes, the file was kept first.
+        const auto boxes = Platform::Seams::TakeShownBoxes();
+        const QString copy = bad + QStringLiteral(".orig");
+        QCOMPARE(boxes.size(), QFileInfo::exists(copy) ? 1 : 0);
+        if (!boxes.isEmpty()) {
+            QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(bad, copy));
+            QCOMPARE(ReadBytes(copy), badBytes);
+        }
 
         if (kind == Bad::Folder) {
             QVERIFY(QFileInfo(bad).isDir());
@@ -319,6 +327,83 @@ private slots:
         }
         const QStringList lost = Lost(badBytes, ReadBytes(bad), accountFile) + Lost(goodBytes, ReadBytes(good), !accountFile);
         QCOMPARE(lost, QStringList());
+    }
+
+    // Before the first write would drop bytes of a file (the reading rules
+    // stay), the file is kept once as "<name>.orig" (0600, never
+    // overwritten), said in one box naming both files.
+    void bytesAWriteWouldDropAreKeptFirst_data()
+    {
+        QTest::addColumn<bool>("accountFile");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("kept");
+        const QByteArray rows("[A1]\r\nName=bank\r\n[A2]\r\nName=shop\r\n");
+        QByteArray utf16("\xff\xfe");
+        for (char c : rows) utf16 += QByteArray(1, c) + '\0';
+        QTest::newRow("UTF-16") << true << utf16 << true;
+        QTest::newRow("UTF-8 with a byte-order mark") << true << "\xef\xbb\xbf" + rows << true;
+        QTest::newRow("no sections") << true << QByteArray("a link's target\nof another kind\n") << true;
+        QTest::newRow("lines before the first section") << true << "notes\r\n" + rows << true;
+        QTest::newRow("a comment") << true << QByteArray("[A1]\r\n;old bank\r\nName=bank\r\n") << true;
+        QTest::newRow("NUL bytes") << true << rows + Bytes("\0[A3]\r\nName=mail\r\n") << true;
+        QTest::newRow("not code page 932") << true << QByteArray("[A1]\r\nName=bank\x81\r\n") << true;
+        QTest::newRow("configuration: lines before the first section")
+            << false << "Keta=12\r\n" + NoPassword << true;
+        QTest::newRow("clean, other line ends") << true << QByteArray("[A1]\nName=bank\n\n[A2]\rName=shop") << false;
+        QTest::newRow("clean configuration") << false << NoPassword + "Keta=12\r\n" << false;
+    }
+    void bytesAWriteWouldDropAreKeptFirst()
+    {
+        QFETCH(bool, accountFile);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, kept);
+        TWindowFixture f;
+        const QString file = accountFile ? f.Sec : f.Ini;
+        const QString copy = file + QStringLiteral(".orig");
+        QVERIFY(WriteBytes(file, bytes));
+        if (accountFile) QVERIFY(WriteBytes(f.Ini, NoPassword));
+        InstallWriteErrorBox();
+
+        // Opened and closed with no edit.
+        QVERIFY(f.Start()->FMainOpen);
+        f.Close();
+        auto boxes = Platform::Seams::TakeShownBoxes();
+        if (!kept) {
+            QCOMPARE(boxes.size(), 0);
+            QVERIFY(!QFileInfo::exists(copy));
+            return;
+        }
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(file, copy));
+        QVERIFY(boxes[0].Text.contains(file) && boxes[0].Text.contains(copy));
+        QCOMPARE(ReadBytes(copy), bytes);
+        struct stat st = {};
+        QCOMPARE(::stat(Path8(copy).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0600u);
+        QVERIFY(ReadBytes(file) != bytes);  // written as the program writes it
+
+        // Once: the next close writes the same file without a copy.
+        QVERIFY(f.Start()->FMainOpen);
+        f.W->FDirty = true;
+        f.Close();
+        QCOMPARE(Platform::Seams::TakeShownBoxes().size(), 0);
+
+        // The same bytes again are kept already; other bytes go to a new
+        // name, the first copy is never overwritten.
+        for (const QByteArray &again : {bytes, "more notes\r\n" + bytes}) {
+            QVERIFY(WriteBytes(file, again));
+            QVERIFY(f.Start()->FMainOpen);
+            f.Close();
+            boxes = Platform::Seams::TakeShownBoxes();
+            if (again == bytes) {
+                QCOMPARE(boxes.size(), 0);
+            } else {
+                QCOMPARE(boxes.size(), 1);
+                QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(file, copy + QStringLiteral(".2")));
+                QCOMPARE(ReadBytes(copy + QStringLiteral(".2")), again);
+            }
+            QCOMPARE(ReadBytes(copy), bytes);
+        }
     }
 };
 

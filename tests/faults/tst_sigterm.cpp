@@ -1,8 +1,14 @@
 // The built program told to end (SIGTERM, SIGHUP, SIGINT) while the account
 // view is open: it saves like a normal close and exits with 0. The files it
 // leaves are compared with those of a window in this process closed by "終了".
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 #include <csignal>
@@ -90,6 +96,73 @@ private slots:
         QCOMPARE(ini, ReadBytes(f.Ini));
         QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("vorpass.sec"))), Accounts);
         QCOMPARE(ReadBytes(f.Sec), Accounts);
+    }
+
+    // A close asked for (as the signal handler and the session's end do)
+    // while a write-error box is open waits until the box has returned: the
+    // code that opened it still uses the stores. Two such boxes: the settings
+    // page's Save and the start-up gate's write in no-password mode. The
+    // sanitizer build catches a use after free.
+    void closeInsideABoxWaitsForTheBox_data()
+    {
+        QTest::addColumn<bool>("settingsSave");
+        QTest::newRow("settings page Save") << true;
+        QTest::newRow("start-up gate") << false;
+    }
+    void closeInsideABoxWaitsForTheBox()
+    {
+        QFETCH(bool, settingsSave);
+        TWindowFixture f;
+        // The file that cannot be written: a folder of its name.
+        QVERIFY(QDir().mkdir(settingsSave ? f.Sec : f.Ini));
+        if (settingsSave) QVERIFY(WriteBytes(f.Ini, Config));
+        InstallWriteErrorBox();
+        Platform::Seams::Enable(false);  // real boxes, answered below
+
+        TVorPs1 *w = f.Start();
+        int boxes = 0;
+        bool requested = false, keptWhileOpen = false;
+        // One timer asks for the close in the first box, the other answers
+        // every box (also one that a close inside the first would open).
+        QTimer request, answer;
+        auto openBox = [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            return box && box->isVisible() ? box : nullptr;
+        };
+        connect(&request, &QTimer::timeout, &request, [&] {
+            if (requested || !openBox()) return;
+            requested = true;
+            w->RequestClose();
+            keptWhileOpen = w->FConfigIni && w->FSecIni && w->isVisible();
+        });
+        connect(&answer, &QTimer::timeout, &answer, [&] {
+            if (QMessageBox *box = openBox(); box && requested) {
+                ++boxes;
+                box->defaultButton()->click();
+            }
+        });
+        request.start(20);
+        answer.start(20);
+
+        if (settingsSave) {
+            QVERIFY(w->FMainOpen);
+            w->PageC1->setCurrentIndex(3);
+            w->Edit1->setText(QStringLiteral("bank"));
+            w->Button1Click();
+        } else {
+            QVERIFY(!w->FMainOpen);
+            w->Edit9->setText(QStringLiteral("abcd"));
+            w->Check3->setChecked(true);
+            w->Speed1Click();
+        }
+        QVERIFY(requested);
+        QVERIFY(keptWhileOpen);
+        // Then the close runs as a close does: the stores written and released.
+        QTRY_VERIFY(!w->isVisible());
+        QVERIFY(!w->FConfigIni && !w->FSecIni);
+        QCOMPARE(boxes, settingsSave ? 1 : 2);  // the gate's file fails again at the close
+        if (settingsSave) QVERIFY(ReadBytes(f.Ini).contains("\r\nMain="));
+        Platform::Seams::Enable(true);
     }
 };
 

@@ -213,6 +213,54 @@ private slots:
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
     }
 
+    // More filled rows in the account file than the configuration's "Max"
+    // (none: a file copied without its configuration) are all shown, and a
+    // row command and a close erase none of them.
+    void rowsBeyondTheConfiguredCountStay_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<QList<int>>("last");  // per tab: rows 1 to this one are filled
+        QTest::addColumn<bool>("lone");         // only the last one is
+        QTest::addColumn<QList<int>>("rowCounts");
+        QTest::newRow("no Max, 20 rows") << QByteArray() << QList<int>{20, 0, 0} << false << QList<int>{21, 6, 6};
+        QTest::newRow("Max 3,3,3") << QByteArray("Max=3,3,3\r\n") << QList<int>{7, 12, 4} << false
+                                   << QList<int>{8, 13, 5};
+        QTest::newRow("a lone row 50") << QByteArray() << QList<int>{0, 50, 0} << true << QList<int>{6, 51, 6};
+        QTest::newRow("70 rows") << QByteArray() << QList<int>{70, 0, 0} << false << QList<int>{51, 6, 6};
+        QTest::newRow("a lone row 60") << QByteArray() << QList<int>{60, 0, 0} << true << QList<int>{6, 6, 6};
+        QTest::newRow("Max above the rows") << QByteArray("Max=30,5,5\r\n") << QList<int>{20, 0, 0} << false
+                                            << QList<int>{31, 6, 6};
+    }
+    void rowsBeyondTheConfiguredCountStay()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(QList<int>, last);
+        QFETCH(bool, lone);
+        QFETCH(QList<int>, rowCounts);
+        TWindowFixture f;
+        QList<QPair<QByteArray, QByteArray>> names;  // section, name
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            for (int t = 0; t < 3; ++t)
+                for (int r = lone ? last[t] : 1; r <= last[t] && r > 0; ++r) {
+                    // A short name only: an entry counts however little it holds.
+                    names.append({SectionName(t, r), "n" + QByteArray::number(r)});
+                    store->WriteString(names.back().first, "Name", names.back().second);
+                }
+        }
+        TVorPs1 *w = f.StartOpen(config);
+        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
+        // Row 1 down and back up: the rows are as they were, and all are saved.
+        w->DrawG1->SetRow(1);
+        w->N4->trigger();
+        w->DrawG1->SetRow(2);
+        w->N2->trigger();
+        QVERIFY(w->FDirty);
+        f.Close();
+        for (const auto &[section, name] : std::as_const(names)) QCOMPARE(f.Value(f.Sec, section, "Name"), name);
+    }
+
     void dirtyRowsAreSavedOnClose()
     {
         TWindowFixture f;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QStyle>
+#include <QScreen>
 #include <QTabWidget>
 
 #include "EntryRows.h"
@@ -116,9 +117,10 @@ private slots:
     void mainNumberList()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("Main=100,50,800,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
+        // (The offscreen screen is 800 x 600: the place fits on it.)
+        TVorPs1 *w = f.StartOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
-        QTRY_COMPARE(w->frameGeometry().width(), 800);
+        QTRY_COMPARE(w->frameGeometry().width(), 600);
         QCOMPARE(w->DrawG1->ColWidth(1), 70);
         QCOMPARE(w->DrawG1->ColWidth(4), 64);  // below 6 comes back 64
         QVERIFY(w->Check1->isChecked());
@@ -162,6 +164,37 @@ private slots:
                     QVERIFY2(grids[t]->ColWidth(c) >= 64, where);
                 }
             }
+    }
+
+    // A place no screen shows whole is brought inside the available area
+    // before the window shows it (a huge one stalled the program); one that
+    // fits is kept. What the close writes back fits too.
+    void restoredPlaceFitsOnTheScreen_data()
+    {
+        QTest::addColumn<QByteArray>("main");
+        QTest::addColumn<QRect>("expected");
+        const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::newRow("larger than the screen") << QByteArray("0,0,40000,40000") << a;
+        QTest::newRow("largest numbers") << QByteArray("2147483647,2147483647,2147483647,2147483647") << a;
+        QTest::newRow("right of the screen")
+            << QByteArray("30000,20,300,200") << QRect(a.right() + 1 - 300, a.top() + 20, 300, 200);
+        QTest::newRow("above and left") << QByteArray("-5000,-2147483647,300,200") << QRect(a.topLeft(), QSize(300, 200));
+        QTest::newRow("wider, in the middle")
+            << QByteArray("100,100,5000,200") << QRect(a.left(), a.top() + 100, a.width(), 200);
+        QTest::newRow("fits") << QByteArray("20,30,300,200") << QRect(a.left() + 20, a.top() + 30, 300, 200);
+    }
+    void restoredPlaceFitsOnTheScreen()
+    {
+        QFETCH(QByteArray, main);
+        QFETCH(QRect, expected);
+        TWindowFixture f;
+        TVorPs1 *w = f.StartOpen("Main=" + main + "\r\n");
+        QTRY_COMPARE(w->frameGeometry(), expected);
+        f.Close();
+        const QList<QByteArray> written = f.Value(f.Ini, "Config", "Main").split(',');
+        QCOMPARE(QRect(written.value(0).toInt(), written.value(1).toInt(), written.value(2).toInt(),
+                       written.value(3).toInt()),
+                 expected);
     }
 
     void emptiedTabNameIsRemovedAndComesBackAsDefault()

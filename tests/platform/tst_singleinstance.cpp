@@ -6,12 +6,16 @@
 #include <QDirIterator>
 #include <QLocalSocket>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 #include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "Platform.h"
 
@@ -20,7 +24,7 @@ namespace {
 // "first": take the lock, listen, say "ready", print "raised" per request.
 int RunFirst(int argc, char **argv)
 {
-    if (!Platform::BecomeFirstInstance())
+    if (Platform::BecomeFirstInstance() != Platform::InstanceStart::First)
         return 3;
     QCoreApplication app(argc, argv);
     Platform::ListenForLaterStarts([] {
@@ -32,8 +36,19 @@ int RunFirst(int argc, char **argv)
     return app.exec();
 }
 
-// "later": exit 0 when another instance runs, 1 when this became the first.
-int RunLater() { return Platform::BecomeFirstInstance() ? 1 : 0; }
+// "later": exit 0 when another instance runs, 1 when this became the first,
+// 2 when blocked (the message on the error output).
+int RunLater()
+{
+    QString message;
+    switch (Platform::BecomeFirstInstance(&message)) {
+    case Platform::InstanceStart::Other: return 0;
+    case Platform::InstanceStart::First: return 1;
+    case Platform::InstanceStart::Blocked: break;
+    }
+    std::fprintf(stderr, "%s\n", message.toUtf8().constData());
+    return 2;
+}
 
 }  // namespace
 
@@ -48,6 +63,19 @@ class TestSingleInstance : public QObject {
 
     QString Self() const { return QCoreApplication::applicationFilePath(); }
 
+    QString LockPath() const
+    {
+        return Runtime().filePath(QStringLiteral("VorPassMtx018-%1.lock").arg(::getuid()));
+    }
+
+    static QByteArray ShellOutput(const QStringList &command)
+    {
+        QProcess p;
+        p.start(command.first(), command.mid(1));
+        p.waitForFinished();
+        return p.readAllStandardOutput() + p.readAllStandardError();
+    }
+
     void StartFirst(QProcess &first)
     {
         first.start(Self(), {"first"});
@@ -56,16 +84,19 @@ class TestSingleInstance : public QObject {
         QCOMPARE(first.readLine(), QByteArray("ready\n"));
     }
 
-    int RunLaterStart(qint64 *ms = nullptr)
+    int RunLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr)
     {
         QElapsedTimer timer;
         timer.start();
         QProcess later;
+        if (env) later.setProcessEnvironment(*env);
         later.start(Self(), {"later"});
         if (!later.waitForFinished(10000))
             return -1;
         if (ms)
             *ms = timer.elapsed();
+        if (errors)
+            *errors = later.readAllStandardError();
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
@@ -177,13 +208,126 @@ private slots:
         first.waitForFinished();
     }
 
+    // A lock file that no running instance holds is left over, whatever it
+    // holds: the next start takes its place.
+    void damagedLockBlocksNothing_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("garbage") << QByteArray("\xff\xfe\0garbage\n\n\n") << true;
+        QTest::newRow("live process of another program")
+            << QByteArray::number(::getppid()) + "\nsh\n" + QSysInfo::machineHostName().toUtf8() + '\n' << true;
+        QTest::newRow("unreadable") << QByteArray("1\n") << false;
+    }
+    void damagedLockBlocksNothing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, readable);
+        QFile lock(LockPath());
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        QCOMPARE(lock.write(content), content.size());
+        lock.close();
+        if (!readable) QVERIFY(lock.setPermissions({}));
+        QByteArray errors;
+        QCOMPARE(RunLaterStart(nullptr, &errors), 1);  // became the first
+        QVERIFY(errors.isEmpty());
+        QVERIFY(!QFile::exists(LockPath()));  // released at its end
+    }
+
+    // A lock that cannot be taken at all is said, naming the file; never a
+    // silent end.
+    void lockThatCannotBeTakenIsReported()
+    {
+        QVERIFY(QDir().mkdir(LockPath()));
+        QByteArray errors;
+        QCOMPARE(RunLaterStart(nullptr, &errors), 2);
+        QVERIFY2(errors.contains(LockPath().toUtf8()), errors.constData());
+        QVERIFY(QDir().rmdir(LockPath()));
+    }
+
+    // Without XDG_RUNTIME_DIR, folders and lock files another user planted
+    // where this user's would go block nothing; two users' instances run side
+    // by side. Needs root to make the other user.
+    void anotherUserBlocksNothing()
+    {
+        if (::geteuid() != 0) QSKIP("needs root: makes a throwaway user to plant the files");
+        const QString user = QStringLiteral("vpt%1").arg(QCoreApplication::applicationPid());
+        if (QProcess::execute(QStringLiteral("useradd"),
+                              {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", user}) != 0)
+            QSKIP("useradd failed");
+        struct UserGone {
+            QString Name;
+            ~UserGone() { QProcess::execute(QStringLiteral("userdel"), {Name}); }
+        } gone{user};
+        const QByteArray uid = ShellOutput({"id", "-u", user}).trimmed();
+        QVERIFY(!uid.isEmpty());
+
+        // A shared temporary folder as /tmp is, and homes of their own.
+        QTemporaryDir base;
+        const QString tmp = base.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkdir(tmp));
+        QCOMPARE(::chmod(QFile::encodeName(tmp).constData(), 01777), 0);
+        QVERIFY(QFile::setPermissions(base.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                       | QFileDevice::ExeOther | QFileDevice::ExeGroup));
+        const QString home = base.filePath(QStringLiteral("home"));
+        QVERIFY(QDir().mkdir(home));
+        const QString otherHome = base.filePath(QStringLiteral("other"));
+        QVERIFY(QDir().mkdir(otherHome));
+        QCOMPARE(ShellOutput({"chown", user, otherHome}), QByteArray());
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.remove(QStringLiteral("XDG_CACHE_HOME"));
+        env.insert(QStringLiteral("TMPDIR"), tmp);
+        env.insert(QStringLiteral("HOME"), home);
+        QProcessEnvironment otherEnv = env;
+        otherEnv.insert(QStringLiteral("HOME"), otherHome);
+        const QStringList asOther = {"setpriv", "--reuid=" + user, "--regid=" + user, "--clear-groups", "--"};
+
+        // The other user plants what this user's start would look for: Qt's
+        // runtime folder, ours, and lock files in the shared folder.
+        const QString me = QString::number(::getuid());
+        const QByteArray plant = "mkdir -m 0777 \"$TMPDIR/runtime-root\" \"$TMPDIR/vorpass-" + me.toUtf8() + "\" && "
+            "for d in \"$TMPDIR\" \"$TMPDIR/runtime-root\" \"$TMPDIR/vorpass-" + me.toUtf8() + "\"; do "
+            "echo garbage > \"$d/VorPassMtx018-" + me.toUtf8() + ".lock\"; done";
+        QProcess planter;
+        planter.setProcessEnvironment(otherEnv);
+        planter.start(asOther.first(), asOther.mid(1) + QStringList{"sh", "-c", QString::fromUtf8(plant)});
+        QVERIFY(planter.waitForFinished());
+        QCOMPARE(planter.exitCode(), 0);
+
+        // The other user's instance runs; this user's start becomes first anyway.
+        QProcess other;
+        other.setProcessEnvironment(otherEnv);
+        other.start(asOther.first(), asOther.mid(1) + QStringList{Self(), "first"});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY(other.canReadLine() || other.state() != QProcess::Running);
+        QCOMPARE(other.readLine(), QByteArray("ready\n"));
+
+        QProcess first;
+        first.setProcessEnvironment(env);
+        StartFirst(first);
+        QByteArray errors;
+        QCOMPARE(RunLaterStart(nullptr, &errors, &env), 0);  // gives way to this user's first only
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("raised\n"));
+        QVERIFY(!other.canReadLine());
+        QCOMPARE(ShellOutput({"stat", "-c", "%u %a", home + "/.cache/vorpass"}), me.toUtf8() + " 700\n");
+        for (QProcess *p : {&first, &other}) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
     void killedInstanceInThisProcess()
     {
         QProcess first;
         StartFirst(first);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
-        QVERIFY(Platform::BecomeFirstInstance());
+        QCOMPARE(Platform::BecomeFirstInstance(), Platform::InstanceStart::First);
+        Platform::ListenForLaterStarts({});
         QCOMPARE(RunLaterStart(), 0);  // this process now holds the lock
     }
 };
