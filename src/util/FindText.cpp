@@ -31,7 +31,7 @@ std::optional<FindPlace> FindNextPlace(const int rows[3], FindPlace from, bool f
     for (int t = 0; t < 3; ++t) total += qMax(0, rows[t]);
     if (total == 0) return std::nullopt;
     // Walk the rows of all tabs as one ring; `from` may lie beyond its tab's rows.
-    int tab = qBound(0, from.tab, 2), row = from.row;
+    int tab = qBound(0, from.tab, 2), row = qBound(0, from.row, qMax(0, rows[tab]) + 1);
     for (int step = 0; step <= total + 3; ++step) {
         row += forward ? 1 : -1;
         if (forward && row > qMax(0, rows[tab])) {
@@ -44,7 +44,7 @@ std::optional<FindPlace> FindNextPlace(const int rows[3], FindPlace from, bool f
             row = qMax(0, rows[tab]) + 1;
             continue;
         }
-        if (matches(tab, row)) return FindPlace{tab, row};
+        if (row >= 1 && row <= rows[tab] && matches(tab, row)) return FindPlace{tab, row};
         if (tab == from.tab && row == from.row) break;
     }
     return std::nullopt;

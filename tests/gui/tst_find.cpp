@@ -1,5 +1,7 @@
 // The find bar over the three tabs, the clipboard delay of a copied password
 // and its spin edit on the settings page.
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
