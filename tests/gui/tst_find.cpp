@@ -205,6 +205,7 @@ private slots:
         QVERIFY(w->Group1->rect().contains(spin));
         QVERIFY(w->Group1->parentWidget()->rect().contains(w->Group1->geometry()));
         QVERIFY(!w->clipSecondsLabel->geometry().intersects(spin));
+        QVERIFY(w->clipSecondsLabel->sizeHint().width() <= w->clipSecondsLabel->width());  // the caption whole
     }
 
     void copiedPasswordLeavesTheClipboard()
