@@ -162,6 +162,7 @@ void TVorPs1::CreateAccountView()
         if (index >= 0 && index < 3) SetCurrentGrid(GridOfTag(index));
         PageC1Change();
     });
+    setUpFind();
 }
 
 void TVorPs1::CreatePopupMenu()
@@ -262,7 +263,7 @@ void TVorPs1::showEvent(QShowEvent *event)
 void TVorPs1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (PageC1 && PageC1->isVisible()) PageC1->setGeometry(rect());
+    placeAccountView();
     if (event->spontaneous() && FMainOpen && !FPendingOuter.isValid()) FFullMinimum = true;
     ApplyMinimumSize();
 }

@@ -9,6 +9,8 @@
 #include "RegIni2.h"
 #include "Widgets.h"
 
+class ClipboardEraser;
+class FindBar;
 class QAction;
 class QCheckBox;
 class QGroupBox;
@@ -77,6 +79,8 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
     QGroupBox *Group1 = nullptr;
     TSpinEdit *Spin1 = nullptr, *Spin2 = nullptr, *Spin3 = nullptr, *Spin8 = nullptr, *Spin9 = nullptr;
+    QLabel *clipSecondsLabel = nullptr;
+    TSpinEdit *clipSecondsSpin = nullptr;  // seconds a copied password stays on the clipboard
     QString Check2Hint;  // the backup folder
     QByteArray FBakBytes;  // "Bak" as read: written back unchanged while the folder is
 
@@ -140,8 +144,15 @@ public:
     void exportCsv();
     void importCsv();
 
-    // Clipboard text; a secret is marked so clipboard histories skip it.
-    static void SetClipboardText(const QByteArray &text, bool secret);
+    // Clipboard text; a secret is marked so clipboard histories skip it,
+    // and leaves the clipboard after the chosen delay.
+    void SetClipboardText(const QByteArray &text, bool secret);
+
+    // ---- find bar and clipboard delay (PsmainFind.cpp)
+    void openFindBar();
+    void findRow(const QString &text, bool forward);
+    FindBar *findBar = nullptr;
+    ClipboardEraser *clipboardEraser = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -163,6 +174,9 @@ private:
     void LeaveSettings();
     void ApplyMinimumSize();
     void FixFrameSize();
+    void setUpFind();
+    void placeAccountView();
+    void watchSecretCopy(const QString &text);
 
     bool FCreated = false;
     bool FShown = false;

@@ -55,7 +55,9 @@ void TVorPs1::SetClipboardText(const QByteArray &text, bool secret)
     mime->setText(Platform::FromAnsi(text));
     // Clipboard histories (Klipper and others) skip data marked like this.
     if (secret) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
+    const QString copied = mime->text();
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    if (secret) watchSecretCopy(copied);
 }
 
 // The entry of the selected row, split; empty when there is no such entry.

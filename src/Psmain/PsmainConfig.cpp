@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "ClipboardSeconds.h"
 #include "Psmain.h"
 #include "TStringLX.h"
 #include "Util.h"
@@ -239,6 +240,7 @@ void TVorPs1::OpenMainView()
     // 14.
     const int h = FConfigIni->ReadInteger("Config", "CellH", 32);
     Spin9->SetValue(h);
+    clipSecondsSpin->SetValue(ReadClipboardSeconds(*FConfigIni));
 
     // 15. Selected rows.
     {
@@ -324,6 +326,7 @@ void TVorPs1::FormCloseQuery()
     // 8., 9.
     FConfigIni->WriteInteger("Config", "Keta", qMax(4, Spin8->Value()));
     FConfigIni->WriteInteger("Config", "CellH", qMax(20, Spin9->Value()));
+    WriteClipboardSeconds(*FConfigIni, clipSecondsSpin->Value());
 
     // 10.
     FConfigIni->WriteOrDelete("TabSet", "Tab1", Edit6->Bytes());

@@ -50,7 +50,7 @@ void TVorPs1::CreateSettingsPage()
     scroll->setWidgetResizable(false);
     TabSh6 = scroll;
     QWidget *p = new QWidget;
-    p->setFixedSize(657, 366);
+    p->setFixedSize(657, 406);
     scroll->setWidget(p);
 
     Label2 = MakeLabel("アクセス先:", p, 6, 16, 110, 19);
@@ -75,7 +75,7 @@ void TVorPs1::CreateSettingsPage()
     Edit3->setAccessibleName(QStringLiteral("Password"));
 
     Group1 = new QGroupBox(U("共通設定"), p);
-    Group1->setGeometry(4, 168, 653, 195);
+    Group1->setGeometry(4, 168, 653, 235);
     QWidget *g = Group1;
     Label1 = MakeLabel("登録可能数", g, 18, 32, 100, 19);
     Spin1 = MakeSpin("Spin1", g, 144, 28, 49, 29);
@@ -104,6 +104,9 @@ void TVorPs1::CreateSettingsPage()
     Label4 = MakeLabel("セルの高さ", g, 18, 116, 100, 19);
     Spin9 = MakeSpin("Spin9", g, 144, 112, 49, 29);
     Label4->setBuddy(Spin9);
+    clipSecondsLabel = MakeLabel("クリップボード消去（秒）", g, 18, 200, 250, 19);
+    clipSecondsSpin = MakeSpin("clipSecondsSpin", g, 272, 196, 49, 29);
+    clipSecondsLabel->setBuddy(clipSecondsSpin);
     Check2 = new QCheckBox(U("終了時バックアップ"), g);
     Check2->setGeometry(376, 118, 265, 20);
     Label7 = MakeLabel("タブの名称", g, 18, 158, 100, 19);
@@ -116,7 +119,7 @@ void TVorPs1::CreateSettingsPage()
     Edit8->setAccessibleName(U("タブの名称 %1").arg(3));
 
     // Tab order: the four fields, then the group's controls.
-    QWidget *order[] = {Edit1, Edit2, Check1, Edit3, Edit4, Spin1, Spin2, Spin3, Edit5, Spin8, Spin9, Check2,
+    QWidget *order[] = {Edit1, Edit2, Check1, Edit3, Edit4, Spin1, Spin2, Spin3, Edit5, Spin8, Spin9, clipSecondsSpin, Check2,
                         Edit6, Edit7, Edit8};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 

@@ -138,7 +138,7 @@ QByteArray Fold(const QByteArray &s) { return s.toUpper(); }
 bool ProgramKey(const QByteArray &line, bool accountFile)
 {
     static const QList<QByteArray> account = {"NAME", "U_ID", "PASS", "URL"};
-    static const QList<QByteArray> config = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "PAGE", "TAB1", "TAB2", "TAB3"};
+    static const QList<QByteArray> config = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "CLIPSEC", "PAGE", "TAB1", "TAB2", "TAB3"};
     const qsizetype eq = line.indexOf('=');
     return eq >= 0 && (accountFile ? account : config).contains(Fold(line.left(eq)));
 }

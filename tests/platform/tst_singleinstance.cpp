@@ -202,8 +202,10 @@ private slots:
         // peer's raises.
         QCOMPARE(RunLaterStart(), 0);
         QByteArray out;
-        QTRY_VERIFY((out += first.readAllStandardOutput()).endsWith("raised\n"));
-        QCOMPARE(int(out.count("raised\n")), raises + 1);
+        // The peer's raise may be read before the later start's is printed.
+        QTRY_COMPARE(int((out += first.readAllStandardOutput()).count("raised\n")), raises + 1);
+        QTest::qWait(200);
+        QCOMPARE(int((out += first.readAllStandardOutput()).count("raised\n")), raises + 1);
         first.kill();
         first.waitForFinished();
     }

@@ -1,0 +1,51 @@
+#include "FindText.h"
+
+namespace {
+// Full-width ASCII letters and digits to half-width, ASCII letters to lower case.
+char16_t Fold(char16_t c)
+{
+    if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
+        c = char16_t(c - 0xFF00 + 0x20);
+    if (c >= u'A' && c <= u'Z') c = char16_t(c + 0x20);
+    return c;
+}
+
+QString Folded(const QString &s)
+{
+    QString out(s.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < s.size(); ++i) out[i] = QChar(Fold(s.at(i).unicode()));
+    return out;
+}
+}  // namespace
+
+bool ContainsFindText(const QString &text, const QString &needle)
+{
+    if (needle.isEmpty()) return false;
+    return Folded(text).contains(Folded(needle), Qt::CaseSensitive);
+}
+
+std::optional<FindPlace> FindNextPlace(const int rows[3], FindPlace from, bool forward,
+                                       const std::function<bool(int tab, int row)> &matches)
+{
+    int total = 0;
+    for (int t = 0; t < 3; ++t) total += qMax(0, rows[t]);
+    if (total == 0) return std::nullopt;
+    // Walk the rows of all tabs as one ring; `from` may lie beyond its tab's rows.
+    int tab = qBound(0, from.tab, 2), row = qBound(0, from.row, qMax(0, rows[tab]) + 1);
+    for (int step = 0; step <= total + 3; ++step) {
+        row += forward ? 1 : -1;
+        if (forward && row > qMax(0, rows[tab])) {
+            tab = (tab + 1) % 3;
+            row = 0;
+            continue;
+        }
+        if (!forward && row < 1) {
+            tab = (tab + 2) % 3;
+            row = qMax(0, rows[tab]) + 1;
+            continue;
+        }
+        if (row >= 1 && row <= rows[tab] && matches(tab, row)) return FindPlace{tab, row};
+        if (tab == from.tab && row == from.row) break;
+    }
+    return std::nullopt;
+}

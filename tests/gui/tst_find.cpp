@@ -1,0 +1,265 @@
+// The find bar over the three tabs, the clipboard delay of a copied password
+// and its spin edit on the settings page.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "ClipboardEraser.h"
+#include "CommaText.h"
+#include "EntryRows.h"
+#include "FindBar.h"
+#include "Fixture.h"
+
+class TstFind : public QObject {
+    Q_OBJECT
+
+    TVorPs1 *Open(TWindowFixture &f, const QByteArray &config = {})
+    {
+        {
+            auto store = TQelRegIni::Create(f.Sec);
+            const TEntryList tabs[3] = {
+                {JoinEntryRow("bank", "alice", "secret1", "https://bank.example/"),
+                 JoinEntryRow("shop", "bob", "pw2", ""), JoinEntryRow(Sjis("銀行"), "carol", "pw3", "")},
+                {JoinEntryRow("mail", "dave", "pw4", "https://mail.example/"), JoinEntryRow("game", "", "bank", "")},
+                {JoinEntryRow("club", "erin", "pw6", ""), JoinEntryRow(Sjis("ＳＨＯＰ２"), "frank", "pw7", "")}};
+            for (int t = 0; t < 3; ++t)
+                for (int r = 1; r <= tabs[t].size(); ++r) SaveEntryRow(*store, t, tabs[t], r);
+        }
+        TVorPs1 *w = f.StartOpen(config);
+        if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
+        return w;
+    }
+    static QLineEdit *Field(TVorPs1 *w) { return w->findBar->findChild<QLineEdit *>(QStringLiteral("findField")); }
+    static QString Status(TVorPs1 *w) { return w->findBar->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
+    static void Type(QWidget *target, const QString &text)
+    {
+        // keyClicks takes ASCII only; other text comes as an input method commits it.
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(target, &commit);
+    }
+
+private slots:
+    void ctrlFOpensTheBarAndEscClosesIt()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->DrawG1->setFocus();
+        QTest::keyClick(w->DrawG1, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar && w->findBar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Field(w));
+        auto *label = w->findBar->findChild<QLabel *>();
+        QCOMPARE(label->text(), QString::fromUtf8("検索:"));
+        QCOMPARE(label->buddy(), Field(w));
+        // The grids give the bar its room at the bottom.
+        QVERIFY(w->PageC1->geometry().bottom() < w->findBar->geometry().top());
+        QCOMPARE(w->findBar->geometry().bottom(), w->rect().bottom());
+
+        QTest::keyClick(Field(w), Qt::Key_Escape);
+        QVERIFY(!w->findBar->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w->DrawG1);
+        QCOMPARE(w->PageC1->geometry(), w->rect());
+    }
+
+    void finds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("fromTab");
+        QTest::addColumn<int>("fromRow");
+        QTest::addColumn<QString>("how");  // enter, f3, shift+f3, next, previous
+        QTest::addColumn<int>("tab");  // -1: not found
+        QTest::addColumn<int>("row");
+        QTest::newRow("user ID on tab 3") << "frank" << 0 << 1 << "enter" << 2 << 2;
+        QTest::newRow("access destination, case") << "SHOP" << 0 << 1 << "enter" << 0 << 2;
+        QTest::newRow("full-width entry, half-width text") << "shop2" << 0 << 2 << "f3" << 2 << 2;
+        QTest::newRow("URL") << "mail.example" << 0 << 1 << "next" << 1 << 1;
+        QTest::newRow("wraps to tab 1") << "bank" << 2 << 1 << "enter" << 0 << 1;
+        QTest::newRow("password is not searched") << "secret1" << 0 << 2 << "enter" << -1 << 0;
+        QTest::newRow("password of a later row neither") << "pw" << 0 << 1 << "enter" << -1 << 0;
+        QTest::newRow("previous") << "o" << 1 << 1 << "shift+f3" << 0 << 3;
+        QTest::newRow("previous button wraps to tab 3") << "club" << 0 << 1 << "previous" << 2 << 1;
+        QTest::newRow("nothing") << "zzz" << 1 << 2 << "enter" << -1 << 0;
+    }
+
+    void finds()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, fromTab);
+        QFETCH(int, fromRow);
+        QFETCH(QString, how);
+        QFETCH(int, tab);
+        QFETCH(int, row);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->PageC1->setCurrentIndex(fromTab);
+        w->GridOfTag(fromTab)->SetRow(fromRow);
+        QModelIndex cell = w->GridOfTag(fromTab)->currentIndex();
+        w->GridOfTag(fromTab)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
+        w->openFindBar();
+        QLineEdit *field = Field(w);
+        QTest::keyClicks(field, text);
+        if (how == "enter") QTest::keyClick(field, Qt::Key_Return);
+        if (how == "f3") QTest::keyClick(field, Qt::Key_F3);
+        if (how == "shift+f3") QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
+        if (how == "next") w->findBar->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
+        if (how == "previous") w->findBar->findChild<QPushButton *>(QStringLiteral("findPreviousButton"))->click();
+
+        if (tab < 0) {
+            QCOMPARE(Status(w), QString::fromUtf8("見つかりません"));
+            QCOMPARE(w->PageC1->currentIndex(), fromTab);
+            QCOMPARE(w->GridOfTag(fromTab)->Row(), fromRow);
+            QCOMPARE(w->GridOfTag(fromTab)->Col(), 3);
+            QTest::keyClick(field, Qt::Key_Backspace);  // a changed text drops the word
+            QCOMPARE(Status(w), QString());
+            return;
+        }
+        QCOMPARE(Status(w), QString());
+        QCOMPARE(w->PageC1->currentIndex(), tab);
+        QCOMPARE(w->FCurGrid, w->GridOfTag(tab));
+        QCOMPARE(w->GridOfTag(tab)->Row(), row);
+        QCOMPARE(w->GridOfTag(tab)->Col(), 1);
+        QCOMPARE(QApplication::focusWidget(), field);  // Enter again finds the next
+    }
+
+    void japaneseText()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->openFindBar();
+        Type(Field(w), QString::fromUtf8("銀"));
+        QTest::keyClick(Field(w), Qt::Key_Return);
+        QCOMPARE(w->DrawG1->Row(), 3);
+        // A second Enter finds no other row and stays.
+        QTest::keyClick(Field(w), Qt::Key_Return);
+        QCOMPARE(w->DrawG1->Row(), 3);
+        QCOMPARE(Status(w), QString());
+    }
+
+    void notOnTheSettingsPage()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->openFindBar();
+        QVERIFY(w->findBar->isVisible());
+        w->PageC1->setCurrentIndex(3);
+        QVERIFY(!w->findBar->isVisible());
+        QTest::keyClick(w->Edit1, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!w->findBar->isVisible());
+        QCOMPARE(w->Edit1->text(), QStringLiteral("bank"));  // the field took no key
+        w->PageC1->setCurrentIndex(0);
+        QTest::keyClick(w->DrawG1, Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(w->findBar->isVisible());
+    }
+
+    void clipboardSecondsSpin_data()
+    {
+        QTest::addColumn<QByteArray>("config");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<QString>("typed");  // empty: left alone
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("missing") << QByteArray() << 30 << QString() << QByteArray("30");
+        QTest::newRow("two") << QByteArray("ClipSec=2\r\n") << 2 << QString() << QByteArray("2");
+        QTest::newRow("not an integer") << QByteArray("ClipSec=soon\r\n") << 0 << QString() << QByteArray("0");
+        QTest::newRow("negative") << QByteArray("ClipSec=-9\r\n") << 0 << QString() << QByteArray("0");
+        QTest::newRow("typed 45") << QByteArray() << 30 << "45" << QByteArray("45");
+        QTest::newRow("typed negative") << QByteArray() << 30 << "-3" << QByteArray("0");
+    }
+
+    void clipboardSecondsSpin()
+    {
+        QFETCH(QByteArray, config);
+        QFETCH(int, shown);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, written);
+        TWindowFixture f;
+        TVorPs1 *w = Open(f, config);
+        QCOMPARE(w->clipSecondsSpin->Value(), shown);
+        QCOMPARE(w->clipSecondsLabel->text(), QString::fromUtf8("クリップボード消去（秒）"));
+        QCOMPARE(w->clipSecondsLabel->buddy(), w->clipSecondsSpin);
+        if (!typed.isEmpty()) {
+            w->PageC1->setCurrentIndex(3);
+            w->clipSecondsSpin->lineEdit()->selectAll();
+            QTest::keyClicks(w->clipSecondsSpin, typed);
+        }
+        f.Close();
+        QCOMPARE(f.Value(f.Ini, "Config", "ClipSec"), written);
+    }
+
+    void clipboardSecondsSpinFollowsTheCellHeight()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f);
+        w->PageC1->setCurrentIndex(3);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->Spin9->setFocus();
+        QTest::keyClick(w->Spin9, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->clipSecondsSpin);
+        QTest::keyClick(w->clipSecondsSpin, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), w->Check2);
+        // Inside the group, below the tab names, all of it on the page.
+        const QRect spin = w->clipSecondsSpin->geometry();
+        QVERIFY(spin.top() > w->Edit6->geometry().bottom());
+        QVERIFY(w->Group1->rect().contains(spin));
+        QVERIFY(w->Group1->parentWidget()->rect().contains(w->Group1->geometry()));
+        QVERIFY(!w->clipSecondsLabel->geometry().intersects(spin));
+        QVERIFY(w->clipSecondsLabel->sizeHint().width() <= w->clipSecondsLabel->width());  // the caption whole
+    }
+
+    void copiedPasswordLeavesTheClipboard()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f, "ClipSec=1\r\n");
+        QClipboard *clipboard = QGuiApplication::clipboard();
+        w->UP1Click(w->UP1);
+        QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
+        QVERIFY(w->clipboardEraser->pending());
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+
+        // A user ID stays; so does what was copied elsewhere meanwhile.
+        w->UP1Click(w->ID1);
+        QVERIFY(!w->clipboardEraser->pending());
+        w->UP1Click(w->UP1);
+        clipboard->setText(QStringLiteral("from elsewhere"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->clipboardEraser->pending(), 5000);
+        QCOMPARE(ClipboardText(), QStringLiteral("from elsewhere"));
+        w->UP1Click(w->UP1);
+        w->UP1Click(w->ID1);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->clipboardEraser->pending(), 5000);
+        QCOMPARE(ClipboardText(), QStringLiteral("alice"));
+
+        // PW生成 is a secret too.
+        w->PageC1->setCurrentIndex(3);
+        w->Button2Click();
+        QVERIFY(!ClipboardText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+    }
+
+    void neverWithZero()
+    {
+        TWindowFixture f;
+        TVorPs1 *w = Open(f, "ClipSec=0\r\n");
+        w->UP1Click(w->UP1);
+        QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
+        QVERIFY(!w->clipboardEraser->pending());
+        // Lowered on the page: the next copy follows at once.
+        w->clipSecondsSpin->SetValue(1);
+        w->UP1Click(w->UP1);
+        QVERIFY(w->clipboardEraser->pending());
+    }
+
+    void emptyPasswordArmsNothing()
+    {
+        // Row 2 of tab 2 has an empty user ID; copy it as if it were a secret.
+        TWindowFixture f;
+        TVorPs1 *w = Open(f, "ClipSec=1\r\n");
+        QGuiApplication::clipboard()->clear();
+        w->SetClipboardText({}, true);
+        QVERIFY(!w->clipboardEraser->pending());
+    }
+};
+
+QTEST_MAIN(TstFind)
+#include "tst_find.moc"
