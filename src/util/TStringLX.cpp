@@ -6,6 +6,8 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
 #endif
 
 static TStringLX::WriteErrorHandler &ErrorHandler()
@@ -95,10 +97,12 @@ bool TStringLX::SaveToFile(const QString &fileName) const
     bool ok = existed || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     ok = ok && file.write(text) == text.size();
     ok = ok && file.flush() && file.error() == QFileDevice::NoError;
-#ifdef Q_OS_UNIX
     // commit() syncs too but ignores the result; a delayed allocation failure
     // shows up here.
+#ifdef Q_OS_UNIX
     ok = ok && ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    ok = ok && ::_commit(file.handle()) == 0;  // FlushFileBuffers
 #endif
     if (!ok) {
         file.cancelWriting();
