@@ -11,6 +11,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// File modes, root and mounts are POSIX; on Windows a new file takes the
+// access rights of its folder.
+#ifdef Q_OS_UNIX
+#define SKIP_UNLESS_POSIX()
+static bool IsRoot() { return ::geteuid() == 0; }
+#else
+#define SKIP_UNLESS_POSIX() QSKIP("POSIX file modes, root and mounts")
+static bool IsRoot() { return false; }
+#endif
+
 using Lines = QList<QByteArray>;
 
 #include "TestFiles.h"
@@ -102,6 +112,7 @@ void TestStringLX::loadFailsOnUnreadableFile()
 
 void TestStringLX::newFileIsOwnerOnly()
 {
+    SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.sec"));
     const mode_t oldMask = ::umask(0022);
@@ -118,6 +129,7 @@ void TestStringLX::newFileIsOwnerOnly()
 
 void TestStringLX::existingFileKeepsItsMode()
 {
+    SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.ini"));
     QVERIFY(WriteAll(path, "old contents that are longer than the new\r\n"));
@@ -144,7 +156,8 @@ void TestStringLX::unwritablePathReportsOnce()
 
 void TestStringLX::readOnlyFolderKeepsOldFile()
 {
-    if (::geteuid() == 0)
+    SKIP_UNLESS_POSIX();
+    if (IsRoot())
         QSKIP("root writes into read-only folders; the full-disk and not-a-folder cases cover failures");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
@@ -176,7 +189,8 @@ void TestStringLX::fullDiskKeepsOldFile()
 {
     QFETCH(int, freeKb);
     QFETCH(int, textKb);
-    if (::geteuid() != 0)
+    SKIP_UNLESS_POSIX();
+    if (!IsRoot())
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
     const QString mountPoint = dir.path();
