@@ -10,6 +10,8 @@
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
 #endif
 
 static TStringLX::WriteErrorHandler &ErrorHandler()
@@ -97,6 +99,8 @@ bool WriteAllBytes(QFile &file, const QByteArray &bytes)
 #ifdef Q_OS_UNIX
     // A delayed allocation failure (a full disk) shows up here.
     ok = ok && ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+    ok = ok && ::_commit(file.handle()) == 0;  // FlushFileBuffers
 #endif
     return ok;
 }

@@ -354,9 +354,11 @@ void TestStore::emptyStoreCreatesNoFile()
         store->WriteString("A", "k", "v");
     }
     QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=v\r\n\r\n"));
+#ifdef Q_OS_UNIX  // on Windows a new file takes the access rights of its folder
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
     QCOMPARE(st.st_mode & 0777, 0600u);
+#endif
 }
 
 void TestStore::writeErrorReportedOncePerText()

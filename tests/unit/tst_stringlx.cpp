@@ -12,6 +12,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// File modes, root and mounts are POSIX; on Windows a new file takes the
+// access rights of its folder.
+#ifdef Q_OS_UNIX
+#define SKIP_UNLESS_POSIX()
+static bool IsRoot() { return ::geteuid() == 0; }
+#else
+#define SKIP_UNLESS_POSIX() QSKIP("POSIX file modes, root and mounts")
+static bool IsRoot() { return false; }
+#endif
+
 using Lines = QList<QByteArray>;
 
 #include "TestFiles.h"
@@ -107,6 +117,7 @@ void TestStringLX::loadFailsOnUnreadableFile()
 
 void TestStringLX::newFileIsOwnerOnly()
 {
+    SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.sec"));
     const mode_t oldMask = ::umask(0022);
@@ -123,6 +134,7 @@ void TestStringLX::newFileIsOwnerOnly()
 
 void TestStringLX::existingFileKeepsItsMode()
 {
+    SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.ini"));
     QVERIFY(WriteAll(path, "old contents that are longer than the new\r\n"));
@@ -149,7 +161,8 @@ void TestStringLX::unwritablePathReportsOnce()
 
 void TestStringLX::readOnlyFolderWritesInPlace()
 {
-    if (::geteuid() == 0)
+    SKIP_UNLESS_POSIX();
+    if (IsRoot())
         QSKIP("root writes into read-only folders; folderOfAnotherUser covers it as another user");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
@@ -182,7 +195,7 @@ void TestStringLX::folderOfAnotherUser()
 {
     QFETCH(bool, fileWritable);
     QFETCH(bool, fullDisk);
-    const bool root = ::geteuid() == 0;
+    const bool root = IsRoot();
     if (fullDisk && !root)
         QSKIP("mounting a small tmpfs needs root");
     constexpr uid_t User = 65534;
@@ -296,7 +309,8 @@ void TestStringLX::fullDiskKeepsOldFile()
 {
     QFETCH(int, freeKb);
     QFETCH(int, textKb);
-    if (::geteuid() != 0)
+    SKIP_UNLESS_POSIX();
+    if (!IsRoot())
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
     const QString mountPoint = dir.path();

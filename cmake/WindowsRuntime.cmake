@@ -1,0 +1,34 @@
+# A cross-built Windows tree puts every program in bin/ beside the DLLs it
+# loads (the MinGW runtime and Qt), since Windows looks for them first in the
+# program's own folder; then the tests run under Wine with no path set up.
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+set(vorpass_runtime_dlls)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    message(FATAL_ERROR "MinGW runtime ${dll} not found (${CMAKE_CXX_COMPILER})")
+  endif()
+  list(APPEND vorpass_runtime_dlls "${path}")
+endforeach()
+
+set(vorpass_qt_modules Core)
+if(VORPASS_TESTS)
+  find_package(Qt6 REQUIRED COMPONENTS Test)
+  list(APPEND vorpass_qt_modules Test)
+endif()
+if(NOT VORPASS_CORE_ONLY)
+  list(APPEND vorpass_qt_modules Gui Widgets Network)
+endif()
+set(vorpass_qt_dlls)
+foreach(module ${vorpass_qt_modules})
+  list(APPEND vorpass_qt_dlls "$<TARGET_FILE:Qt6::${module}>")
+endforeach()
+
+add_custom_target(windows_runtime ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${vorpass_runtime_dlls} ${vorpass_qt_dlls}
+          ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  COMMENT "Copying the MinGW and Qt DLLs beside the programs"
+  VERBATIM)
