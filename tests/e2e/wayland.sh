@@ -19,7 +19,8 @@ weston --backend=x11-backend.so --socket=vorpass-wl --width=1024 --height=700 --
 track_pid $!
 export WAYLAND_DISPLAY=vorpass-wl
 wait_until 10 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "weston did not start"
-westonwin=$(wait_for_window 'Weston Compositor') || fail "no weston window"
+wait_until 10 sh -c "xdotool search --classname weston | grep -q ." || fail "no weston window"
+westonwin=$(xdotool search --classname weston | head -n1)
 xdotool windowfocus --sync "$westonwin" >/dev/null 2>&1
 
 app=$(app_dir "$prog")
@@ -45,28 +46,44 @@ before=$(other_enters)
 
 xdotool key ctrl+p
 wait_until 5 grep -q 'set_minimized()' "$vplog" || fail "Ctrl+P did not minimise the window"
-wait_until 5 sh -c "[ \$(grep -c 'wl_keyboard@[0-9]*\.enter' '$E2E_TMP/other.log') -gt $before ]" ||
-    fail "the other client did not get the focus back"
-echo "ok: Ctrl+P minimises the window and the other client has the focus again"
+wait_until 5 grep -q 'wl_keyboard@[0-9]*\.leave' "$vplog" || fail "the minimised window kept the focus"
+echo "ok: Ctrl+P minimises the window, which gives up the focus"
+# Desktops that focus the window below (GNOME, KDE) give it to the other
+# client; weston 10's desktop shell leaves the focus with no window.
+if wait_until 2 sh -c "[ \$(grep -c 'wl_keyboard@[0-9]*\.enter' '$E2E_TMP/other.log') -gt $before ]"; then
+    echo "ok: the other client has the focus again"
+else
+    echo "note: this compositor gave the focus to no other window"
+fi
 clip=$(timeout 5 wl-paste --no-newline 2>&1)
 [ "$clip" = 'S3cr3t pass!' ] || fail "clipboard holds '$clip'"
 echo "ok: the password is on the clipboard"
 if grep -q 'activate(' "$vplog"; then fail "the program asked to activate a window"; fi
 
-# A second start with a launcher's token: passed on, the window asked forward.
+# A second start with a launcher's token gives way to the first; the first
+# passes the token to Qt. weston 10 has no xdg_activation_v1 (and xdg-shell
+# no un-minimise request), so there the window stays minimised.
 (cd "$app" && QT_QPA_PLATFORM=wayland XDG_ACTIVATION_TOKEN=vorpass-test-token timeout 10 ./vorpass) ||
     fail "the second start did not give way"
-sleep 1
-if grep -q 'xdg_activation_v1' "$E2E_TMP/weston.log" "$vplog" && grep -q 'vorpass-test-token' "$vplog"; then
-    echo "ok: the second start's token went to the compositor (xdg_activation_v1)"
+echo "ok: a second start gives way to the first"
+if grep -q 'xdg_activation_v1@[0-9]*\.activate("vorpass-test-token"' "$vplog"; then
+    echo "ok: the first instance handed the token to the compositor"
+elif grep -q '"xdg_activation_v1"' "$vplog"; then
+    fail "the compositor offers xdg_activation_v1 but the token was not used"
 else
-    echo "note: this compositor has no xdg_activation_v1; the token is not used"
+    echo "note: this compositor has no xdg_activation_v1: the window stays minimised"
 fi
-cp "$vplog" /tmp/wlp/vorpass.log 2>/dev/null
 
-# The clipboard on exit: the close empties it, and nothing outlives the program.
+# The clipboard on exit: the close asks the compositor to empty it.
 kill -TERM $pid
 wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
+grep -q 'wl_data_device@[0-9]*\.set_selection(nil' "$vplog" || fail "the close did not clear the selection"
+echo "ok: the close clears the selection"
 clip=$(timeout 5 wl-paste --no-newline 2>&1)
-[ "$clip" != 'S3cr3t pass!' ] || fail "the password outlived the program on the clipboard"
-echo "ok: after the close the clipboard no longer holds the password ($clip)"
+if [ "$clip" = 'S3cr3t pass!' ]; then
+    # weston's clipboard manager copies every text selection at once and puts
+    # the copy back when the owner clears it or exits: beyond any client.
+    echo "note: this compositor keeps its own copy of the password after the program"
+else
+    echo "ok: after the close the clipboard no longer holds the password"
+fi
