@@ -76,7 +76,7 @@ void TVorPs1::UP1Click(QAction *sender)
     int k = sender ? sender->data().toInt() : 0;
     if (FWork.size() > 2) {
         SetClipboardText(FWork.at(k), k == 2);
-        if (FLastForeign && !Platform::IsOwnWindow(FLastForeign)) Platform::ActivateWindow(FLastForeign);
+        Platform::HandOff(FLastForeign, this);
     }
 }
 
@@ -158,8 +158,7 @@ void TVorPs1::WMMouseWheel(int delta)
 
 void TVorPs1::Timer1Timer()
 {
-    Platform::WindowId w = Platform::ActiveWindow();
-    if (w && !Platform::IsOwnWindow(w)) FLastForeign = w;
+    FLastForeign = Platform::NoteForeignWindow(FLastForeign);
 }
 
 void TVorPs1::AppActivate() { Timer1->stop(); }

@@ -104,12 +104,8 @@ int main(int argc, char *argv[])
         }
     }
 
-    Platform::ListenForLaterStarts([&window] {
-        if (window.isMinimized()) window.showNormal();
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    Platform::ListenForLaterStarts(
+        [&window](const QByteArray &activationToken) { Platform::BringForward(&window, activationToken); });
     CloseOnSignals(&window);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.RequestClose(); });
     LiveWindow = &window;

@@ -1,6 +1,7 @@
 #pragma once
 // The layer in place of the Windows API and shell. Call sites use these
-// functions and interfaces only; CMake picks the backend (X11 or null).
+// functions and interfaces only; the foreground backend (X11, Wayland or
+// null) is chosen at run time from the Qt platform in use.
 #include <QByteArray>
 #include <QFont>
 #include <QString>
@@ -86,13 +87,35 @@ Launcher &CurrentLauncher();
 void SetLauncherForTests(Launcher *launcher);  // nullptr restores the real one
 
 // ---- Foreground window ---------------------------------------------------
+// One interface, backends in x11/, wayland/ and null/; the one for the Qt
+// platform in use ("xcb", "wayland", else null) is picked on first use.
 using WindowId = uint64_t;
-// The active top-level window of the desktop (0 when unknown or unsupported).
+class Foreground {
+public:
+    virtual ~Foreground() = default;
+    // The active top-level window of the desktop (0 when unknown or unsupported).
+    virtual WindowId ActiveWindow() = 0;
+    // Asks the window manager to activate the window; false when unsupported.
+    virtual bool ActivateWindow(WindowId window) = 0;
+    // Whether the id belongs to a top-level window of this process.
+    virtual bool IsOwnWindow(WindowId window) = 0;
+    // The window the user came from, after a look at the active one while
+    // this program is in the background; last is the one known so far.
+    virtual WindowId NoteForeignWindow(WindowId last) = 0;
+    // After a copy: gives the focus back to the window the user came from,
+    // by activating it where that is sure, else by minimising own.
+    virtual void HandOff(WindowId last, QWidget *own) = 0;
+};
+Foreground &CurrentForeground();
+// The backend's name ("x11", "xwayland", "wayland", "null"), for tests.
+QString ForegroundBackendName();
+
+// Shorthands for the current backend.
 WindowId ActiveWindow();
-// Asks the window manager to activate the window; false when unsupported.
 bool ActivateWindow(WindowId window);
-// Whether the id belongs to a top-level window of this process.
 bool IsOwnWindow(WindowId window);
+WindowId NoteForeignWindow(WindowId last);
+void HandOff(WindowId last, QWidget *own);
 
 // ---- Process ----------------------------------------------------------------
 // No core dump and no ptrace by the user's other processes (where the system
@@ -108,8 +131,12 @@ bool ProtectProcessMemory();
 enum class InstanceStart { First, Other, Blocked };
 InstanceStart BecomeFirstInstance(QString *message = nullptr);
 // In the first instance, once the main window exists: calls raise() when a
-// later start asks the window to come forward.
-void ListenForLaterStarts(std::function<void()> raise);
+// later start asks the window to come forward, with the later start's
+// XDG_ACTIVATION_TOKEN (empty when it had none).
+void ListenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
+// Brings the window forward: un-minimised, raised and activated; on Wayland
+// with the token, where the compositor honours xdg-activation.
+void BringForward(QWidget *window, const QByteArray &activationToken);
 
 // ---- Language -------------------------------------------------------------
 // Qt's Japanese translation: beside the program (programDir/translations or

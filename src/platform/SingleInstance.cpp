@@ -25,8 +25,18 @@ namespace {
 // The program's fixed 13-character name, as its Windows mutex was named.
 constexpr char kInstanceName[] = "VorPassMtx018";
 static_assert(sizeof kInstanceName - 1 == 13);
-constexpr char kRaiseMessage[] = "raise\n";
-constexpr qint64 kMaxRequestBytes = 64;
+constexpr char kRaiseMessage[] = "raise";
+// "raise", a space and the later start's activation token: one line, bounded.
+constexpr qint64 kMaxRequestBytes = 512;
+
+// Tokens are opaque printable text; anything else is not passed on.
+bool IsActivationToken(const QByteArray &token)
+{
+    if (token.isEmpty() || token.size() > kMaxRequestBytes - 8) return false;
+    for (char c : token)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
 
 // A folder that only this user can use: another user must not be able to
 // plant a lock or socket in it. Ours when it is a real folder (no link) of
@@ -108,7 +118,10 @@ bool AskFirstToComeForward(const QString &server)
         QLocalSocket socket;
         socket.connectToServer(server);
         if (socket.waitForConnected(200)) {
-            socket.write(kRaiseMessage);
+            QByteArray line = kRaiseMessage;
+            const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+            if (IsActivationToken(token)) line += ' ' + token;
+            socket.write(line + '\n');
             socket.waitForBytesWritten(500);
             socket.disconnectFromServer();
             if (socket.state() != QLocalSocket::UnconnectedState)
@@ -152,7 +165,7 @@ InstanceStart BecomeFirstInstance(QString *message)
     return InstanceStart::Blocked;
 }
 
-void ListenForLaterStarts(std::function<void()> raise)
+void ListenForLaterStarts(std::function<void(const QByteArray &)> raise)
 {
     const QString name = InstancePath(HeldFolder().isEmpty() ? RuntimeFolder() : HeldFolder(), ".socket");
     // A crashed instance leaves its socket file behind.
@@ -166,7 +179,7 @@ void ListenForLaterStarts(std::function<void()> raise)
     QObject::connect(server, &QLocalServer::newConnection, server, [server, raise] {
         while (QLocalSocket *socket = server->nextPendingConnection()) {
             QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // One short line per connection: whatever else a peer sends is
+            // One bounded line per connection: whatever else a peer sends is
             // dropped with the connection, never gathered in memory.
             socket->setReadBufferSize(kMaxRequestBytes);
             QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, raise] {
@@ -175,10 +188,16 @@ void ListenForLaterStarts(std::function<void()> raise)
                         socket->abort();
                     return;
                 }
-                const QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+                QByteArray line = socket->readLine(kMaxRequestBytes + 1);
+                line.chop(line.endsWith("\r\n") ? 2 : 1);
                 socket->abort();
-                if (line.trimmed() == "raise" && raise)
-                    raise();
+                if (!raise) return;
+                if (line == kRaiseMessage)
+                    raise({});
+                else if (line.startsWith(QByteArray(kRaiseMessage) + ' ')) {
+                    const QByteArray token = line.mid(sizeof kRaiseMessage);
+                    raise(IsActivationToken(token) ? token : QByteArray());
+                }
             });
         }
     });

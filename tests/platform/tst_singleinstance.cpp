@@ -21,14 +21,15 @@
 
 namespace {
 
-// "first": take the lock, listen, say "ready", print "raised" per request.
+// "first": take the lock, listen, say "ready", print "raised" per request,
+// with the activation token passed on.
 int RunFirst(int argc, char **argv)
 {
     if (Platform::BecomeFirstInstance() != Platform::InstanceStart::First)
         return 3;
     QCoreApplication app(argc, argv);
-    Platform::ListenForLaterStarts([] {
-        std::printf("raised\n");
+    Platform::ListenForLaterStarts([](const QByteArray &token) {
+        std::printf(token.isEmpty() ? "raised\n" : "raised %s\n", token.constData());
         std::fflush(stdout);
     });
     std::printf("ready\n");
@@ -84,12 +85,17 @@ class TestSingleInstance : public QObject {
         QCOMPARE(first.readLine(), QByteArray("ready\n"));
     }
 
-    int RunLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr)
+    int RunLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr,
+                      const QByteArray &activationToken = {})
     {
         QElapsedTimer timer;
         timer.start();
         QProcess later;
-        if (env) later.setProcessEnvironment(*env);
+        QProcessEnvironment environment = env ? *env : QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        if (!activationToken.isNull())
+            environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(activationToken));
+        later.setProcessEnvironment(environment);
         later.start(Self(), {"later"});
         if (!later.waitForFinished(10000))
             return -1;
@@ -132,6 +138,32 @@ private slots:
         first.waitForFinished();
     }
 
+    // A launcher's activation token reaches the first instance (for the
+    // compositor); what cannot be a token is not passed on.
+    void laterStartPassesActivationToken_data()
+    {
+        QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("heard");
+        const QByteArray longToken(400, 'k');
+        QTest::newRow("a launcher's token") << QByteArray("weston-7c1f_2:0") << QByteArray("raised weston-7c1f_2:0\n");
+        QTest::newRow("a long token") << longToken << "raised " + longToken + "\n";
+        QTest::newRow("too long") << QByteArray(600, 'k') << QByteArray("raised\n");
+        QTest::newRow("with a space") << QByteArray("a b") << QByteArray("raised\n");
+        QTest::newRow("empty") << QByteArray("") << QByteArray("raised\n");
+    }
+    void laterStartPassesActivationToken()
+    {
+        QFETCH(QByteArray, token);
+        QFETCH(QByteArray, heard);
+        QProcess first;
+        StartFirst(first);
+        QCOMPARE(RunLaterStart(nullptr, nullptr, nullptr, token), 0);
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), heard);
+        first.kill();
+        first.waitForFinished();
+    }
+
     // SIGKILL leaves the lock file and the socket file behind.
     void killedInstanceBlocksNothing()
     {
@@ -151,7 +183,7 @@ private slots:
         next.waitForFinished();
     }
 
-    // A peer may send one short line per connection; the first instance
+    // A peer may send one bounded line per connection; the first instance
     // drops the connection at once for anything else, and holds none of it.
     // (Before the test that takes the lock in this process.)
     void peerSendsOneShortLine_data()
@@ -162,6 +194,7 @@ private slots:
         QTest::newRow("a request, then a flood") << "raise\n" + QByteArray(64 << 20, 'x') << 1;
         QTest::newRow("a request many times") << QByteArray("raise\n").repeated(1000) << 1;
         QTest::newRow("a long line") << QByteArray(100, ' ') + "raise\n" << 0;
+        QTest::newRow("a line over the bound") << "raise " + QByteArray(600, 'k') + "\n" << 0;
     }
     void peerSendsOneShortLine()
     {

@@ -1,6 +1,8 @@
 // The foreground window on X11, through the window manager's EWMH
 // _NET_ACTIVE_WINDOW: read from the root window, asked for by a client message.
-#include "Platform.h"
+#include "ForegroundBackends.h"
+
+#include <QWidget>
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -176,9 +178,7 @@ ActiveWindowWatch *Watch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom
     return watch;
 }
 
-}  // namespace
-
-WindowId ActiveWindow()
+WindowId X11ActiveWindow()
 {
     xcb_connection_t *c = Connection();
     if (!c)
@@ -190,7 +190,7 @@ WindowId ActiveWindow()
     return Watch(c, root, atom)->Value(c);
 }
 
-bool ActivateWindow(WindowId window)
+bool X11ActivateWindow(WindowId window)
 {
     xcb_connection_t *c = Connection();
     if (!c || window == 0)
@@ -217,7 +217,7 @@ bool ActivateWindow(WindowId window)
     return true;
 }
 
-bool IsOwnWindow(WindowId window)
+bool X11IsOwnWindow(WindowId window)
 {
     if (window == 0 || !qGuiApp)
         return false;
@@ -227,6 +227,41 @@ bool IsOwnWindow(WindowId window)
             return true;
     }
     return false;
+}
+
+
+// On XWayland the root names X11 windows only: none while the user works in
+// a Wayland window. The X11 window seen before is then stale.
+class X11Foreground : public Foreground {
+public:
+    explicit X11Foreground(bool xwayland) : FXWayland(xwayland) {}
+    WindowId ActiveWindow() override { return X11ActiveWindow(); }
+    bool ActivateWindow(WindowId window) override { return X11ActivateWindow(window); }
+    bool IsOwnWindow(WindowId window) override { return X11IsOwnWindow(window); }
+    WindowId NoteForeignWindow(WindowId last) override
+    {
+        const WindowId w = X11ActiveWindow();
+        if (w && !X11IsOwnWindow(w)) return w;
+        return w == 0 && FXWayland ? 0 : last;
+    }
+    void HandOff(WindowId last, QWidget *own) override
+    {
+        if (last && !X11IsOwnWindow(last))
+            X11ActivateWindow(last);
+        else if (FXWayland && own)
+            own->showMinimized();
+    }
+
+private:
+    bool FXWayland;
+};
+
+}  // namespace
+
+std::unique_ptr<Foreground> MakeX11Foreground(bool xwayland)
+{
+    if (!Connection()) return nullptr;
+    return std::make_unique<X11Foreground>(xwayland);
 }
 
 }  // namespace Platform

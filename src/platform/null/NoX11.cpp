@@ -1,0 +1,6 @@
+// A build without xcb: an X11 platform gets the null backend.
+#include "ForegroundBackends.h"
+
+namespace Platform {
+std::unique_ptr<Foreground> MakeX11Foreground(bool) { return nullptr; }
+}  // namespace Platform
