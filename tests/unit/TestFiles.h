@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include <sys/stat.h>
+
 inline QByteArray ReadAll(const QString &path)
 {
     QFile f(path);
@@ -14,4 +16,11 @@ inline bool WriteAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Permission bits of a file, or -1 when it cannot be read.
+inline mode_t ModeOf(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }

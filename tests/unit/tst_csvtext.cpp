@@ -17,12 +17,6 @@
 using Fields = QList<QByteArray>;
 using Records = QList<Fields>;
 
-static mode_t ModeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
-}
-
 class TestCsvText : public QObject {
     Q_OBJECT
 private slots:

@@ -26,12 +26,6 @@ using Lines = QList<QByteArray>;
 
 #include "TestFiles.h"
 
-static mode_t ModeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
-}
-
 class TestStringLX : public QObject {
     Q_OBJECT
 private slots:
