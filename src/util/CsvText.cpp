@@ -1,15 +1,10 @@
 #include "CsvText.h"
 
+#include "TStringLX.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
-#include <cerrno>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 QByteArray CsvLine(const QStringList &fields)
 {
@@ -197,34 +192,6 @@ bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes,
 
 bool WritePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
 {
-    // Qt 6.4 may report a short write on a full disk as success, hence every
-    // check before commit; a failure discards the new file.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
-        return false;
-    }
     // Also over an existing file that others could read: it holds passwords.
-    bool ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    ok = ok && file.write(bytes) == bytes.size();
-    ok = ok && file.flush() && file.error() == QFileDevice::NoError;
-    QString reason;
-#ifdef Q_OS_UNIX
-    // commit() syncs too but ignores the result.
-    if (ok && ::fsync(file.handle()) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-        ok = false;
-    }
-#endif
-    if (!ok) {
-        *error = reason.isEmpty() ? file.errorString() : reason;
-        file.cancelWriting();
-        file.commit();  // discards the temporary file
-        return false;
-    }
-    if (!file.commit()) {
-        *error = file.errorString();
-        return false;
-    }
-    return true;
+    return TStringLX::WriteFileBytes(path, bytes, TStringLX::Access::OwnerOnly, error);
 }

@@ -6,7 +6,9 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -128,23 +130,29 @@ bool WriteInPlace(const QString &fileName, const QByteArray &text)
 // A new file beside the old one, flushed, then renamed over it: a failure at
 // any point leaves the old file as it was.
 enum class Replaced { Yes, Failed, NoTemporaryFile };
-Replaced WriteBesideAndReplace(const QString &target, bool existed, const QByteArray &text)
+Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QByteArray &text, QString &reason)
 {
     QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
     temp.setAutoRemove(true);
-    if (!temp.open())
+    if (!temp.open()) {
+        reason = temp.errorString();
         return Replaced::NoTemporaryFile;
-    // An existing file keeps its permissions; a new one holds passwords, so
-    // only its owner may read it (the temporary file is made that way).
-    bool ok = !existed || temp.setPermissions(QFileInfo(target).permissions());
+    }
+    // An existing file keeps its permissions where asked; otherwise the file
+    // holds passwords, so only its owner may read it (the temporary file is
+    // made that way).
+    bool ok = !keepAccess || temp.setPermissions(QFileInfo(target).permissions());
     ok = ok && WriteAllBytes(temp, text);
-    if (!ok)
+    if (!ok) {
+        reason = temp.error() != QFileDevice::NoError ? temp.errorString() : QString::fromLocal8Bit(std::strerror(errno));
         return Replaced::Failed;
+    }
     temp.close();
     temp.setAutoRemove(false);
     const QString tempName = temp.fileName();
     // std::rename replaces the old file in one step.
     if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData()) != 0) {
+        reason = QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(tempName);
         return Replaced::Failed;
     }
@@ -161,17 +169,22 @@ bool TStringLX::SaveToFile(const QString &fileName) const
     return false;
 }
 
-bool TStringLX::WriteFileBytes(const QString &fileName, const QByteArray &text)
+bool TStringLX::WriteFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
 {
     // Through a symbolic link its target is written, and the link stays.
     const QFileInfo info(fileName);
     const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
     const bool existed = QFileInfo(target).isFile();
+    const bool keepAccess = existed && access == Access::KeepAccess;
 
-    Replaced replaced = WriteBesideAndReplace(target, existed, text);
+    QString why;
+    Replaced replaced = WriteBesideAndReplace(target, keepAccess, text, why);
     bool ok = replaced == Replaced::Yes;
-    if (replaced == Replaced::NoTemporaryFile && existed)
+    // In place the file keeps its permissions, so only where that is wanted.
+    if (replaced == Replaced::NoTemporaryFile && keepAccess)
         ok = WriteInPlace(target, text);
+    if (!ok && reason)
+        *reason = why;
     return ok;
 }
 

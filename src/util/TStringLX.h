@@ -37,7 +37,11 @@ public:
     // handler and returns false. The old file stays as it was on failure.
     bool SaveToFile(const QString &fileName) const;
     // The same safe write of any bytes, with no report: false on any failure.
-    static bool WriteFileBytes(const QString &fileName, const QByteArray &bytes);
+    // KeepAccess keeps an existing file's permissions (new files are 0600);
+    // OwnerOnly makes the file 0600 whatever it was, and never writes in place.
+    enum class Access { KeepAccess, OwnerOnly };
+    static bool WriteFileBytes(const QString &fileName, const QByteArray &bytes, Access access = Access::KeepAccess,
+                               QString *reason = nullptr);
 
     // A save cut short (the program killed between write and rename) leaves
     // its temporary file beside the file; these are removed at start.
