@@ -3,7 +3,7 @@
 #include <QFileInfo>
 
 #include "Platform.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 namespace {
 QByteArray Ansi(const QString &text)
@@ -42,7 +42,7 @@ bool WriteFullAccountFile(const QString &path)
     TEntryList lists[3];
     FullEntryLists(lists);
     {
-        std::unique_ptr<TQelRegIni> store = TQelRegIni::Create(path);
+        std::unique_ptr<SectionStore> store = SectionStore::Create(path);
         if (!store) return false;
         SaveAllEntryRows(*store, lists[0], lists[1], lists[2]);
     }  // the store writes its file as it goes

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "AccountFile.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 class BenchStore : public QObject {
     Q_OBJECT
@@ -24,7 +24,7 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         FBytes = file.readAll();
 
-        std::unique_ptr<TQelRegIni> store = TQelRegIni::Create(FPath);
+        std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
         QVERIFY(store);
         store->WriteOnDestroy = false;
         TEntryList expected[3], loaded[3];
@@ -38,7 +38,7 @@ private slots:
     void load()
     {
         QBENCHMARK {
-            std::unique_ptr<TQelRegIni> store = TQelRegIni::Create(FPath);
+            std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
             store->WriteOnDestroy = false;
             TEntryList lists[3];
             for (int tab = 0; tab < 3; ++tab) LoadEntryList(*store, tab, MaxSavedRow, lists[tab]);
@@ -59,7 +59,7 @@ private slots:
     {
         // As on a close after an edit: every row into the loaded store, then
         // the file. One password alternates so that every save writes.
-        std::unique_ptr<TQelRegIni> store = TQelRegIni::Create(FPath);
+        std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
         TEntryList lists[3];
         for (int tab = 0; tab < 3; ++tab) LoadEntryList(*store, tab, MaxSavedRow, lists[tab]);
         const QByteArray rows[2] = {lists[0][0], JoinEntryRow("Changed", "user", "NewPass1234", "https://example.jp/")};

@@ -1,7 +1,7 @@
 // ParseLeadingInt and the store's strict integer reading on any text, against
 // the rules written out with 64-bit arithmetic.
 #include "FuzzCheck.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 #include <cctype>
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(ParseLeadingInt(text.get()) == ModelLeadingInt(text.get()));
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    FUZZ_CHECK(TQelRegIni::StrToIntOrZero(bytes) == ModelStrToInt(bytes));
+    FUZZ_CHECK(SectionStore::StrToIntOrZero(bytes) == ModelStrToInt(bytes));
     return 0;
 }

@@ -2,13 +2,13 @@
 // header announces, the same on every read. And any value of up to 28 bytes
 // without a NUL comes back whole from WriteScrambled.
 #include "FuzzCheck.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
-    auto store = TQelRegIni::Create(QString());
+    auto store = SectionStore::Create(QString());
     FUZZ_CHECK(store != nullptr);
     store->WriteOnDestroy = false;
 

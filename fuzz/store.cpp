@@ -2,7 +2,7 @@
 // rules give, and the text it rebuilds must read back to the same sections
 // and rebuild to the identical text (so reloading it writes nothing).
 #include "FuzzCheck.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -113,10 +113,10 @@ void WriteScratch(const QByteArray &bytes)
     FUZZ_CHECK(f.write(bytes) == bytes.size());
 }
 
-std::unique_ptr<TQelRegIni> Load(const QByteArray &bytes)
+std::unique_ptr<SectionStore> Load(const QByteArray &bytes)
 {
     WriteScratch(bytes);
-    auto store = TQelRegIni::Create(ScratchFile());
+    auto store = SectionStore::Create(ScratchFile());
     FUZZ_CHECK(store != nullptr);
     store->WriteOnDestroy = false;
     return store;

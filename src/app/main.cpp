@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "Platform.h"
-#include "Psmain.h"
-#include "TStringLX.h"
+#include "MainWindow.h"
+#include "LineFile.h"
 
 namespace {
 int SignalPipe[2] = {-1, -1};
@@ -26,7 +26,7 @@ void OnSignal(int)
 
 // SIGTERM and SIGHUP (log-off, shut-down, kill) close the window like "終了",
 // so the account view saves as on any close.
-void CloseOnSignals(TVorPs1 *window)
+void CloseOnSignals(MainWindow *window)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
     auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
@@ -44,7 +44,7 @@ void CloseOnSignals(TVorPs1 *window)
 
 // Qt ends the program (exit 1) right after this warning when the display
 // connection is lost; the account view writes first, as a close would.
-TVorPs1 *LiveWindow = nullptr;
+MainWindow *LiveWindow = nullptr;
 QtMessageHandler QtHandler = nullptr;
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
@@ -83,17 +83,17 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(icon);
 
     if (start == Platform::InstanceStart::Blocked) {
-        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(TVorPs1::Caption), Platform::MB_ICONERROR);
+        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(MainWindow::Caption), Platform::MB_ICONERROR);
         return 1;
     }
 
-    TStringLX::SetWriteErrorHandler([](const QString &fileName) {
-        Platform::MessageBox(nullptr, TStringLX::WriteErrorText(fileName), QString::fromUtf8("確認"),
+    LineFile::SetWriteErrorHandler([](const QString &fileName) {
+        Platform::MessageBox(nullptr, LineFile::WriteErrorText(fileName), QString::fromUtf8("確認"),
                              Platform::MB_ICONERROR);
     });
 
     const Platform::DataFiles files = Platform::LocateDataFiles(QCoreApplication::applicationFilePath());
-    TVorPs1 window(files.Ini, files.Sec);
+    MainWindow window(files.Ini, files.Sec);
     if (!window.Created()) return 1;
 
     if (!window.Check3->isChecked()) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 int main(int argc, char **argv)
 {
@@ -15,7 +15,7 @@ int main(int argc, char **argv)
     }
     const char *verb = argv[1];
     QString error;
-    auto store = TQelRegIni::Create(QString::fromLocal8Bit(argv[2]), &error);
+    auto store = SectionStore::Create(QString::fromLocal8Bit(argv[2]), &error);
     if (!store) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;

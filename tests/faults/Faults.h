@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "Platform.h"
-#include "TStringLX.h"
+#include "LineFile.h"
 
 namespace Faults {
 
@@ -111,8 +111,8 @@ inline qint64 FillUp(const QString &path)
 // The write-error box as the program shows it (src/app/main.cpp).
 inline void InstallWriteErrorBox()
 {
-    TStringLX::SetWriteErrorHandler([](const QString &fileName) {
-        Platform::MessageBox(nullptr, TStringLX::WriteErrorText(fileName), QString::fromUtf8("確認"),
+    LineFile::SetWriteErrorHandler([](const QString &fileName) {
+        Platform::MessageBox(nullptr, LineFile::WriteErrorText(fileName), QString::fromUtf8("確認"),
                              Platform::MB_ICONERROR);
     });
 }
@@ -127,7 +127,7 @@ struct Section {
 inline QList<Section> ReadSections(const QByteArray &file)
 {
     QList<Section> sections;
-    for (const QByteArray &line : TStringLX::SplitLines(file)) {
+    for (const QByteArray &line : LineFile::SplitLines(file)) {
         if (line.isEmpty() || line[0] == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')

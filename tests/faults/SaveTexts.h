@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "EntryRows.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 
-inline void WriteSaveText(TQelRegIni &store, int variant)
+inline void WriteSaveText(SectionStore &store, int variant)
 {
     const QByteArray fill = variant ? QByteArray(120, 'b') : QByteArray();
     for (int tab = 0; tab < 3; ++tab)
@@ -26,7 +26,7 @@ inline void WriteSaveText(TQelRegIni &store, int variant)
 
 inline QByteArray SaveText(int variant)
 {
-    auto store = TQelRegIni::Create(QString());
+    auto store = SectionStore::Create(QString());
     store->WriteOnDestroy = false;
     WriteSaveText(*store, variant);
     return store->BuildText();

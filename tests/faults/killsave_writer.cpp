@@ -13,7 +13,7 @@ int main(int argc, char **argv)
     const QString path = QString::fromLocal8Bit(argv[1]);
     const QByteArray a = SaveText(0);
     for (;;) {
-        auto store = TQelRegIni::Create(path);
+        auto store = SectionStore::Create(path);
         if (!store)
             return 3;
         const QByteArray text = store->BuildText();

@@ -119,7 +119,7 @@ private slots:
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, TVorPs1::BackupErrorText(folder));
+        QCOMPARE(boxes[0].Text, MainWindow::BackupErrorText(folder));
         QVERIFY(boxes[0].Text.contains(folder));
         QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
         // No cut-short copy and no temporary file is left in the folder.

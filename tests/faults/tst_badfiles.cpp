@@ -42,7 +42,7 @@ QByteArray Repeat(const QByteArray &unit, qsizetype bytes)
 // Account rows as the program writes them, passwords scrambled.
 QByteArray AccountRows(const QByteArray &longValue = {})
 {
-    auto store = TQelRegIni::Create(QString());
+    auto store = SectionStore::Create(QString());
     store->WriteOnDestroy = false;
     const TEntryList tab1 = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
                              JoinEntryRow("my shop" + longValue, "u2" + longValue, "pw 2", longValue),
@@ -57,7 +57,7 @@ QByteArray AccountRows(const QByteArray &longValue = {})
 // Just over the bound: lines of "[" that no section keeps.
 QByteArray OverBound(const QByteArray &head)
 {
-    return head + Repeat("[\r\n", TStringLX::MaxFileBytes - head.size() + 1);
+    return head + Repeat("[\r\n", LineFile::MaxFileBytes - head.size() + 1);
 }
 
 QByteArray BadAccountFile(Bad kind)
@@ -122,12 +122,12 @@ QByteArray BadConfigFile(Bad kind)
 
 // Values read the way the program reads them.
 struct TStoreView {
-    std::unique_ptr<TQelRegIni> Store;
+    std::unique_ptr<SectionStore> Store;
     explicit TStoreView(const QByteArray &bytes, const QTemporaryDir &dir, const QString &name)
     {
         const QString path = dir.filePath(name);
         WriteBytes(path, bytes);
-        Store = TQelRegIni::Create(path);
+        Store = SectionStore::Create(path);
         Store->WriteOnDestroy = false;
     }
 };
@@ -204,7 +204,7 @@ Q_DECLARE_METATYPE(Bad)
 class TstBadFiles : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TStringLX::SetWriteErrorHandler({}); }
+    void cleanup() { LineFile::SetWriteErrorHandler({}); }
 
     void badFileAtStart_data()
     {
@@ -261,7 +261,7 @@ private slots:
                 QSKIP("cannot take another file-system user id here");
             }
         }
-        f.W = std::make_unique<TVorPs1>(f.Ini, f.Sec);
+        f.W = std::make_unique<MainWindow>(f.Ini, f.Sec);
         if (dropUser) {
             ::setfsuid(0);
             QCOMPARE(int(::setfsuid(-1)), 0);
@@ -272,7 +272,7 @@ private slots:
             QVERIFY(!f.W->Created());
             const auto boxes = Platform::Seams::TakeShownBoxes();
             QVERIFY(!boxes.isEmpty());
-            QCOMPARE(boxes.back().Caption, QString::fromUtf8(TVorPs1::Caption));
+            QCOMPARE(boxes.back().Caption, QString::fromUtf8(MainWindow::Caption));
             QCOMPARE(boxes.back().Flags, unsigned(Platform::MB_ICONERROR));
             QVERIFY2(boxes.back().Text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().Text));
             if (kind == Bad::OverBound)
@@ -295,7 +295,7 @@ private slots:
         QCoreApplication::processEvents();
         const qint64 startMs = timer.restart();
         QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
-        TVorPs1 *w = f.W.get();
+        MainWindow *w = f.W.get();
         // A configuration file that is a folder holds no "nPass": the login view.
         QCOMPARE(w->FMainOpen, !(kind == Bad::Folder && !accountFile));
         if (w->FMainOpen) {
@@ -316,7 +316,7 @@ private slots:
         const QString copy = bad + QStringLiteral(".orig");
         QCOMPARE(boxes.size(), QFileInfo::exists(copy) ? 1 : 0);
         if (!boxes.isEmpty()) {
-            QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(bad, copy));
+            QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(bad, copy));
             QCOMPARE(ReadBytes(copy), badBytes);
         }
 
@@ -374,7 +374,7 @@ private slots:
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(file, copy));
+        QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(file, copy));
         QVERIFY(boxes[0].Text.contains(file) && boxes[0].Text.contains(copy));
         QCOMPARE(ReadBytes(copy), bytes);
         struct stat st = {};
@@ -399,7 +399,7 @@ private slots:
                 QCOMPARE(boxes.size(), 0);
             } else {
                 QCOMPARE(boxes.size(), 1);
-                QCOMPARE(boxes[0].Text, TQelRegIni::OriginalKeptText(file, copy + QStringLiteral(".2")));
+                QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(file, copy + QStringLiteral(".2")));
                 QCOMPARE(ReadBytes(copy + QStringLiteral(".2")), again);
             }
             QCOMPARE(ReadBytes(copy), bytes);

@@ -25,7 +25,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
         const QByteArray a = SaveText(0), b = SaveText(1);
         {
-            auto store = TQelRegIni::Create(path);
+            auto store = SectionStore::Create(path);
             WriteSaveText(*store, 0);
         }
         QCOMPARE(ReadBytes(path), a);
@@ -65,7 +65,7 @@ private slots:
             const QStringList entries = FolderEntries(dir.path());
             leftovers += int(entries.size()) - 1;
             if (entries.size() > 1) {
-                auto next = TQelRegIni::Create(path);
+                auto next = SectionStore::Create(path);
                 next->WriteOnDestroy = false;
                 const QStringList left = FolderEntries(dir.path());
                 if (left != QStringList{QStringLiteral("vorpass.sec")})

@@ -102,7 +102,7 @@ private:
 
 // Edits the name of row 1 of tab 1 on the settings page and saves it, which
 // writes the account file at once.
-void SaveName(TVorPs1 *w, const QByteArray &name)
+void SaveName(MainWindow *w, const QByteArray &name)
 {
     w->PageC1->setCurrentIndex(0);
     w->DrawG1->SetRow(1);
@@ -116,7 +116,7 @@ void VerifyOneWriteErrorBox(const QString &fileName)
 {
     const auto boxes = Platform::Seams::TakeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Text, TStringLX::WriteErrorText(fileName));
+    QCOMPARE(boxes[0].Text, LineFile::WriteErrorText(fileName));
     QCOMPARE(boxes[0].Caption, QString::fromUtf8("確認"));
     QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
 }
@@ -128,7 +128,7 @@ Q_DECLARE_METATYPE(Fault)
 class TstSaveFaults : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { TStringLX::SetWriteErrorHandler({}); }
+    void cleanup() { LineFile::SetWriteErrorHandler({}); }
 
     void saveUnderFault_data()
     {
@@ -152,14 +152,14 @@ private slots:
         f.Ini = fs.FilePath(QStringLiteral("vorpass.ini"));
         f.Sec = fs.FilePath(QStringLiteral("vorpass.sec"));
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             const TEntryList rows = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
                                      JoinEntryRow("shop", "u2", "pw2", "")};
             for (int r = 1; r <= rows.size(); ++r)
                 SaveEntryRow(*store, 0, rows, r);
         }
         InstallWriteErrorBox();
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         QVERIFY(w->FMainOpen);
         QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
         const QStringList entries = FolderEntries(fs.Path());

@@ -85,7 +85,7 @@ private slots:
         TWindowFixture f;
         QVERIFY(WriteBytes(f.Ini, Config));
         QVERIFY(WriteBytes(f.Sec, Accounts));
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QVERIFY(w->FMainOpen);
         w->Exit1Click();
         f.W.reset();
@@ -119,7 +119,7 @@ private slots:
         InstallWriteErrorBox();
         Platform::Seams::Enable(false);  // real boxes, answered below
 
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         int boxes = 0;
         bool requested = false, keptWhileOpen = false;
         // One timer asks for the close in the first box, the other answers

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "Platform.h"
-#include "Psmain.h"
-#include "RegIni2.h"
+#include "MainWindow.h"
+#include "SectionStore.h"
 
 class TRecordingLauncher : public Platform::Launcher {
 public:
@@ -33,7 +33,7 @@ struct TWindowFixture {
     QTemporaryDir Dir;
     QString Ini = Dir.filePath(QStringLiteral("vorpass.ini"));
     QString Sec = Dir.filePath(QStringLiteral("vorpass.sec"));
-    std::unique_ptr<TVorPs1> W;
+    std::unique_ptr<MainWindow> W;
     TRecordingLauncher Launcher;
 
     TWindowFixture()
@@ -61,19 +61,19 @@ struct TWindowFixture {
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    TVorPs1 *Start()
+    MainWindow *Start()
     {
-        W = std::make_unique<TVorPs1>(Ini, Sec);
+        W = std::make_unique<MainWindow>(Ini, Sec);
         W->show();
         QCoreApplication::processEvents();
         return W.get();
     }
 
     // Starts in no-password mode, straight into the account view.
-    TVorPs1 *StartOpen(const QByteArray &extraConfig = {})
+    MainWindow *StartOpen(const QByteArray &extraConfig = {})
     {
         WriteFile(Ini, "[Config]\r\nnPass=1\r\n" + extraConfig);
-        TVorPs1 *w = Start();
+        MainWindow *w = Start();
         return w;
     }
 
@@ -87,13 +87,13 @@ struct TWindowFixture {
     QByteArray Value(const QString &path, const QByteArray &section, const QByteArray &key,
                      const QByteArray &def = "<none>")
     {
-        auto store = TQelRegIni::Create(path);
+        auto store = SectionStore::Create(path);
         store->WriteOnDestroy = false;
         return store->ReadString(section, key, def);
     }
     QByteArray Scrambled(const QString &path, const QByteArray &section, const QByteArray &key)
     {
-        auto store = TQelRegIni::Create(path);
+        auto store = SectionStore::Create(path);
         store->WriteOnDestroy = false;
         return store->ReadScrambled(section, key);
     }

@@ -15,17 +15,17 @@ class TstAccounts : public QObject {
     Q_OBJECT
 
     // Tab 1: five data rows, rows 1..4 filled, one empty entry behind them.
-    TVorPs1 *Open(TWindowFixture &f)
+    MainWindow *Open(TWindowFixture &f)
     {
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             TEntryList l = {JoinEntryRow(Sjis("銀行"), "u1", "pw1", "https://bank.example/"),
                             JoinEntryRow("A&B", "u2", "   ", ""),
                             JoinEntryRow("shop", "", "pw3", ""),
                             JoinEntryRow("mail", "u4", "pw4", "https://mail.example/")};
             for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
         }
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         [&] { QVERIFY(w->FMainOpen); }();
         return w;
     }
@@ -54,7 +54,7 @@ private slots:
         QFETCH(int, col);
         QFETCH(QString, text);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->FRows1[1] = JoinEntryRow("A&B", "u2", "   ", "");  // as typed, before a save
         w->FRows1.resize(4);  // rows 5 and 6 have no entry now
         QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, col, row)), text);
@@ -64,7 +64,7 @@ private slots:
     void theAccessibilityTreeNeverHoldsAPassword()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         QAbstractItemModel *m = w->DrawG1->model();
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
@@ -99,7 +99,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(bool, secret);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         w->DrawG1->SetRow(row);
         if (command == QLatin1String("ID1"))
@@ -128,7 +128,7 @@ private slots:
     void openingAFailingUrlShowsTheErrorBox()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         f.Launcher.Result = 2;
         w->DrawG1->SetRow(1);
         w->H1->trigger();
@@ -149,7 +149,7 @@ private slots:
     {
         QFETCH(int, answer);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->DrawG1->SetRow(1);
         Seams::PushBoxAnswer(answer);
         w->D1->trigger();
@@ -165,7 +165,7 @@ private slots:
     void rowCommandsAndTheirEdges()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         const TEntryList before = w->FRows1;
 
         w->DrawG1->SetRow(1);
@@ -200,7 +200,7 @@ private slots:
     void insertNeverPushesAnAccountBehindRow50()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->FRows1 = TEntryList(50, ",,,,");
         w->FRows1[49] = JoinEntryRow("last", "u", "p", "");
         const TEntryList before = w->FRows1;
@@ -240,7 +240,7 @@ private slots:
         TWindowFixture f;
         QList<QPair<QByteArray, QByteArray>> names;  // section, name
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             for (int t = 0; t < 3; ++t)
                 for (int r = lone ? last[t] : 1; r <= last[t] && r > 0; ++r) {
                     // A short name only: an entry counts however little it holds.
@@ -248,7 +248,7 @@ private slots:
                     store->WriteString(names.back().first, "Name", names.back().second);
                 }
         }
-        TVorPs1 *w = f.StartOpen(config);
+        MainWindow *w = f.StartOpen(config);
         TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
         for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
         // Row 1 down and back up: the rows are as they were, and all are saved.
@@ -264,7 +264,7 @@ private slots:
     void dirtyRowsAreSavedOnClose()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->DrawG1->SetRow(2);
         Seams::PushBoxAnswer(IDYES);
         w->D1->trigger();
@@ -298,7 +298,7 @@ private slots:
         QFETCH(int, expected);
         QFETCH(QString, over);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         if (over != QLatin1String("cells")) w->DrawG1->SetRowCount(51);  // more rows than the window shows
         w->DrawG1->SetRow(start);
         w->FMouseIn = true;
@@ -321,7 +321,7 @@ private slots:
     void rowCommandsDoNothingInTheLoginView()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         for (QAction *a : {w->ID1, w->UP1, w->H1, w->D1, w->I1, w->N2, w->N4}) a->trigger();
         QCOMPARE(ClipboardText(), QStringLiteral("before"));
@@ -331,7 +331,7 @@ private slots:
     void helpOpensThePageShippedWithTheProgram()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->N5->trigger();
         QCOMPARE(f.Launcher.Opened.size(), 1);
         QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));

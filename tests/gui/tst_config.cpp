@@ -31,7 +31,7 @@ private slots:
     void defaultsWithoutAConfigurationFile()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         w->Edit9->setText(QStringLiteral("abc"));
         w->Speed1Click();
         QVERIFY(w->FMainOpen);
@@ -97,7 +97,7 @@ private slots:
         QFETCH(int, page);
         QFETCH(int, cellH);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen(config);
+        MainWindow *w = f.StartOpen(config);
         QVERIFY(w->FMainOpen);
         TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
         for (int t = 0; t < 3; ++t) {
@@ -118,7 +118,7 @@ private slots:
     {
         TWindowFixture f;
         // (The offscreen screen is 800 x 600: the place fits on it.)
-        TVorPs1 *w = f.StartOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
+        MainWindow *w = f.StartOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
         QTRY_COMPARE(w->frameGeometry().width(), 600);
         QCOMPARE(w->DrawG1->ColWidth(1), 70);
@@ -151,7 +151,7 @@ private slots:
         QFETCH(QByteArray, config);
         QFETCH(QList<int>, stored);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen(config);
+        MainWindow *w = f.StartOpen(config);
         QVERIFY(w->FMainOpen);
         TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
         for (int t = 0; t < 3; ++t)
@@ -188,7 +188,7 @@ private slots:
         QFETCH(QByteArray, main);
         QFETCH(QRect, expected);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("Main=" + main + "\r\n");
+        MainWindow *w = f.StartOpen("Main=" + main + "\r\n");
         QTRY_COMPARE(w->frameGeometry(), expected);
         f.Close();
         const QList<QByteArray> written = f.Value(f.Ini, "Config", "Main").split(',');
@@ -200,19 +200,19 @@ private slots:
     void emptiedTabNameIsRemovedAndComesBackAsDefault()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
         QCOMPARE(w->PageC1->tabText(0), QStringLiteral("Work"));
         w->Edit6->setText(QString());
         f.Close();
         QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("<none>"));
-        TVorPs1 *again = f.Start();
+        MainWindow *again = f.Start();
         QCOMPARE(again->PageC1->tabText(0), QString::fromUtf8("分類１"));
     }
 
     void aSecondCloseRequestSavesNothingMore()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->close();
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini);
         w->FormCloseQuery();
@@ -275,7 +275,7 @@ private slots:
         f.Close();
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, TVorPs1::BackupErrorText(missing));
+        QCOMPARE(boxes[0].Text, MainWindow::BackupErrorText(missing));
         QVERIFY(boxes[0].Text.contains(missing));
         QVERIFY(f.Value(f.Ini, "Config", "Row") != "<none>");  // the close went on
         QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));

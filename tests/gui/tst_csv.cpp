@@ -26,7 +26,7 @@ mode_t ModeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-QList<TEntryList> Lists(TVorPs1 *w) { return {w->FRows1, w->FRows2, w->FRows3}; }
+QList<TEntryList> Lists(MainWindow *w) { return {w->FRows1, w->FRows2, w->FRows3}; }
 
 // The filled entries of a list, in order.
 TEntryList Filled(const TEntryList &list)
@@ -43,13 +43,13 @@ class TstCsv : public QObject {
     Q_OBJECT
 
     // An open account view with the tab names above.
-    TVorPs1 *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
+    MainWindow *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
 
 private slots:
     void itemsEndTheMenuInTheAccountViewOnly()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         const QList<QAction *> items = w->Popup1->actions();
         QVERIFY(items.size() >= 3);
         QVERIFY(items.at(items.size() - 3)->isSeparator());
@@ -71,7 +71,7 @@ private slots:
     void loginViewHidesThemAndExportsNothing()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();  // a first start: the login view asks for a password
+        MainWindow *w = f.Start();  // a first start: the login view asks for a password
         QVERIFY(!w->FMainOpen);
         emit w->Popup1->aboutToShow();
         QVERIFY(!w->exportCsvAction->isVisible());
@@ -87,20 +87,20 @@ private slots:
     void exportAsksFirstWithNoAsDefault()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->exportCsvAction->trigger();  // the seam answers No, the default
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QVERIFY(boxes[0].Text.contains(QString::fromUtf8("暗号化されずに")));
-        QCOMPARE(boxes[0].Caption, QString::fromUtf8(TVorPs1::Caption));
+        QCOMPARE(boxes[0].Caption, QString::fromUtf8(MainWindow::Caption));
         QVERIFY(Seams::TakeFileTitles().isEmpty());  // no save dialog after No
     }
 
     void roundTripOfAllThreeTabs()
     {
         TWindowFixture from;
-        TVorPs1 *w = Open(from);
+        MainWindow *w = Open(from);
         // As typed, before any save: a spaces-only password lives in the list.
         w->FRows1 = {JoinEntryRow(Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"),
                      JoinEntryRow("a,b", "say \"hi\"", "   ", ""), EmptyEntryRow};
@@ -126,7 +126,7 @@ private slots:
         QVERIFY(text.contains("\"a,b\",\"say \"\"hi\"\"\",\"   \""));
 
         TWindowFixture to;
-        TVorPs1 *v = Open(to);
+        MainWindow *v = Open(to);
         v->PageC1->setCurrentIndex(2);  // rows without a known group would come here
         Seams::PushFileAnswer(true, csv);
         v->importCsvAction->trigger();
@@ -147,7 +147,7 @@ private slots:
     void importGrowsTheGridToShowTheRows()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("Max=3,3,3\r\n\r\n" + TabNames);
+        MainWindow *w = f.StartOpen("Max=3,3,3\r\n\r\n" + TabNames);
         const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
         QByteArray text = "name,url,username,password\r\n";
         for (int i = 1; i <= 7; ++i) text += "site" + QByteArray::number(i) + ",,u,p\r\n";
@@ -165,11 +165,11 @@ private slots:
     {
         TWindowFixture f;
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             TEntryList l = {JoinEntryRow("one", "", "", ""), JoinEntryRow("two", "", "", "")};
             for (int r = 1; r <= 2; ++r) SaveEntryRow(*store, 0, l, r);
         }
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->DrawG1->SetRow(1);
         Seams::PushBoxAnswer(IDYES);
         w->D1->trigger();  // "two" moves up to row 1, in memory only
@@ -185,7 +185,7 @@ private slots:
     void refusedRowsAreListedWithLineAndReason()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
         f.WriteFile(csv, "name,url,username,password\nok,,,\n" + QString::fromUtf8("😀,,,\n").toUtf8() +
                              "long,,,12345678901234567890123456789\n");
@@ -220,11 +220,11 @@ private slots:
         QFETCH(QString, says);
         TWindowFixture f;
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             TEntryList l = {JoinEntryRow("one", "", "p", "")};
             SaveEntryRow(*store, 0, l, 1);
         }
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         const QByteArray sec = TWindowFixture::ReadFile(f.Sec);
         const QList<TEntryList> before = Lists(w);
         const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
@@ -246,7 +246,7 @@ private slots:
     void exportFailureNamesThePath()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         const QString csv = f.Dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
         Seams::PushBoxAnswer(IDYES);
         Seams::PushFileAnswer(true, csv);
@@ -262,7 +262,7 @@ private slots:
     void cancelledDialogsDoNothing()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         Seams::PushBoxAnswer(IDYES);
         w->exportCsvAction->trigger();  // the seam cancels the save dialog
         w->importCsvAction->trigger();  // and the open dialog

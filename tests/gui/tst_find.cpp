@@ -16,10 +16,10 @@
 class TstFind : public QObject {
     Q_OBJECT
 
-    TVorPs1 *Open(TWindowFixture &f, const QByteArray &config = {})
+    MainWindow *Open(TWindowFixture &f, const QByteArray &config = {})
     {
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             const TEntryList tabs[3] = {
                 {JoinEntryRow("bank", "alice", "secret1", "https://bank.example/"),
                  JoinEntryRow("shop", "bob", "pw2", ""), JoinEntryRow(Sjis("銀行"), "carol", "pw3", "")},
@@ -28,12 +28,12 @@ class TstFind : public QObject {
             for (int t = 0; t < 3; ++t)
                 for (int r = 1; r <= tabs[t].size(); ++r) SaveEntryRow(*store, t, tabs[t], r);
         }
-        TVorPs1 *w = f.StartOpen(config);
+        MainWindow *w = f.StartOpen(config);
         if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
         return w;
     }
-    static QLineEdit *Field(TVorPs1 *w) { return w->findBar->findChild<QLineEdit *>(QStringLiteral("findField")); }
-    static QString Status(TVorPs1 *w) { return w->findBar->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
+    static QLineEdit *Field(MainWindow *w) { return w->findBar->findChild<QLineEdit *>(QStringLiteral("findField")); }
+    static QString Status(MainWindow *w) { return w->findBar->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
     static void Type(QWidget *target, const QString &text)
     {
         // keyClicks takes ASCII only; other text comes as an input method commits it.
@@ -46,7 +46,7 @@ private slots:
     void ctrlFOpensTheBarAndEscClosesIt()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->DrawG1->setFocus();
         QTest::keyClick(w->DrawG1, Qt::Key_F, Qt::ControlModifier);
         QVERIFY(w->findBar && w->findBar->isVisible());
@@ -93,7 +93,7 @@ private slots:
         QFETCH(int, tab);
         QFETCH(int, row);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->PageC1->setCurrentIndex(fromTab);
         w->GridOfTag(fromTab)->SetRow(fromRow);
         QModelIndex cell = w->GridOfTag(fromTab)->currentIndex();
@@ -127,7 +127,7 @@ private slots:
     void japaneseText()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->openFindBar();
         Type(Field(w), QString::fromUtf8("銀"));
         QTest::keyClick(Field(w), Qt::Key_Return);
@@ -141,7 +141,7 @@ private slots:
     void notOnTheSettingsPage()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->openFindBar();
         QVERIFY(w->findBar->isVisible());
         w->PageC1->setCurrentIndex(3);
@@ -175,7 +175,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QByteArray, written);
         TWindowFixture f;
-        TVorPs1 *w = Open(f, config);
+        MainWindow *w = Open(f, config);
         QCOMPARE(w->clipSecondsSpin->Value(), shown);
         QCOMPARE(w->clipSecondsLabel->text(), QString::fromUtf8("クリップボード消去（秒）"));
         QCOMPARE(w->clipSecondsLabel->buddy(), w->clipSecondsSpin);
@@ -191,7 +191,7 @@ private slots:
     void clipboardSecondsSpinFollowsTheCellHeight()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->PageC1->setCurrentIndex(3);
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->Spin9->setFocus();
@@ -211,7 +211,7 @@ private slots:
     void copiedPasswordLeavesTheClipboard()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f, "ClipSec=1\r\n");
+        MainWindow *w = Open(f, "ClipSec=1\r\n");
         QClipboard *clipboard = QGuiApplication::clipboard();
         w->UP1Click(w->UP1);
         QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
@@ -240,7 +240,7 @@ private slots:
     void neverWithZero()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f, "ClipSec=0\r\n");
+        MainWindow *w = Open(f, "ClipSec=0\r\n");
         w->UP1Click(w->UP1);
         QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
         QVERIFY(!w->clipboardEraser->pending());
@@ -254,7 +254,7 @@ private slots:
     {
         // Row 2 of tab 2 has an empty user ID; copy it as if it were a secret.
         TWindowFixture f;
-        TVorPs1 *w = Open(f, "ClipSec=1\r\n");
+        MainWindow *w = Open(f, "ClipSec=1\r\n");
         QGuiApplication::clipboard()->clear();
         w->SetClipboardText({}, true);
         QVERIFY(!w->clipboardEraser->pending());

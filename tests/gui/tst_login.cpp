@@ -13,7 +13,7 @@ class TstLogin : public QObject {
 
     static void StorePassword(TWindowFixture &f, const QByteArray &password)
     {
-        auto store = TQelRegIni::Create(f.Ini);
+        auto store = SectionStore::Create(f.Ini);
         store->WriteScrambled("Config", "pPass", password);
     }
 
@@ -28,7 +28,7 @@ class TstLogin : public QObject {
         return {TWindowFixture::ReadFile(f.Ini), TWindowFixture::ReadFile(f.Sec)};
     }
 
-    static void Type(TVorPs1 *w, const QString &text)
+    static void Type(MainWindow *w, const QString &text)
     {
         w->Edit9->setText(text);
         QTest::keyClick(w->Edit9, Qt::Key_Return);
@@ -38,7 +38,7 @@ private slots:
     void firstPasswordIsAskedForAndStoredTrimmed()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         QCOMPARE(w->Edit9->echoMode(), QLineEdit::Normal);
 
@@ -80,7 +80,7 @@ private slots:
         QFETCH(bool, ends);
         TWindowFixture f;
         const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=x\r\n\r\n");
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QCOMPARE(w->Edit9->echoMode(), QLineEdit::Password);
         w->Check3->setChecked(true);  // the box changes nothing for a refused password
         Type(w, typed);
@@ -100,7 +100,7 @@ private slots:
     {
         TWindowFixture f;
         StorePassword(f, "ab");
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         Type(w, QStringLiteral("newpass"));
         QVERIFY(w->FMainOpen);
@@ -112,7 +112,7 @@ private slots:
     {
         TWindowFixture f;
         StorePassword(f, "Secret1");
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         w->Check3->setChecked(true);
         Type(w, QStringLiteral("Secret1"));
         QVERIFY(w->FMainOpen);
@@ -122,7 +122,7 @@ private slots:
         f.Close();
 
         // The next start opens the account view directly.
-        TVorPs1 *again = f.Start();
+        MainWindow *again = f.Start();
         QVERIFY(again->FMainOpen);
         QVERIFY(again->PageC1->isVisible());
     }
@@ -130,7 +130,7 @@ private slots:
     void noPasswordModeWithoutStoredPasswordTakesAnything()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         w->Check3->setChecked(true);
         Type(w, QString());
         QVERIFY(w->FMainOpen);
@@ -152,7 +152,7 @@ private slots:
         QFETCH(bool, fromAccountView);
         TWindowFixture f;
         const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=bank\r\n\r\n");
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         if (fromAccountView) Type(w, QStringLiteral("Secret1"));
         Seams::PushBoxAnswer(answer);
         w->N6->trigger();
@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);  // the accounts stay
         if (answer == IDYES && fromAccountView) {
             QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
-            TVorPs1 *again = f.Start();
+            MainWindow *again = f.Start();
             QCOMPARE(again->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         } else if (!fromAccountView) {
             // Nothing chosen in the login view reaches the file.
@@ -178,7 +178,7 @@ private slots:
     {
         TWindowFixture f;
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         w->Edit9->setText(QStringLiteral("abc"));
         f.Close();
         QVERIFY(!QFile::exists(f.Ini));
@@ -189,7 +189,7 @@ private slots:
     void minimumSizeAppliesOnlyToTheAccountView()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QVERIFY(w->minimumWidth() < 400);
         w->Edit9->setText(QStringLiteral("abc"));
         w->Speed1Click();
@@ -209,7 +209,7 @@ private slots:
         QFile::setPermissions(f.Ini, QFileDevice::WriteOwner);
         QFile probe(f.Ini);
         if (probe.open(QIODevice::ReadOnly)) QSKIP("this user reads any file (root)");
-        TVorPs1 *w = new TVorPs1(f.Ini, f.Sec);
+        MainWindow *w = new MainWindow(f.Ini, f.Sec);
         QVERIFY(!w->Created());
         QCOMPARE(Seams::TakeShownBoxes().size(), 1);
         delete w;
@@ -234,7 +234,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QStringList notices;
         TEdit::RefusalNotice = [&](QWidget *, const QString &m) { notices << m; };
         w->Edit9->setFocus();
@@ -250,7 +250,7 @@ private slots:
     void startupPasswordFieldTakesAtMost28Bytes()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("あいうえおかきくけこさしすせ"));  // 28 bytes
         QCoreApplication::sendEvent(w->Edit9, &commit);
@@ -263,7 +263,7 @@ private slots:
     {
         TWindowFixture f;
         StorePassword(f, "Secret1");
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         QTest::keyClicks(w->Edit9, QStringLiteral("abc"));
         QCOMPARE(w->Edit9->displayText(), QStringLiteral("***"));
     }
@@ -296,7 +296,7 @@ private slots:
         QFETCH(QString, pasted);
         QFETCH(QString, after);
         TWindowFixture f;
-        TVorPs1 *w = f.Start();
+        MainWindow *w = f.Start();
         w->Edit9->setText(before);
         w->Edit9->setCursorPosition(cursor);
         if (selectAll) w->Edit9->selectAll();

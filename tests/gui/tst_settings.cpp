@@ -14,10 +14,10 @@ using namespace Platform;
 class TstSettings : public QObject {
     Q_OBJECT
 
-    TVorPs1 *Open(TWindowFixture &f, const QByteArray &config = {})
+    MainWindow *Open(TWindowFixture &f, const QByteArray &config = {})
     {
         {
-            auto store = TQelRegIni::Create(f.Sec);
+            auto store = SectionStore::Create(f.Sec);
             TEntryList l = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
                             JoinEntryRow("shop", "u2", "pw2", ""), JoinEntryRow(Sjis("銀行"), "u3", "pw3", "")};
             for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
@@ -29,7 +29,7 @@ private slots:
     void enteringFillsTheFieldsAndTakesTheMenuAway()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->DrawG1->SetRow(3);
         w->PageC1->setCurrentIndex(3);
         QVERIFY(w->FInSettings);
@@ -69,7 +69,7 @@ private slots:
         QFETCH(int, lastFilled);
         QFETCH(int, expected);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->FRows1 = TEntryList(8, ",,,,");
         if (lastFilled) w->FRows1[lastFilled - 1] = JoinEntryRow("abc", "", "", "");
         w->PageC1->setCurrentIndex(3);
@@ -91,7 +91,7 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(int, expected);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->FRows1 = TEntryList(6, ",,,,");
         w->FRows1[3] = JoinEntryRow(name, "", "", "");
         w->PageC1->setCurrentIndex(3);
@@ -103,7 +103,7 @@ private slots:
     void leavingAppliesCellHeightPasswordLengthAndNames()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->PageC1->setCurrentIndex(3);
         w->Spin9->SetValue(12);
         w->Spin8->SetValue(0);
@@ -126,7 +126,7 @@ private slots:
     void gridsAreNamedAfterTheirTabs()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
         auto names = [w] {
             QStringList out;
             for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3})
@@ -146,7 +146,7 @@ private slots:
     void shortcutsOfTheButtonsWithoutFocus()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->Button2->text(), QStringLiteral("PW生成"));
@@ -183,7 +183,7 @@ private slots:
     void saveWritesTheRowAtOnceAndReturnsToItsTab()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->PageC1->setCurrentIndex(1);  // tab 2 painted last
         w->DrawG2->SetRow(2);
         w->PageC1->setCurrentIndex(3);
@@ -207,7 +207,7 @@ private slots:
     void saveOnARowWithoutEntryFillsTheListUpToIt()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->FRows1.resize(2);
         w->DrawG1->SetRow(5);
         w->PageC1->setCurrentIndex(3);
@@ -224,7 +224,7 @@ private slots:
         TWindowFixture f;
         // 0x81 0x20 does not decode, yet the user did not touch it.
         f.WriteFile(f.Sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->PageC1->setCurrentIndex(3);
         w->Edit1->setText(QStringLiteral("renamed"));
         w->Button1->click();
@@ -248,7 +248,7 @@ private slots:
         QFETCH(QString, length);
         QFETCH(int, expected);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->PageC1->setCurrentIndex(3);
         w->Spin8->lineEdit()->setText(length);
         w->Button2->click();
@@ -264,7 +264,7 @@ private slots:
     void generatorUsesEveryLetterAndDigit()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         QSet<char> seen;
         QHash<char, int> counts;
         const int n = 62 * 400;
@@ -277,7 +277,7 @@ private slots:
     void tabbingIntoAFieldSelectsNothing()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->PageC1->setCurrentIndex(3);
@@ -291,7 +291,7 @@ private slots:
     void passwordMask()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->Check1->setChecked(true);
         QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
         w->Edit3->setText(QStringLiteral("pw1"));
@@ -304,7 +304,7 @@ private slots:
     void passwordPasteKeepsWhatFits()
     {
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->PageC1->setCurrentIndex(3);
         w->Edit3->setFocus();
         w->Edit3->selectAll();
@@ -330,7 +330,7 @@ private slots:
         QFETCH(bool, focused);
         QFETCH(int, expected);
         TWindowFixture f;
-        TVorPs1 *w = Open(f);
+        MainWindow *w = Open(f);
         w->PageC1->setCurrentIndex(3);
         QApplication::setActiveWindow(w);
         auto *s = w->findChild<TSpinEdit *>(spin);
@@ -353,7 +353,7 @@ private slots:
     void fontIsWrittenAtOnce()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
         Seams::PushFontAnswer(false);
@@ -366,14 +366,14 @@ private slots:
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
         QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
-        TVorPs1 *again = f.Start();
+        MainWindow *again = f.Start();
         QCOMPARE(again->font().pointSize(), 11);
     }
 
     void backupBoxAsksForAFolder()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("Bak=/tmp/old\r\n");
+        MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
         Seams::PushFolderAnswer(false);
         w->Check2->setChecked(true);
         QVERIFY(!w->Check2->isChecked());
@@ -406,7 +406,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(bool, taken);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen("Bak=/tmp/old\r\n");
+        MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
         const QString folder = f.Dir.filePath(name);
         Seams::PushFolderAnswer(true, folder);
         w->Check2->setChecked(true);
@@ -436,7 +436,7 @@ private slots:
     {
         QFETCH(int, modifiers);
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         w->PageC1->setCurrentIndex(3);
@@ -456,7 +456,7 @@ private slots:
     void closingOnTheSettingsPageKeepsUnappliedRowCounts()
     {
         TWindowFixture f;
-        TVorPs1 *w = f.StartOpen();
+        MainWindow *w = f.StartOpen();
         w->PageC1->setCurrentIndex(3);
         w->Spin1->SetValue(20);
         w->Spin8->SetValue(12);

@@ -1,7 +1,7 @@
 // Entry rows: loading and saving the account sections, and the list edits.
 #include "CommaText.h"
 #include "EntryRows.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -13,9 +13,9 @@ using Items = QList<QByteArray>;
 
 namespace {
 
-std::unique_ptr<TQelRegIni> MemoryStore()
+std::unique_ptr<SectionStore> MemoryStore()
 {
-    auto store = TQelRegIni::Create(QString());
+    auto store = SectionStore::Create(QString());
     store->WriteOnDestroy = false;
     return store;
 }
@@ -28,7 +28,7 @@ TEntryList Rows(std::initializer_list<const char *> names)
     return list;
 }
 
-bool HasSection(const TQelRegIni &store, const QByteArray &section)
+bool HasSection(const SectionStore &store, const QByteArray &section)
 {
     return store.BuildText().contains("\r\n[" + section + "]\r\n") || store.BuildText().startsWith("[" + section + "]\r\n");
 }
@@ -65,7 +65,7 @@ void TestEntryRows::sectionName()
 void TestEntryRows::loadWithoutFile()
 {
     QTemporaryDir dir;
-    auto store = TQelRegIni::Create(dir.filePath(QStringLiteral("none.sec")));
+    auto store = SectionStore::Create(dir.filePath(QStringLiteral("none.sec")));
     QVERIFY(store);
     for (int tab = 0; tab < 3; ++tab) {
         TEntryList list;
@@ -252,7 +252,7 @@ void TestEntryRows::fileRoundTrip()
     const TEntryList tab2 = Rows({"b1", "b2", "b3"});
     const TEntryList tab3{JoinEntryRow("", "", "only a password", "")};
     {
-        auto store = TQelRegIni::Create(path);
+        auto store = SectionStore::Create(path);
         QVERIFY(store);
         SaveAllEntryRows(*store, tab1, tab2, tab3);
     }
@@ -265,7 +265,7 @@ void TestEntryRows::fileRoundTrip()
     QVERIFY(!file.contains(kana));
     QVERIFY(!file.contains("only a password"));
 
-    auto store = TQelRegIni::Create(path);
+    auto store = SectionStore::Create(path);
     QVERIFY(store);
     TEntryList loaded1, loaded2, loaded3;
     LoadEntryList(*store, 0, int(tab1.size()), loaded1);

@@ -123,7 +123,7 @@ void TestFindText::clipboardSeconds()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("v.ini"));
     if (!file.isEmpty()) QVERIFY(WriteAll(path, file));
-    auto ini = TQelRegIni::Create(path);
+    auto ini = SectionStore::Create(path);
     QVERIFY(ini);
     QCOMPARE(ReadClipboardSeconds(*ini), expected);
     // Written back as read; a negative value never reaches the file.

@@ -1,5 +1,5 @@
 // Scrambled values and the generator behind them.
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 #include <QtTest>
@@ -19,9 +19,9 @@ QByteArray FourteenKana()
     return s;
 }
 
-std::unique_ptr<TQelRegIni> NewStore()
+std::unique_ptr<SectionStore> NewStore()
 {
-    auto store = TQelRegIni::Create(QString());
+    auto store = SectionStore::Create(QString());
     store->WriteOnDestroy = false;
     return store;
 }
@@ -118,14 +118,14 @@ void TestScramble::textFormat()
 
     uint32_t state = tick;
     for (int i = 0; i < 128; ++i)
-        state = state * TQelRegIni::Multiplier + TQelRegIni::Addend;
+        state = state * SectionStore::Multiplier + SectionStore::Addend;
     QCOMPARE(header & 0xFFE0, state & 0xFFE0);
 
     // Group 0 carries "ab" under the first step from S0; group 1 carries "c" and a filler byte.
     state = header & 0xFFE0;
-    state = state * TQelRegIni::Multiplier + TQelRegIni::Addend;
+    state = state * SectionStore::Multiplier + SectionStore::Addend;
     QCOMPARE((numbers[1].toUInt() ^ (state >> 12)) & 0xFFFF, uint32_t('a' | ('b' << 8)));
-    state = state * TQelRegIni::Multiplier + TQelRegIni::Addend;
+    state = state * SectionStore::Multiplier + SectionStore::Addend;
     QCOMPARE((numbers[2].toUInt() ^ (state >> 12)) & 0xFF, uint32_t('c'));
 }
 
@@ -201,8 +201,8 @@ void TestScramble::missingKey()
 // factor of 2^32).
 void TestScramble::fullPeriod()
 {
-    static_assert(TQelRegIni::Addend % 2 == 1);
-    static_assert((TQelRegIni::Multiplier - 1) % 4 == 0);
+    static_assert(SectionStore::Addend % 2 == 1);
+    static_assert((SectionStore::Multiplier - 1) % 4 == 0);
 
     // The same conditions give the low 16 bits of the state, an LCG modulo
     // 2^16 of its own, the full period of 65536: check that one by walking it.

@@ -1,7 +1,7 @@
-// TQelRegIni as a section store: reading the file, lookups, typed values and
+// SectionStore as a section store: reading the file, lookups, typed values and
 // write-if-changed.
-#include "RegIni2.h"
-#include "TStringLX.h"
+#include "SectionStore.h"
+#include "LineFile.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -48,7 +48,7 @@ private slots:
     void strayLinesTakeLittleMemory();
 
 private:
-    std::unique_ptr<TQelRegIni> StoreWith(const QByteArray &bytes);
+    std::unique_ptr<SectionStore> StoreWith(const QByteArray &bytes);
     QTemporaryDir m_dir;
     QString m_path;
     int m_reports = 0;
@@ -59,20 +59,20 @@ void TestStore::init()
     m_path = m_dir.filePath(QStringLiteral("%1.ini").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile::remove(m_path);
     m_reports = 0;
-    TStringLX::SetWriteErrorHandler([this](const QString &) { ++m_reports; });
+    LineFile::SetWriteErrorHandler([this](const QString &) { ++m_reports; });
 }
 
 void TestStore::cleanup()
 {
-    TStringLX::SetWriteErrorHandler({});
+    LineFile::SetWriteErrorHandler({});
 }
 
-std::unique_ptr<TQelRegIni> TestStore::StoreWith(const QByteArray &bytes)
+std::unique_ptr<SectionStore> TestStore::StoreWith(const QByteArray &bytes)
 {
     if (!WriteAll(m_path, bytes))
         return nullptr;
     QString error;
-    auto store = TQelRegIni::Create(m_path, &error);
+    auto store = SectionStore::Create(m_path, &error);
     if (!store)
         qWarning() << error;
     return store;
@@ -132,17 +132,17 @@ void TestStore::canonicalFileIsNotRewritten()
 void TestStore::missingFileOrFolderIsEmpty()
 {
     QString error;
-    auto missing = TQelRegIni::Create(m_dir.filePath(QStringLiteral("none.ini")), &error);
+    auto missing = SectionStore::Create(m_dir.filePath(QStringLiteral("none.ini")), &error);
     QVERIFY(missing);
     QVERIFY(error.isEmpty());
     QCOMPARE(missing->BuildText(), QByteArray());
 
     QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
-    auto folder = TQelRegIni::Create(m_dir.filePath(QStringLiteral("folder.ini")), &error);
+    auto folder = SectionStore::Create(m_dir.filePath(QStringLiteral("folder.ini")), &error);
     QVERIFY(folder);
     QVERIFY(error.isEmpty());
 
-    auto unnamed = TQelRegIni::Create(QString(), &error);
+    auto unnamed = SectionStore::Create(QString(), &error);
     QVERIFY(unnamed);
     QCOMPARE(unnamed->ReadString("A", "k", "d"), QByteArray("d"));
 }
@@ -153,7 +153,7 @@ void TestStore::unreadableFileFailsCreate()
     if (!QFileInfo(path).isFile())
         QSKIP("needs /proc/self/mem");
     QString error;
-    QVERIFY(!TQelRegIni::Create(path, &error));
+    QVERIFY(!SectionStore::Create(path, &error));
     QVERIFY(!error.isEmpty());
 }
 
@@ -183,7 +183,7 @@ void TestStore::lookupRules()
 
 void TestStore::readStringTrimsAndCuts()
 {
-    auto store = TQelRegIni::Create(m_path);
+    auto store = SectionStore::Create(m_path);
     QVERIFY(store);
     store->WriteString("A", "k", "  lead and trail \t\x01\x1f ");
     QCOMPARE(store->ReadString("A", "k", ""), QByteArray("  lead and trail"));
@@ -229,7 +229,7 @@ void TestStore::readInteger()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
-    auto store = TQelRegIni::Create(m_path);
+    auto store = SectionStore::Create(m_path);
     QVERIFY(store);
     store->WriteString("Config", "Keta", value);
     QCOMPARE(store->ReadInteger("Config", "Keta", 99), expected);
@@ -253,7 +253,7 @@ void TestStore::readBool()
 {
     QFETCH(QByteArray, value);
     QFETCH(bool, expected);
-    auto store = TQelRegIni::Create(m_path);
+    auto store = SectionStore::Create(m_path);
     QVERIFY(store);
     store->WriteString("Config", "nPass", value);
     QCOMPARE(store->ReadBool("Config", "nPass"), expected);
@@ -262,7 +262,7 @@ void TestStore::readBool()
 
 void TestStore::writeTypedValues()
 {
-    auto store = TQelRegIni::Create(m_path);
+    auto store = SectionStore::Create(m_path);
     QVERIFY(store);
     store->WriteInteger("C", "a", -2147483647 - 1);
     store->WriteInteger("C", "b", 680);
@@ -315,7 +315,7 @@ void TestStore::unchangedStoreLeavesFileAlone()
     }
     const auto inode = QFileInfo(m_path).fileTime(QFileDevice::FileMetadataChangeTime);
     {
-        auto store = TQelRegIni::Create(m_path);
+        auto store = SectionStore::Create(m_path);
         QVERIFY(store);
         store->WriteString("Config", "Keta", "8");  // same text
         store->WriteString("Config", "Tmp", "1");   // changed and changed back
@@ -343,14 +343,14 @@ void TestStore::erasedStoreWritesEmptyFile()
 void TestStore::emptyStoreCreatesNoFile()
 {
     {
-        auto store = TQelRegIni::Create(m_path);
+        auto store = SectionStore::Create(m_path);
         QVERIFY(store);
         store->WriteString("A", "k", "v");
         store->EraseSection("A");
     }
     QVERIFY(!QFileInfo::exists(m_path));
     {
-        auto store = TQelRegIni::Create(m_path);
+        auto store = SectionStore::Create(m_path);
         store->WriteString("A", "k", "v");
     }
     QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=v\r\n\r\n"));
@@ -367,9 +367,9 @@ void TestStore::writeErrorReportedOncePerText()
     QVERIFY(WriteAll(plainFile, "keep"));
     const QString path = plainFile + QStringLiteral("/VorPass.sec");
     QStringList reported;
-    TStringLX::SetWriteErrorHandler([&](const QString &fileName) { reported.append(fileName); });
+    LineFile::SetWriteErrorHandler([&](const QString &fileName) { reported.append(fileName); });
     {
-        auto store = TQelRegIni::Create(path);
+        auto store = SectionStore::Create(path);
         QVERIFY(store);
         store->WriteString("A1", "Name", "x");
         store->UpdateFile();
@@ -389,7 +389,7 @@ void TestStore::writeOnDestroyOff()
 {
     QVERIFY(WriteAll(m_path, "[A]\r\nk=1\r\n\r\n"));
     {
-        auto store = TQelRegIni::Create(m_path);
+        auto store = SectionStore::Create(m_path);
         store->WriteString("A", "k", "2");
         store->WriteOnDestroy = false;
     }
@@ -402,8 +402,8 @@ void TestStore::readErrorNamesTheFile_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("over the bound") << TStringLX::MaxFileBytes + 1 << QStringLiteral("16 MB");
-    QTest::newRow("far over the bound") << TStringLX::MaxFileBytes * 4 << QStringLiteral("16 MB");
+    QTest::newRow("over the bound") << LineFile::MaxFileBytes + 1 << QStringLiteral("16 MB");
+    QTest::newRow("far over the bound") << LineFile::MaxFileBytes * 4 << QStringLiteral("16 MB");
     QTest::newRow("unreadable") << qint64(-1) << QString();
 }
 
@@ -426,7 +426,7 @@ void TestStore::readErrorNamesTheFile()
         QVERIFY(f.resize(size));  // sparse: no disk space taken
     }
     const QFileInfo before(m_path);
-    QVERIFY(!TQelRegIni::Create(relative, &error));
+    QVERIFY(!SectionStore::Create(relative, &error));
     QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QFileInfo(m_path).size(), before.size());
@@ -453,7 +453,7 @@ void TestStore::strayLinesTakeLittleMemory()
 #endif
     QFETCH(QByteArray, line);
     QFETCH(int, timesFile);
-    const qint64 size = TStringLX::MaxFileBytes - line.size();
+    const qint64 size = LineFile::MaxFileBytes - line.size();
     QByteArray bytes;
     bytes.reserve(size + line.size());
     while (bytes.size() + line.size() <= size)
@@ -479,7 +479,7 @@ void TestStore::strayLinesTakeLittleMemory()
         if (::setrlimit(RLIMIT_DATA, &lim) != 0)
             ::_exit(4);
         try {
-            auto store = TQelRegIni::Create(m_path);
+            auto store = SectionStore::Create(m_path);
             if (!store)
                 ::_exit(5);
             store->WriteOnDestroy = false;

@@ -1,29 +1,29 @@
-// TVorPs1: moving the accounts out to a CSV file and in from one. The rules
+// MainWindow: moving the accounts out to a CSV file and in from one. The rules
 // live in the core (CsvAccounts); here are the dialogs and the grids.
 #include <QDir>
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
 #include "CsvText.h"
-#include "Psmain.h"
+#include "MainWindow.h"
 
 namespace {
 
 TAnsiCodec ProgramCodec() { return {Platform::ToAnsi, Platform::FromAnsi}; }
 
-int Box(TVorPs1 *w, const QString &text, unsigned flags)
+int Box(MainWindow *w, const QString &text, unsigned flags)
 {
-    return Platform::MessageBox(w, text, QString::fromUtf8(TVorPs1::Caption), flags);
+    return Platform::MessageBox(w, text, QString::fromUtf8(MainWindow::Caption), flags);
 }
 
-TAccountTabs AccountTabs(const TVorPs1 *w)
+TAccountTabs AccountTabs(const MainWindow *w)
 {
     return {{w->FRows1, w->FRows2, w->FRows3}, {w->Edit6->text(), w->Edit7->text(), w->Edit8->text()}};
 }
 
 }  // namespace
 
-void TVorPs1::exportCsv()
+void MainWindow::exportCsv()
 {
     if (!FMainOpen || FInSettings) return;
     const int answer =
@@ -46,7 +46,7 @@ void TVorPs1::exportCsv()
         out.Damaged.isEmpty() ? Platform::MB_ICONINFORMATION : Platform::MB_ICONWARNING);
 }
 
-void TVorPs1::importCsv()
+void MainWindow::importCsv()
 {
     if (!FMainOpen || FInSettings || !FSecIni) return;
     QString path = QDir::homePath();

@@ -1,17 +1,17 @@
-// TVorPs1: the login view, the startup password gate and its reset.
+// MainWindow: the login view, the startup password gate and its reset.
 #include <QCheckBox>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
-#include "Psmain.h"
+#include "MainWindow.h"
 #include "Util.h"
 
 
 // A stored password counts only from 3 bytes on.
 static bool HasStartPassword(const QByteArray &p) { return p.size() >= 3; }
 
-void TVorPs1::FormShow()
+void MainWindow::FormShow()
 {
     if (!FCreated) return;
     if (Check3->isChecked()) {
@@ -25,7 +25,7 @@ void TVorPs1::FormShow()
     Edit9->setFocus();
 }
 
-void TVorPs1::Speed1Click()
+void MainWindow::Speed1Click()
 {
     if (FMainOpen || !FCreated) return;
     const QByteArray t = TrimBytes(Edit9->Bytes());
@@ -62,7 +62,7 @@ void TVorPs1::Speed1Click()
     }
 }
 
-void TVorPs1::N6Click()
+void MainWindow::N6Click()
 {
     if (!FConfigIni) return;
     int answer = Platform::MessageBox(this, U("このソフト起動時のパスワードをリセットしますか？"),
@@ -74,4 +74,4 @@ void TVorPs1::N6Click()
     close();
 }
 
-void TVorPs1::Exit1Click() { close(); }
+void MainWindow::Exit1Click() { close(); }

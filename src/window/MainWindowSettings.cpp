@@ -1,4 +1,4 @@
-// TVorPs1: the settings page: editing a row, common settings, generator.
+// MainWindow: the settings page: editing a row, common settings, generator.
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -9,7 +9,7 @@
 #include <QTabWidget>
 
 #include "CommaText.h"
-#include "Psmain.h"
+#include "MainWindow.h"
 #include "Shell.h"
 #include "Util.h"
 
@@ -41,7 +41,7 @@ TSpinEdit *MakeSpin(const char *name, QWidget *parent, int x, int y, int w, int 
 }
 }  // namespace
 
-void TVorPs1::CreateSettingsPage()
+void MainWindow::CreateSettingsPage()
 {
     // The page scrolls when the window is smaller than its controls (the
     // default window is), so no setting is ever out of reach.
@@ -123,14 +123,14 @@ void TVorPs1::CreateSettingsPage()
                         Edit6, Edit7, Edit8};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
-    connect(Button1, &QPushButton::clicked, this, &TVorPs1::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TVorPs1::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TVorPs1::Button3Click);
-    connect(Check1, &QCheckBox::toggled, this, &TVorPs1::Check1Click);
-    connect(Check2, &QCheckBox::toggled, this, &TVorPs1::Check2Click);
+    connect(Button1, &QPushButton::clicked, this, &MainWindow::Button1Click);
+    connect(Button2, &QPushButton::clicked, this, &MainWindow::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &MainWindow::Button3Click);
+    connect(Check1, &QCheckBox::toggled, this, &MainWindow::Check1Click);
+    connect(Check2, &QCheckBox::toggled, this, &MainWindow::Check2Click);
 }
 
-void TVorPs1::PageC1Change()
+void MainWindow::PageC1Change()
 {
     if (!FMainOpen) return;
     if (PageC1->currentIndex() < 3) {
@@ -157,7 +157,7 @@ void TVorPs1::PageC1Change()
     Edit1->setFocus();  // ready to type
 }
 
-void TVorPs1::LeaveSettings()
+void MainWindow::LeaveSettings()
 {
     FInSettings = false;
     struct Tab {
@@ -184,7 +184,7 @@ void TVorPs1::LeaveSettings()
     PageC1->setTabText(3, U("設定"));
 }
 
-void TVorPs1::Button1Click()
+void MainWindow::Button1Click()
 {
     if (!FCurGrid || !FCurRows || !FInSettings) return;
     FWork = {Edit1->Bytes(), Edit2->Bytes(), Edit3->Bytes(), Edit4->Bytes(), QByteArray()};
@@ -201,9 +201,9 @@ void TVorPs1::Button1Click()
     FCurGrid->setFocus();
 }
 
-void TVorPs1::Check1Click() { Edit3->setEchoMode(Check1->isChecked() ? QLineEdit::Password : QLineEdit::Normal); }
+void MainWindow::Check1Click() { Edit3->setEchoMode(Check1->isChecked() ? QLineEdit::Password : QLineEdit::Normal); }
 
-char TVorPs1::RandomPasswordChar()
+char MainWindow::RandomPasswordChar()
 {
     // From the system's cryptographic source, each of the 62 letters and digits
     // equally likely (bounded() rejects the biased range).
@@ -211,7 +211,7 @@ char TVorPs1::RandomPasswordChar()
     return alphabet[QRandomGenerator::system()->bounded(62)];
 }
 
-void TVorPs1::Button2Click()
+void MainWindow::Button2Click()
 {
     // Far above any useful password; a huge "Keta" would hang the window.
     const int length = qMin(Spin8->Value(), MaxGeneratedLength);
@@ -221,7 +221,7 @@ void TVorPs1::Button2Click()
     SetClipboardText(s, true);
 }
 
-void TVorPs1::Button3Click()
+void MainWindow::Button3Click()
 {
     QFont f = font();
     if (!Platform::PickFont(this, f)) return;
@@ -237,7 +237,7 @@ void TVorPs1::Button3Click()
     Button2->resize(Button2->width(), Edit5->height());
 }
 
-void TVorPs1::Check2Click()
+void MainWindow::Check2Click()
 {
     if (!FMainOpen || !Check2->isChecked()) return;
     QString folder = Check2Hint;
@@ -261,7 +261,7 @@ void TVorPs1::Check2Click()
     }
 }
 
-void TVorPs1::FormKeyDown(int key)
+void MainWindow::FormKeyDown(int key)
 {
     if (key == Qt::Key_F1) OpenDocument(HelpPageAddress() + "#Set");
 }

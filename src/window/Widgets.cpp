@@ -14,15 +14,15 @@
 
 #include "CommaText.h"
 #include "Platform.h"
-#include "Psmain.h"
-#include "RegIni2.h"
+#include "MainWindow.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 // ---------------------------------------------------------------- TEdit
 
 std::function<void(QWidget *, const QString &)> TEdit::RefusalNotice =
     [](QWidget *w, const QString &message) {
-        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(TVorPs1::Caption),
+        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(MainWindow::Caption),
                              Platform::MB_ICONWARNING);
     };
 
@@ -214,7 +214,7 @@ int TSpinEdit::Value() const
 {
     QByteArray bytes;
     if (!Platform::ToAnsi(text(), &bytes)) return 0;
-    return TQelRegIni::StrToIntOrZero(bytes);
+    return SectionStore::StrToIntOrZero(bytes);
 }
 
 void TSpinEdit::SetValue(int value) { lineEdit()->setText(QString::number(value)); }

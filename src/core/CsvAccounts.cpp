@@ -2,7 +2,7 @@
 
 #include "CommaText.h"
 #include "CsvText.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 #include <algorithm>
@@ -88,7 +88,7 @@ public:
         QByteArray items[4];
         for (int k = 0; k < 4; ++k) {
             const TCsvRefusal tooLong = k == 2 ? TCsvRefusal::PasswordTooLong : TCsvRefusal::TooLong;
-            const qsizetype limit = k == 2 ? TQelRegIni::MaxScrambledBytes : TQelRegIni::MaxValueBytes;
+            const qsizetype limit = k == 2 ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
             // A character takes at most 4 bytes in UTF-8 and at least 1 in the
             // code page: a field this long cannot fit, whatever it holds.
             if (rec.Fields[at[k]].size() > 4 * limit)
@@ -219,8 +219,8 @@ QString CsvRefusalText(const TCsvRefusedRow &row)
     case TCsvRefusal::MissingFields: reason = U("列が足りません"); break;
     case TCsvRefusal::ControlChar: reason = U("改行や制御文字があります"); break;
     case TCsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.Detail); break;
-    case TCsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(TQelRegIni::MaxValueBytes); break;
-    case TCsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(TQelRegIni::MaxScrambledBytes); break;
+    case TCsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
+    case TCsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
     case TCsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(MaxSavedRow)); break;
     }
     return U("%1行目: %2").arg(QString::number(row.Line), reason);

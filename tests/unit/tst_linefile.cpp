@@ -1,5 +1,5 @@
-// TStringLX: line splitting on load, and the safe save with its error report.
-#include "TStringLX.h"
+// LineFile: line splitting on load, and the safe save with its error report.
+#include "LineFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,12 +54,12 @@ private:
 void TestStringLX::init()
 {
     m_reported.clear();
-    TStringLX::SetWriteErrorHandler([this](const QString &fileName) { m_reported.append(fileName); });
+    LineFile::SetWriteErrorHandler([this](const QString &fileName) { m_reported.append(fileName); });
 }
 
 void TestStringLX::cleanup()
 {
-    TStringLX::SetWriteErrorHandler({});
+    LineFile::SetWriteErrorHandler({});
 }
 
 void TestStringLX::splitLines_data()
@@ -83,12 +83,12 @@ void TestStringLX::splitLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Lines, lines);
-    QCOMPARE(TStringLX::SplitLines(bytes), lines);
+    QCOMPARE(LineFile::SplitLines(bytes), lines);
 }
 
 void TestStringLX::text()
 {
-    TStringLX list;
+    LineFile list;
     QCOMPARE(list.Text(), QByteArray());
     list.Lines = {"[A]", "", "k=v"};
     QCOMPARE(list.Text(), QByteArray("[A]\r\n\r\nk=v\r\n"));
@@ -100,7 +100,7 @@ void TestStringLX::loadFailsOnUnreadableFile()
     const QString path = QStringLiteral("/proc/self/mem");
     if (!QFileInfo(path).isFile())
         QSKIP("needs /proc/self/mem");
-    TStringLX list;
+    LineFile list;
     list.Lines = {"kept"};
     QString error;
     QVERIFY(!list.LoadFromFile(path, &error));
@@ -115,7 +115,7 @@ void TestStringLX::newFileIsOwnerOnly()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("new.sec"));
     const mode_t oldMask = ::umask(0022);
-    TStringLX list;
+    LineFile list;
     list.Lines = {"[A1]", "Name=x", ""};
     const bool ok = list.SaveToFile(path);
     ::umask(oldMask);
@@ -133,7 +133,7 @@ void TestStringLX::existingFileKeepsItsMode()
     const QString path = dir.filePath(QStringLiteral("old.ini"));
     QVERIFY(WriteAll(path, "old contents that are longer than the new\r\n"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
-    TStringLX list;
+    LineFile list;
     list.Lines = {"new"};
     QVERIFY(list.SaveToFile(path));
     QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
@@ -146,7 +146,7 @@ void TestStringLX::unwritablePathReportsOnce()
     const QString plainFile = dir.filePath(QStringLiteral("notafolder"));
     QVERIFY(WriteAll(plainFile, "x"));
     const QString path = plainFile + QStringLiteral("/vorpass.sec");
-    TStringLX list;
+    LineFile list;
     list.Lines = {"[A1]"};
     QVERIFY(!list.SaveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
@@ -163,7 +163,7 @@ void TestStringLX::readOnlyFolderWritesInPlace()
     const QByteArray old("[A1]\r\nName=old\r\n\r\n");
     QVERIFY(WriteAll(path, old));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    TStringLX list;
+    LineFile list;
     list.Lines = {"[A1]", "Name=new", ""};
     const bool ok = list.SaveToFile(path);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -231,7 +231,7 @@ void TestStringLX::folderOfAnotherUser()
         QVERIFY(::chmod(folder8.constData(), 0555) == 0);
     }
 
-    TStringLX list;
+    LineFile list;
     list.Lines = {"[A1]", "Name=new", QByteArray(fullDisk ? 20000 : 10, 'n'), ""};
     if (root) {
         ::setfsuid(User);
@@ -280,8 +280,8 @@ void TestStringLX::staleTemporaryFiles()
     // The same name as a folder is never touched.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(name));
-    TStringLX::RemoveStaleTemporaryFiles(path);
-    TStringLX::RemoveStaleTemporaryFiles(other.filePath(QStringLiteral("vorpass.sec")));
+    LineFile::RemoveStaleTemporaryFiles(path);
+    LineFile::RemoveStaleTemporaryFiles(other.filePath(QStringLiteral("vorpass.sec")));
     QCOMPARE(QFileInfo::exists(dir.filePath(name)), !removed);
     QVERIFY(QFileInfo(other.filePath(name)).isDir());
     QVERIFY(QFileInfo::exists(path));
@@ -329,7 +329,7 @@ void TestStringLX::fullDiskKeepsOldFile()
             ++blocks;
         QVERIFY(filler.resize(qMax<qint64>(0, blocks - freeKb) * 1024));
     }
-    TStringLX list;
+    LineFile list;
     for (int i = 0; i < textKb; ++i)
         list.Lines.append(QByteArray(1022, 'a'));
     QVERIFY(!list.SaveToFile(path));
@@ -341,9 +341,9 @@ void TestStringLX::fullDiskKeepsOldFile()
 
 void TestStringLX::writeErrorText()
 {
-    QCOMPARE(TStringLX::WriteErrorText(QStringLiteral("/home/u/VorPass.sec")),
+    QCOMPARE(LineFile::WriteErrorText(QStringLiteral("/home/u/VorPass.sec")),
              QStringLiteral("以下のファイルが書き込めません！\r\r/home/u/VorPass.sec"));
 }
 
 QTEST_GUILESS_MAIN(TestStringLX)
-#include "tst_stringlx.moc"
+#include "tst_linefile.moc"

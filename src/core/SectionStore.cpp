@@ -1,6 +1,6 @@
-#include "RegIni2.h"
+#include "SectionStore.h"
 
-#include "TStringLX.h"
+#include "LineFile.h"
 #include "Util.h"
 
 #include <QFile>
@@ -47,34 +47,34 @@ int HexDigit(char c)
 
 }  // namespace
 
-TQelRegIni::TQelRegIni(const QString &fileName) : FFileName(fileName) {}
+SectionStore::SectionStore(const QString &fileName) : FFileName(fileName) {}
 
-std::unique_ptr<TQelRegIni> TQelRegIni::Create(const QString &fileName, QString *error)
+std::unique_ptr<SectionStore> SectionStore::Create(const QString &fileName, QString *error)
 {
-    std::unique_ptr<TQelRegIni> store(new TQelRegIni(fileName));
+    std::unique_ptr<SectionStore> store(new SectionStore(fileName));
     if (!store->LoadFile(error))
         return nullptr;  // nothing loaded and nothing written: the destructor finds no change
     store->FSeed = GetTickCount();
     return store;
 }
 
-TQelRegIni::~TQelRegIni()
+SectionStore::~SectionStore()
 {
     if (WriteOnDestroy)
         UpdateFile();
 }
 
-bool TQelRegIni::LoadFile(QString *error)
+bool SectionStore::LoadFile(QString *error)
 {
     if (!FFileName.isEmpty())
-        TStringLX::RemoveStaleTemporaryFiles(FFileName);
+        LineFile::RemoveStaleTemporaryFiles(FFileName);
     // A missing file, or a folder of that name, is an empty store.
     if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) {
         FSections.clear();
         return true;
     }
     QByteArray bytes;
-    if (!TStringLX::ReadFileBytes(FFileName, &bytes, error))
+    if (!LineFile::ReadFileBytes(FFileName, &bytes, error))
         return false;
     ParseBytes(bytes);
     if (bytes.contains('\0'))
@@ -82,18 +82,18 @@ bool TQelRegIni::LoadFile(QString *error)
     return true;
 }
 
-static TQelRegIni::OriginalKeptHandler &KeptHandler()
+static SectionStore::OriginalKeptHandler &KeptHandler()
 {
-    static TQelRegIni::OriginalKeptHandler handler;
+    static SectionStore::OriginalKeptHandler handler;
     return handler;
 }
 
-void TQelRegIni::SetOriginalKeptHandler(OriginalKeptHandler handler)
+void SectionStore::SetOriginalKeptHandler(OriginalKeptHandler handler)
 {
     KeptHandler() = std::move(handler);
 }
 
-QString TQelRegIni::OriginalKeptText(const QString &fileName, const QString &copyName)
+QString SectionStore::OriginalKeptText(const QString &fileName, const QString &copyName)
 {
     return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
                           "書き込む前に、元のファイルを別の名前で残しました。\r\r")
@@ -102,7 +102,7 @@ QString TQelRegIni::OriginalKeptText(const QString &fileName, const QString &cop
 
 // Copies the file as it is now to a free "<name>.orig" name; false (after
 // reporting) when no copy could be made, so the file is not written.
-bool TQelRegIni::KeepOriginal()
+bool SectionStore::KeepOriginal()
 {
     QFile source(FFileName);
     if (!QFileInfo(FFileName).isFile())
@@ -111,7 +111,7 @@ bool TQelRegIni::KeepOriginal()
     if (source.open(QIODevice::ReadOnly))
         bytes = source.readAll();
     if (!source.isOpen() || source.error() != QFileDevice::NoError) {
-        TStringLX::ReportWriteError(FFileName);
+        LineFile::ReportWriteError(FFileName);
         return false;
     }
     QString copyName;
@@ -129,11 +129,11 @@ bool TQelRegIni::KeepOriginal()
                 break;
             }
             copy.remove();
-            TStringLX::ReportWriteError(name);
+            LineFile::ReportWriteError(name);
             return false;
         }
         if (!QFileInfo(name).isFile()) {
-            TStringLX::ReportWriteError(name);
+            LineFile::ReportWriteError(name);
             return false;
         }
         QFile existing(name);
@@ -141,7 +141,7 @@ bool TQelRegIni::KeepOriginal()
             return true;  // kept already
     }
     if (copyName.isEmpty()) {
-        TStringLX::ReportWriteError(FFileName + QStringLiteral(".orig"));
+        LineFile::ReportWriteError(FFileName + QStringLiteral(".orig"));
         return false;
     }
     if (const auto &handler = KeptHandler())
@@ -151,7 +151,7 @@ bool TQelRegIni::KeepOriginal()
 
 // Line by line from the file's bytes: only what the sections keep is held,
 // never a list of every line (a file of stray lines costs no more than its text).
-void TQelRegIni::ParseBytes(const QByteArray &bytes)
+void SectionStore::ParseBytes(const QByteArray &bytes)
 {
     FSections.clear();
     FSavedText.clear();
@@ -159,7 +159,7 @@ void TQelRegIni::ParseBytes(const QByteArray &bytes)
     Section *current = nullptr;
     // Bytes a write would not give back: every line that is no section header
     // or key line of a section (a byte-order mark spoils the first header too).
-    TStringLX::ForEachLine(bytes, [&](const char *data, qsizetype size) {
+    LineFile::ForEachLine(bytes, [&](const char *data, qsizetype size) {
         FSavedText.append(data, size);
         FSavedText.append("\r\n", 2);
         if (size > 0 && (!current || data[0] == ';') && !(size >= 2 && data[0] == '[' && data[size - 1] == ']'))
@@ -179,13 +179,13 @@ void TQelRegIni::ParseBytes(const QByteArray &bytes)
     FSections.squeeze();
 }
 
-TQelRegIni::Section &TQelRegIni::AddSection(const QByteArray &name)
+SectionStore::Section &SectionStore::AddSection(const QByteArray &name)
 {
     FSections.append(Section{name, {}});
     return FSections.back();
 }
 
-int TQelRegIni::IndexOfSection(const QByteArray &name) const
+int SectionStore::IndexOfSection(const QByteArray &name) const
 {
     for (qsizetype i = 0; i < FSections.size(); ++i)
         if (SameText(FSections[i].Name, name))
@@ -193,7 +193,7 @@ int TQelRegIni::IndexOfSection(const QByteArray &name) const
     return -1;
 }
 
-int TQelRegIni::IndexOfName(const QList<QByteArray> &lines, const QByteArray &key)
+int SectionStore::IndexOfName(const QList<QByteArray> &lines, const QByteArray &key)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
@@ -204,7 +204,7 @@ int TQelRegIni::IndexOfName(const QList<QByteArray> &lines, const QByteArray &ke
     return -1;
 }
 
-void TQelRegIni::BuildLines(TStringLX &target) const
+void SectionStore::BuildLines(LineFile &target) const
 {
     for (const Section &section : FSections) {
         target.Lines.append('[' + section.Name + ']');
@@ -213,16 +213,16 @@ void TQelRegIni::BuildLines(TStringLX &target) const
     }
 }
 
-QByteArray TQelRegIni::BuildText() const
+QByteArray SectionStore::BuildText() const
 {
-    TStringLX lines;
+    LineFile lines;
     BuildLines(lines);
     return lines.Text();
 }
 
-void TQelRegIni::UpdateFile()
+void SectionStore::UpdateFile()
 {
-    TStringLX lines;
+    LineFile lines;
     BuildLines(lines);
     const QByteArray text = lines.Text();
     if (text == FSavedText)
@@ -239,7 +239,7 @@ void TQelRegIni::UpdateFile()
     FSavedText = text;
 }
 
-QByteArray TQelRegIni::ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const
+QByteArray SectionStore::ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const
 {
     const int s = IndexOfSection(section);
     if (s < 0)
@@ -251,7 +251,7 @@ QByteArray TQelRegIni::ReadString(const QByteArray &section, const QByteArray &k
     return TrimRightBytes(lines[k].mid(key.size() + 1, MaxValueBytes));
 }
 
-void TQelRegIni::WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     const int s = IndexOfSection(section);
     QList<QByteArray> &lines = s >= 0 ? FSections[s].Lines : AddSection(section).Lines;
@@ -263,7 +263,7 @@ void TQelRegIni::WriteString(const QByteArray &section, const QByteArray &key, c
         lines.append(std::move(line));
 }
 
-int32_t TQelRegIni::StrToIntOrZero(const QByteArray &text)
+int32_t SectionStore::StrToIntOrZero(const QByteArray &text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -308,27 +308,27 @@ int32_t TQelRegIni::StrToIntOrZero(const QByteArray &text)
     return negative ? int32_t(0u - uint32_t(value)) : int32_t(value);
 }
 
-int32_t TQelRegIni::ReadInteger(const QByteArray &section, const QByteArray &key, int32_t def) const
+int32_t SectionStore::ReadInteger(const QByteArray &section, const QByteArray &key, int32_t def) const
 {
     return StrToIntOrZero(ReadString(section, key, QByteArray::number(def)));
 }
 
-void TQelRegIni::WriteInteger(const QByteArray &section, const QByteArray &key, int32_t value)
+void SectionStore::WriteInteger(const QByteArray &section, const QByteArray &key, int32_t value)
 {
     WriteString(section, key, QByteArray::number(value));
 }
 
-bool TQelRegIni::ReadBool(const QByteArray &section, const QByteArray &key) const
+bool SectionStore::ReadBool(const QByteArray &section, const QByteArray &key) const
 {
     return ReadInteger(section, key, 0) != 0;
 }
 
-void TQelRegIni::WriteBool(const QByteArray &section, const QByteArray &key, bool value)
+void SectionStore::WriteBool(const QByteArray &section, const QByteArray &key, bool value)
 {
     WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
-void TQelRegIni::WriteOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::WriteOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     if (value.isEmpty())
         DeleteKey(section, key);
@@ -336,14 +336,14 @@ void TQelRegIni::WriteOrDelete(const QByteArray &section, const QByteArray &key,
         WriteString(section, key, value);
 }
 
-void TQelRegIni::EraseSection(const QByteArray &section)
+void SectionStore::EraseSection(const QByteArray &section)
 {
     const int s = IndexOfSection(section);
     if (s >= 0)
         FSections.removeAt(s);
 }
 
-void TQelRegIni::DeleteKey(const QByteArray &section, const QByteArray &key)
+void SectionStore::DeleteKey(const QByteArray &section, const QByteArray &key)
 {
     const int s = IndexOfSection(section);
     if (s < 0)
@@ -356,13 +356,13 @@ void TQelRegIni::DeleteKey(const QByteArray &section, const QByteArray &key)
 
 // Scrambled values ---------------------------------------------------------
 
-uint32_t TQelRegIni::NextRandom()
+uint32_t SectionStore::NextRandom()
 {
     FSeed = FSeed * Multiplier + Addend;  // unsigned: modulo 2^32
     return FSeed >> 12;
 }
 
-void TQelRegIni::WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     // The length field has 5 bits and the text carries 14 words, so callers
     // keep values to 28 bytes; of a longer value only the first 28 are stored.
@@ -389,7 +389,7 @@ void TQelRegIni::WriteScrambled(const QByteArray &section, const QByteArray &key
     WriteString(section, key, text);
 }
 
-QByteArray TQelRegIni::ReadScrambled(const QByteArray &section, const QByteArray &key)
+QByteArray SectionStore::ReadScrambled(const QByteArray &section, const QByteArray &key)
 {
     const QByteArray raw = ReadString(section, key, QByteArray()).left(254);
     QByteArray result;

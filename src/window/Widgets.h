@@ -67,7 +67,7 @@ protected:
 };
 
 class QAbstractButton;
-class TVorPs1;
+class MainWindow;
 class TDrawGrid;
 
 // The grid's data: the display text of every cell is exactly what is painted
@@ -95,11 +95,11 @@ private:
 class TDrawGrid : public QTableView {
     Q_OBJECT
 public:
-    TDrawGrid(int tag, TEntryList *list, TVorPs1 *owner, QWidget *parent);
+    TDrawGrid(int tag, TEntryList *list, MainWindow *owner, QWidget *parent);
 
     int Tag;
     TEntryList *List;
-    TVorPs1 *Owner;
+    MainWindow *Owner;
 
     int RowCount() const;  // data rows + 1
     void SetRowCount(int rowCount);
@@ -128,11 +128,11 @@ private:
 // Paints every data cell through the window's cell painter.
 class TCellDelegate : public QStyledItemDelegate {
 public:
-    explicit TCellDelegate(TVorPs1 *owner) : FOwner(owner) {}
+    explicit TCellDelegate(MainWindow *owner) : FOwner(owner) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
-    TVorPs1 *FOwner;
+    MainWindow *FOwner;
 };
 
 // Code page 932 bytes of a text written in the source (UTF-8).

@@ -1,4 +1,4 @@
-// TVorPs1: the account book: entry lists, grids, row commands and the
+// MainWindow: the account book: entry lists, grids, row commands and the
 // hand-off of a copied login to the window the user came from.
 #include <QAction>
 #include <QApplication>
@@ -9,37 +9,37 @@
 #include <QTimer>
 
 #include "CommaText.h"
-#include "Psmain.h"
+#include "MainWindow.h"
 #include "Shell.h"
 #include "Util.h"
 
 
-void TVorPs1::LoadEntryLists()
+void MainWindow::LoadEntryLists()
 {
     LoadEntryList(*FSecIni, 0, DrawG1->RowCount(), FRows1);
     LoadEntryList(*FSecIni, 1, DrawG2->RowCount(), FRows2);
     LoadEntryList(*FSecIni, 2, DrawG3->RowCount(), FRows3);
 }
 
-void TVorPs1::SaveEntryRow(int tab, TEntryList &list, int row) { ::SaveEntryRow(*FSecIni, tab, list, row); }
+void MainWindow::SaveEntryRow(int tab, TEntryList &list, int row) { ::SaveEntryRow(*FSecIni, tab, list, row); }
 
-void TVorPs1::SaveAllEntryRows() { ::SaveAllEntryRows(*FSecIni, FRows1, FRows2, FRows3); }
+void MainWindow::SaveAllEntryRows() { ::SaveAllEntryRows(*FSecIni, FRows1, FRows2, FRows3); }
 
-void TVorPs1::SetCurrentGrid(TDrawGrid *grid)
+void MainWindow::SetCurrentGrid(TDrawGrid *grid)
 {
     if (!grid) return;
     FCurGrid = grid;
     FCurRows = EntryListOfTag(grid->Tag);
 }
 
-QByteArray TVorPs1::DrawG1DrawCell(TDrawGrid *sender, int col, int row)
+QByteArray MainWindow::DrawG1DrawCell(TDrawGrid *sender, int col, int row)
 {
     // While the settings page shows, its row is the one of the grid shown last.
     if (!FInSettings) SetCurrentGrid(sender);
     return CellText(*EntryListOfTag(sender->Tag), col, row, FCellParts);
 }
 
-void TVorPs1::DrawG1DblClick()
+void MainWindow::DrawG1DblClick()
 {
     if (!FCurGrid) return;
     switch (FCurGrid->Col()) {
@@ -49,7 +49,7 @@ void TVorPs1::DrawG1DblClick()
     }
 }
 
-void TVorPs1::SetClipboardText(const QByteArray &text, bool secret)
+void MainWindow::SetClipboardText(const QByteArray &text, bool secret)
 {
     auto *mime = new QMimeData;
     mime->setText(Platform::FromAnsi(text));
@@ -61,7 +61,7 @@ void TVorPs1::SetClipboardText(const QByteArray &text, bool secret)
 }
 
 // The entry of the selected row, split; empty when there is no such entry.
-static bool SelectedEntry(TVorPs1 *w, QList<QByteArray> &items)
+static bool SelectedEntry(MainWindow *w, QList<QByteArray> &items)
 {
     if (!w->FCurGrid || !w->FCurRows || !w->FMainOpen) return false;
     int i = w->FCurGrid->Row() - 1;
@@ -70,7 +70,7 @@ static bool SelectedEntry(TVorPs1 *w, QList<QByteArray> &items)
     return true;
 }
 
-void TVorPs1::UP1Click(QAction *sender)
+void MainWindow::UP1Click(QAction *sender)
 {
     if (!SelectedEntry(this, FWork)) return;
     int k = sender ? sender->data().toInt() : 0;
@@ -80,7 +80,7 @@ void TVorPs1::UP1Click(QAction *sender)
     }
 }
 
-void TVorPs1::H1Click()
+void MainWindow::H1Click()
 {
     if (!SelectedEntry(this, FWork)) return;
     if (FWork.size() >= 4 && !IsBlank(FWork.at(3))) {
@@ -90,7 +90,7 @@ void TVorPs1::H1Click()
     }
 }
 
-void TVorPs1::D1Click()
+void MainWindow::D1Click()
 {
     if (!FCurGrid || !FCurRows || !FMainOpen) return;
     int r = FCurGrid->Row();
@@ -106,7 +106,7 @@ void TVorPs1::D1Click()
     FCurGrid->Invalidate();
 }
 
-void TVorPs1::I1Click()
+void MainWindow::I1Click()
 {
     if (!FCurGrid || !FCurRows || !FMainOpen) return;
     switch (InsertEmptyEntryRow(*FCurRows, FCurGrid->Row())) {
@@ -124,7 +124,7 @@ void TVorPs1::I1Click()
     }
 }
 
-void TVorPs1::N2Click()
+void MainWindow::N2Click()
 {
     if (!FCurGrid || !FCurRows || !FMainOpen) return;
     if (MoveEntryRowUp(*FCurRows, FCurGrid->Row())) {
@@ -133,7 +133,7 @@ void TVorPs1::N2Click()
     }
 }
 
-void TVorPs1::N4Click()
+void MainWindow::N4Click()
 {
     if (!FCurGrid || !FCurRows || !FMainOpen) return;
     if (MoveEntryRowDown(*FCurRows, FCurGrid->Row(), FCurGrid->RowCount())) {
@@ -142,9 +142,9 @@ void TVorPs1::N4Click()
     }
 }
 
-void TVorPs1::N5Click() { OpenDocument(HelpPageAddress()); }
+void MainWindow::N5Click() { OpenDocument(HelpPageAddress()); }
 
-void TVorPs1::WMMouseWheel(int delta)
+void MainWindow::WMMouseWheel(int delta)
 {
     // The settings page edits the selected row: it must not move underneath it.
     if (!FMouseIn || !FCurGrid || FInSettings) return;
@@ -156,11 +156,11 @@ void TVorPs1::WMMouseWheel(int delta)
     if (r != FCurGrid->Row()) FCurGrid->SetRow(r);
 }
 
-void TVorPs1::Timer1Timer()
+void MainWindow::Timer1Timer()
 {
     FLastForeign = Platform::NoteForeignWindow(FLastForeign);
 }
 
-void TVorPs1::AppActivate() { Timer1->stop(); }
+void MainWindow::AppActivate() { Timer1->stop(); }
 
-void TVorPs1::AppDeactivate() { Timer1->start(); }
+void MainWindow::AppDeactivate() { Timer1->start(); }

@@ -1,7 +1,7 @@
 #include "EntryRows.h"
 
 #include "CommaText.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 const QByteArray EmptyEntryRow = QByteArrayLiteral(",,,,");
@@ -17,7 +17,7 @@ QByteArray JoinEntryRow(const QByteArray &name, const QByteArray &uid, const QBy
     return JoinCommaText({name, uid, pass, url, QByteArray()});
 }
 
-void LoadEntryList(TQelRegIni &store, int tab, int rowCount, TEntryList &list)
+void LoadEntryList(SectionStore &store, int tab, int rowCount, TEntryList &list)
 {
     for (int row = 1; row <= rowCount; ++row) {
         const QByteArray section = SectionName(tab, row);
@@ -30,7 +30,7 @@ void LoadEntryList(TQelRegIni &store, int tab, int rowCount, TEntryList &list)
     }
 }
 
-void SaveEntryRow(TQelRegIni &store, int tab, const TEntryList &list, int row)
+void SaveEntryRow(SectionStore &store, int tab, const TEntryList &list, int row)
 {
     if (row < 1 || row > MaxSavedRow)
         return;
@@ -56,7 +56,7 @@ void SaveEntryRow(TQelRegIni &store, int tab, const TEntryList &list, int row)
         store.WriteOrDelete(section, "URL", items[3]);
 }
 
-void SaveAllEntryRows(TQelRegIni &store, const TEntryList &l1, const TEntryList &l2, const TEntryList &l3)
+void SaveAllEntryRows(SectionStore &store, const TEntryList &l1, const TEntryList &l2, const TEntryList &l3)
 {
     const TEntryList *lists[3] = {&l1, &l2, &l3};
     for (int tab = 0; tab < 3; ++tab)

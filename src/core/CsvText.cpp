@@ -1,6 +1,6 @@
 #include "CsvText.h"
 
-#include "TStringLX.h"
+#include "LineFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -193,5 +193,5 @@ bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes,
 bool WritePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     // Also over an existing file that others could read: it holds passwords.
-    return TStringLX::WriteFileBytes(path, bytes, TStringLX::Access::OwnerOnly, error);
+    return LineFile::WriteFileBytes(path, bytes, LineFile::Access::OwnerOnly, error);
 }

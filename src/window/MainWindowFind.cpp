@@ -1,4 +1,4 @@
-// TVorPs1: the find bar over the three account tabs, and the delay after
+// MainWindow: the find bar over the three account tabs, and the delay after
 // which a copied password leaves the clipboard.
 #include <QKeySequence>
 #include <QShortcut>
@@ -9,19 +9,19 @@
 #include "CommaText.h"
 #include "FindBar.h"
 #include "FindText.h"
-#include "Psmain.h"
+#include "MainWindow.h"
 
-void TVorPs1::setUpFind()
+void MainWindow::setUpFind()
 {
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
-    connect(shortcut, &QShortcut::activated, this, &TVorPs1::openFindBar);
+    connect(shortcut, &QShortcut::activated, this, &MainWindow::openFindBar);
     // Connected after the page change of the settings page, so FInSettings is current.
     connect(PageC1, &QTabWidget::currentChanged, this, [this] {
         if (FInSettings && findBar) findBar->close();
     });
 }
 
-void TVorPs1::openFindBar()
+void MainWindow::openFindBar()
 {
     if (!FMainOpen || FInSettings || !PageC1 || !PageC1->isVisible() || PageC1->currentIndex() > 2) return;
     if (!findBar) {
@@ -38,7 +38,7 @@ void TVorPs1::openFindBar()
     placeAccountView();
 }
 
-void TVorPs1::placeAccountView()
+void MainWindow::placeAccountView()
 {
     if (!PageC1 || !PageC1->isVisible()) return;
     QRect view = rect();
@@ -51,7 +51,7 @@ void TVorPs1::placeAccountView()
     PageC1->setGeometry(view);
 }
 
-void TVorPs1::findRow(const QString &text, bool forward)
+void MainWindow::findRow(const QString &text, bool forward)
 {
     if (!FMainOpen || FInSettings) return;
     const int tab = FCurGrid ? FCurGrid->Tag : qBound(0, PageC1->currentIndex(), 2);
@@ -77,7 +77,7 @@ void TVorPs1::findRow(const QString &text, bool forward)
     grid->scrollTo(cell);
 }
 
-void TVorPs1::watchSecretCopy(const QString &text)
+void MainWindow::watchSecretCopy(const QString &text)
 {
     if (!clipboardEraser) clipboardEraser = new ClipboardEraser(this);
     clipboardEraser->watch(text, clipSecondsSpin ? clipSecondsSpin->Value() : DefaultClipboardSeconds);

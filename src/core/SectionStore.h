@@ -9,16 +9,16 @@
 #include <functional>
 #include <memory>
 
-class TStringLX;
+class LineFile;
 
-class TQelRegIni {
+class SectionStore {
 public:
     // nullptr and an error text when an existing file cannot be read.
-    static std::unique_ptr<TQelRegIni> Create(const QString &fileName, QString *error = nullptr);
-    ~TQelRegIni();  // UpdateFile
+    static std::unique_ptr<SectionStore> Create(const QString &fileName, QString *error = nullptr);
+    ~SectionStore();  // UpdateFile
 
-    TQelRegIni(const TQelRegIni &) = delete;
-    TQelRegIni &operator=(const TQelRegIni &) = delete;
+    SectionStore(const SectionStore &) = delete;
+    SectionStore &operator=(const SectionStore &) = delete;
 
     void UpdateFile();
 
@@ -73,7 +73,7 @@ public:
     static int32_t StrToIntOrZero(const QByteArray &text);
 
 private:
-    explicit TQelRegIni(const QString &fileName);
+    explicit SectionStore(const QString &fileName);
     struct Section {
         QByteArray Name;
         QList<QByteArray> Lines;
@@ -84,7 +84,7 @@ private:
     int IndexOfSection(const QByteArray &name) const;
     static int IndexOfName(const QList<QByteArray> &lines, const QByteArray &key);
     Section &AddSection(const QByteArray &name);
-    void BuildLines(TStringLX &target) const;
+    void BuildLines(LineFile &target) const;
 
     QString FFileName;
     QByteArray FSavedText;

@@ -1,10 +1,10 @@
 #pragma once
 // The seconds after which a password copied by the program leaves the
 // clipboard; 0 keeps it there.
-#include "RegIni2.h"
+#include "SectionStore.h"
 
 constexpr int DefaultClipboardSeconds = 30;
 
 // Missing key: the default; not an integer: 0; negative: 0.
-int ReadClipboardSeconds(const TQelRegIni &ini);
-void WriteClipboardSeconds(TQelRegIni &ini, int seconds);
+int ReadClipboardSeconds(const SectionStore &ini);
+void WriteClipboardSeconds(SectionStore &ini, int seconds);

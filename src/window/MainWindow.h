@@ -1,12 +1,12 @@
 #pragma once
-// TVorPs1, the one main window: the login view, the three account grids and
-// the settings page. Each concern lives in its own file (Psmain*.cpp).
+// MainWindow, the one main window: the login view, the three account grids and
+// the settings page. Each concern lives in its own file (MainWindow*.cpp).
 #include <QWidget>
 #include <memory>
 
 #include "EntryRows.h"
 #include "Platform.h"
-#include "RegIni2.h"
+#include "SectionStore.h"
 #include "Widgets.h"
 
 class ClipboardEraser;
@@ -21,12 +21,12 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 
-class TVorPs1 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
     // iniPath and secPath: the configuration and account files.
-    TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
-    ~TVorPs1() override;
+    MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // False when a store could not be read at creation; the program then ends.
     bool Created() const { return FCreated; }
@@ -43,8 +43,8 @@ public:
     static constexpr int MaxGeneratedLength = 1000;  // of PW生成's passwords
 
     // ---- stores and lists
-    std::unique_ptr<TQelRegIni> FConfigIni;
-    std::unique_ptr<TQelRegIni> FSecIni;
+    std::unique_ptr<SectionStore> FConfigIni;
+    std::unique_ptr<SectionStore> FSecIni;
     TEntryList FRows1, FRows2, FRows3;
     QList<QByteArray> FWork;
     QList<QByteArray> FCellParts;
@@ -95,13 +95,13 @@ public:
     TEntryList *EntryListOfTag(int tag);
     TDrawGrid *GridOfTag(int tag);
 
-    // ---- login (PsmainLogin.cpp)
+    // ---- login (MainWindowLogin.cpp)
     void FormShow();
     void Speed1Click();
     void N6Click();
     void Exit1Click();
 
-    // ---- account book (PsmainAccounts.cpp)
+    // ---- account book (MainWindowAccounts.cpp)
     void LoadEntryLists();
     void SaveEntryRow(int tab, TEntryList &list, int row);
     void SaveAllEntryRows();
@@ -121,7 +121,7 @@ public:
     void AppDeactivate();
     void SetCurrentGrid(TDrawGrid *grid);
 
-    // ---- configuration (PsmainConfig.cpp)
+    // ---- configuration (MainWindowConfig.cpp)
     void OpenMainView();
     void FormCloseQuery();
     QRect OuterGeometry() const;
@@ -130,7 +130,7 @@ public:
     static QString BackupErrorText(const QString &folder);
     void SetOuterGeometry(const QRect &outer);
 
-    // ---- settings page (PsmainSettings.cpp)
+    // ---- settings page (MainWindowSettings.cpp)
     void PageC1Change();
     void Button1Click();
     void Check1Click();
@@ -140,7 +140,7 @@ public:
     void FormKeyDown(int key);
     char RandomPasswordChar();
 
-    // ---- CSV export and import (PsmainCsv.cpp)
+    // ---- CSV export and import (MainWindowCsv.cpp)
     void exportCsv();
     void importCsv();
 
@@ -148,7 +148,7 @@ public:
     // and leaves the clipboard after the chosen delay.
     void SetClipboardText(const QByteArray &text, bool secret);
 
-    // ---- find bar and clipboard delay (PsmainFind.cpp)
+    // ---- find bar and clipboard delay (MainWindowFind.cpp)
     void openFindBar();
     void findRow(const QString &text, bool forward);
     FindBar *findBar = nullptr;

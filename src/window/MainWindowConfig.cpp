@@ -1,4 +1,4 @@
-// TVorPs1: the configuration file, opening the account view and closing.
+// MainWindow: the configuration file, opening the account view and closing.
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,15 +20,15 @@
 #include <cstdio>
 
 #include "ClipboardSeconds.h"
-#include "Psmain.h"
-#include "TStringLX.h"
+#include "MainWindow.h"
+#include "LineFile.h"
 #include "Util.h"
 
 
 // The account file keeps 50 rows a tab; more rows would never be saved.
 static int ClampRowCount(int n) { return qBound(3, n, MaxSavedRow); }
 
-QRect TVorPs1::OuterGeometry() const { return frameGeometry(); }
+QRect MainWindow::OuterGeometry() const { return frameGeometry(); }
 
 // The frame's share of the outer size; empty before the window manager has
 // framed the window.
@@ -65,7 +65,7 @@ static QRect FitOnScreen(int left, int top, int width, int height)
     return QRect(x, y, w, h);
 }
 
-void TVorPs1::SetOuterGeometry(const QRect &outer)
+void MainWindow::SetOuterGeometry(const QRect &outer)
 {
     FPendingOuter = outer;
     move(outer.topLeft());
@@ -90,7 +90,7 @@ void TVorPs1::SetOuterGeometry(const QRect &outer)
     poll->start();
 }
 
-void TVorPs1::FixFrameSize()
+void MainWindow::FixFrameSize()
 {
     if (!FPendingOuter.isValid() || !isVisible()) return;
     const QSize frame = FrameSize(this);
@@ -106,7 +106,7 @@ void TVorPs1::FixFrameSize()
     ApplyMinimumSize();
 }
 
-void TVorPs1::ApplyMinimumSize()
+void MainWindow::ApplyMinimumSize()
 {
     if (!FMainOpen || FPendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
@@ -119,7 +119,7 @@ void TVorPs1::ApplyMinimumSize()
     if (target != minimumSize()) setMinimumSize(target);
 }
 
-void TVorPs1::OpenMainView()
+void MainWindow::OpenMainView()
 {
     if (FMainOpen || !FCreated) return;
 
@@ -273,7 +273,7 @@ void TVorPs1::OpenMainView()
     ApplyMinimumSize();
 }
 
-void TVorPs1::FormCloseQuery()
+void MainWindow::FormCloseQuery()
 {
     // 1. From the login view nothing is written, and a second request does nothing.
     if (FClosed) return;
@@ -347,12 +347,12 @@ void TVorPs1::FormCloseQuery()
         Platform::MessageBox(this, BackupErrorText(Check2Hint), QString::fromUtf8(Caption), Platform::MB_ICONERROR);
 }
 
-QString TVorPs1::BackupErrorText(const QString &folder)
+QString MainWindow::BackupErrorText(const QString &folder)
 {
     return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
 }
 
-bool TVorPs1::BackUpAccountFile(const QString &secPath, const QString &folder)
+bool MainWindow::BackUpAccountFile(const QString &secPath, const QString &folder)
 {
     const QFileInfo source(secPath);
     if (!source.isFile()) return true;  // nothing to copy
@@ -363,9 +363,9 @@ bool TVorPs1::BackUpAccountFile(const QString &secPath, const QString &folder)
     const QDateTime a = source.lastModified();
     if (existing.exists() && existing.lastModified() >= a) return true;
     QByteArray bytes;
-    if (!TStringLX::ReadFileBytes(secPath, &bytes, nullptr)) return false;
+    if (!LineFile::ReadFileBytes(secPath, &bytes, nullptr)) return false;
     // Written safely and checked to the last byte, replacing an older backup in one step.
-    if (!TStringLX::WriteFileBytes(target, bytes)) return false;
+    if (!LineFile::WriteFileBytes(target, bytes)) return false;
     // The copy keeps the account file's time, so an unchanged file is not copied again.
     QFile copy(target);
     return copy.open(QIODevice::ReadWrite) && copy.setFileTime(a, QFileDevice::FileModificationTime);

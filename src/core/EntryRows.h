@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
-class TQelRegIni;
+class SectionStore;
 using TEntryList = QList<QByteArray>;
 
 constexpr int MaxSavedRow = 50;         // rows per tab that the account file holds
@@ -15,9 +15,9 @@ QByteArray SectionName(int tab, int row);  // tab 0..2 -> "A1".."C50"
 QByteArray JoinEntryRow(const QByteArray &name, const QByteArray &uid, const QByteArray &pass, const QByteArray &url);
 
 // Appends rowCount entries read from sections <letter>1..<letter>rowCount.
-void LoadEntryList(TQelRegIni &store, int tab, int rowCount, TEntryList &list);
-void SaveEntryRow(TQelRegIni &store, int tab, const TEntryList &list, int row);
-void SaveAllEntryRows(TQelRegIni &store, const TEntryList &l1, const TEntryList &l2, const TEntryList &l3);
+void LoadEntryList(SectionStore &store, int tab, int rowCount, TEntryList &list);
+void SaveEntryRow(SectionStore &store, int tab, const TEntryList &list, int row);
+void SaveAllEntryRows(SectionStore &store, const TEntryList &l1, const TEntryList &l2, const TEntryList &l3);
 
 bool DeleteEntryRow(TEntryList &list, int row);
 enum class InsertResult { Inserted, NoEntry, WouldLoseRow };

@@ -12,8 +12,8 @@
 
 #include "CommaText.h"
 #include "Platform.h"
-#include "Psmain.h"
-#include "RegIni2.h"
+#include "MainWindow.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 // The account grids: cell texts, the model over an entry list, the view.
@@ -99,7 +99,7 @@ void TGridModel::Refresh()
 
 // ---------------------------------------------------------------- grid
 
-TDrawGrid::TDrawGrid(int tag, TEntryList *list, TVorPs1 *owner, QWidget *parent)
+TDrawGrid::TDrawGrid(int tag, TEntryList *list, MainWindow *owner, QWidget *parent)
     : QTableView(parent), Tag(tag), List(list), Owner(owner), FModel(new TGridModel(this, list))
 {
     setModel(FModel);

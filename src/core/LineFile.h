@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-class TStringLX {
+class LineFile {
 public:
     QList<QByteArray> Lines;
 
@@ -57,7 +57,7 @@ public:
 };
 
 template <typename F>
-void TStringLX::ForEachLine(const QByteArray &bytes, F &&line)
+void LineFile::ForEachLine(const QByteArray &bytes, F &&line)
 {
     const char *data = bytes.constData();
     qsizetype end = bytes.indexOf('\0');

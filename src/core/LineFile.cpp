@@ -1,4 +1,4 @@
-#include "TStringLX.h"
+#include "LineFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -16,13 +16,13 @@
 #include <io.h>
 #endif
 
-static TStringLX::WriteErrorHandler &ErrorHandler()
+static LineFile::WriteErrorHandler &ErrorHandler()
 {
-    static TStringLX::WriteErrorHandler handler;
+    static LineFile::WriteErrorHandler handler;
     return handler;
 }
 
-QByteArray TStringLX::Text() const
+QByteArray LineFile::Text() const
 {
     QByteArray text;
     qsizetype size = 0;
@@ -36,20 +36,20 @@ QByteArray TStringLX::Text() const
     return text;
 }
 
-QList<QByteArray> TStringLX::SplitLines(const QByteArray &bytes)
+QList<QByteArray> LineFile::SplitLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;
     ForEachLine(bytes, [&lines](const char *line, qsizetype size) { lines.append(QByteArray(line, size)); });
     return lines;
 }
 
-QString TStringLX::ReadErrorText(const QString &fileName, const QString &reason)
+QString LineFile::ReadErrorText(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + fileName
         + QStringLiteral("\r\r") + reason;
 }
 
-bool TStringLX::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
+bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
 {
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     const auto fail = [&](const QString &reason) {
@@ -73,7 +73,7 @@ bool TStringLX::ReadFileBytes(const QString &fileName, QByteArray *bytes, QStrin
     return true;
 }
 
-bool TStringLX::LoadFromFile(const QString &fileName, QString *error)
+bool LineFile::LoadFromFile(const QString &fileName, QString *error)
 {
     QByteArray bytes;
     if (!ReadFileBytes(fileName, &bytes, error))
@@ -82,7 +82,7 @@ bool TStringLX::LoadFromFile(const QString &fileName, QString *error)
     return true;
 }
 
-void TStringLX::ReportWriteError(const QString &fileName)
+void LineFile::ReportWriteError(const QString &fileName)
 {
     if (const auto &handler = ErrorHandler())
         handler(fileName);
@@ -161,7 +161,7 @@ Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QBy
 
 }  // namespace
 
-bool TStringLX::SaveToFile(const QString &fileName) const
+bool LineFile::SaveToFile(const QString &fileName) const
 {
     if (WriteFileBytes(fileName, Text()))
         return true;
@@ -169,7 +169,7 @@ bool TStringLX::SaveToFile(const QString &fileName) const
     return false;
 }
 
-bool TStringLX::WriteFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
+bool LineFile::WriteFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
 {
     // Through a symbolic link its target is written, and the link stays.
     const QFileInfo info(fileName);
@@ -188,13 +188,13 @@ bool TStringLX::WriteFileBytes(const QString &fileName, const QByteArray &text, 
     return ok;
 }
 
-QString TStringLX::TemporaryFilePattern(const QString &fileName)
+QString LineFile::TemporaryFilePattern(const QString &fileName)
 {
     return QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName) + QLatin1String(kTempInfix)
                                                + QStringLiteral("[A-Za-z0-9]{6}"));
 }
 
-void TStringLX::RemoveStaleTemporaryFiles(const QString &fileName)
+void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : fileName);
@@ -206,12 +206,12 @@ void TStringLX::RemoveStaleTemporaryFiles(const QString &fileName)
     }
 }
 
-void TStringLX::SetWriteErrorHandler(WriteErrorHandler handler)
+void LineFile::SetWriteErrorHandler(WriteErrorHandler handler)
 {
     ErrorHandler() = std::move(handler);
 }
 
-QString TStringLX::WriteErrorText(const QString &fileName)
+QString LineFile::WriteErrorText(const QString &fileName)
 {
     return QStringLiteral("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + fileName;
 }

@@ -1,5 +1,5 @@
-// TVorPs1: creation of the window and its controls.
-#include "Psmain.h"
+// MainWindow: creation of the window and its controls.
+#include "MainWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,19 +20,19 @@
 
 #include <cstdio>
 
-#include "TStringLX.h"
+#include "LineFile.h"
 #include "Util.h"
 
-const char *const TVorPs1::Caption = "VorPass Ver1.8";
+const char *const MainWindow::Caption = "VorPass Ver1.8";
 
 
-TVorPs1::TVorPs1(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("VorPs1"));
     FormCreate(iniPath, secPath);
 }
 
-TVorPs1::~TVorPs1()
+MainWindow::~MainWindow()
 {
     // FormDestroy: the lists go with the window. The stores were released by
     // the close from the account view; any other end writes neither file.
@@ -45,7 +45,7 @@ TVorPs1::~TVorPs1()
     FRows1.clear();
 }
 
-void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
+void MainWindow::FormCreate(const QString &iniPath, const QString &secPath)
 {
     QFont font(U("ＭＳ ゴシック"));
     font.setPixelSize(19);
@@ -59,16 +59,16 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
-    connect(Timer1, &QTimer::timeout, this, &TVorPs1::Timer1Timer);
+    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
     Timer1->start();
 
-    TQelRegIni::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
-        Platform::MessageBox(nullptr, TQelRegIni::OriginalKeptText(fileName, copyName), QString::fromUtf8(Caption),
+    SectionStore::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+        Platform::MessageBox(nullptr, SectionStore::OriginalKeptText(fileName, copyName), QString::fromUtf8(Caption),
                              Platform::MB_ICONWARNING);
     });
     QString error;
-    FConfigIni = TQelRegIni::Create(iniPath, &error);
-    if (FConfigIni) FSecIni = TQelRegIni::Create(secPath, &error);
+    FConfigIni = SectionStore::Create(iniPath, &error);
+    if (FConfigIni) FSecIni = SectionStore::Create(secPath, &error);
     if (!FConfigIni || !FSecIni) {
         // An empty store in place of an unreadable file would overwrite it on
         // exit; the readable one is left exactly as it was.
@@ -81,7 +81,7 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
 
     // Text that is not code page 932 (another program's file) is kept as it
     // was before the first write.
-    for (TQelRegIni *store : {FConfigIni.get(), FSecIni.get()})
+    for (SectionStore *store : {FConfigIni.get(), FSecIni.get()})
         if (Platform::FromAnsi(store->SavedText()).contains(QChar::ReplacementCharacter))
             store->KeepOriginalBeforeWrite();
 
@@ -90,7 +90,7 @@ void TVorPs1::FormCreate(const QString &iniPath, const QString &secPath)
     FCreated = true;
 }
 
-void TVorPs1::CreateLoginControls()
+void MainWindow::CreateLoginControls()
 {
     Label8 = new QLabel(U("◎起動時パスワードを入力してください。"), this);
     Label8->setGeometry(16, 16, 380, 19);
@@ -101,13 +101,13 @@ void TVorPs1::CreateLoginControls()
     Edit9->setAttribute(Qt::WA_InputMethodEnabled, false);
     Edit9->SetMaxBytes(28);  // the longest text a scrambled value holds
     Label8->setBuddy(Edit9);
-    connect(Edit9, &QLineEdit::returnPressed, this, &TVorPs1::Speed1Click);
+    connect(Edit9, &QLineEdit::returnPressed, this, &MainWindow::Speed1Click);
 
     Speed1 = new QToolButton(this);
     Speed1->setText(U("実行"));
     Speed1->setGeometry(200, 48, 81, 27);
     Speed1->setFocusPolicy(Qt::NoFocus);
-    connect(Speed1, &QToolButton::clicked, this, &TVorPs1::Speed1Click);
+    connect(Speed1, &QToolButton::clicked, this, &MainWindow::Speed1Click);
 
     Check3 = new QCheckBox(U("次回からパスワード無しで起動"), this);
     Check3->setGeometry(32, 84, 353, 17);
@@ -115,7 +115,7 @@ void TVorPs1::CreateLoginControls()
     setTabOrder(Edit9, Check3);
 }
 
-void TVorPs1::CreateAccountView()
+void MainWindow::CreateAccountView()
 {
     PageC1 = new QTabWidget(this);
     PageC1->setObjectName(QStringLiteral("PageC1"));
@@ -138,7 +138,7 @@ void TVorPs1::CreateAccountView()
                               static_cast<QWidget *>(grid->verticalScrollBar()),
                               static_cast<QWidget *>(grid->horizontalScrollBar())})
             part->installEventFilter(this);
-        connect(grid, &TDrawGrid::DblClick, this, &TVorPs1::DrawG1DblClick);
+        connect(grid, &TDrawGrid::DblClick, this, &MainWindow::DrawG1DblClick);
         *grids[t] = grid;
         *sheets[t] = sheet;
         PageC1->addTab(sheet, QString());
@@ -165,7 +165,7 @@ void TVorPs1::CreateAccountView()
     setUpFind();
 }
 
-void TVorPs1::CreatePopupMenu()
+void MainWindow::CreatePopupMenu()
 {
     Popup1 = new QMenu(this);
     auto item = [this](const char *caption, const QKeySequence &shortcut, int tag, auto slot) {
@@ -213,7 +213,7 @@ void TVorPs1::CreatePopupMenu()
     });
 }
 
-void TVorPs1::SetPopupMenu(bool on)
+void MainWindow::SetPopupMenu(bool on)
 {
     // The menu's shortcuts act only while it is the window's popup menu.
     FPopupOn = on;
@@ -225,33 +225,33 @@ void TVorPs1::SetPopupMenu(bool on)
     }
 }
 
-TEntryList *TVorPs1::EntryListOfTag(int tag)
+TEntryList *MainWindow::EntryListOfTag(int tag)
 {
     if (tag == 0) return &FRows1;
     if (tag == 1) return &FRows2;
     return &FRows3;
 }
 
-TDrawGrid *TVorPs1::GridOfTag(int tag)
+TDrawGrid *MainWindow::GridOfTag(int tag)
 {
     if (tag == 0) return DrawG1;
     if (tag == 1) return DrawG2;
     return DrawG3;
 }
 
-void TVorPs1::SetTabName(int tab, const QString &name)
+void MainWindow::SetTabName(int tab, const QString &name)
 {
     PageC1->setTabText(tab, name);
     // A screen reader names the grid as the eye sees its tab; an empty tab by its place.
     GridOfTag(tab)->setAccessibleName(name.isEmpty() ? U("タブ%1").arg(tab + 1) : name);
 }
 
-void TVorPs1::ShowWarning(const QString &text)
+void MainWindow::ShowWarning(const QString &text)
 {
     Platform::MessageBox(this, text, QString::fromUtf8(Caption), Platform::MB_ICONWARNING);
 }
 
-void TVorPs1::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!FShown) {
@@ -260,7 +260,7 @@ void TVorPs1::showEvent(QShowEvent *event)
     }
 }
 
-void TVorPs1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAccountView();
@@ -268,13 +268,13 @@ void TVorPs1::resizeEvent(QResizeEvent *event)
     ApplyMinimumSize();
 }
 
-void TVorPs1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     FormCloseQuery();
     event->accept();
 }
 
-void TVorPs1::RequestClose()
+void MainWindow::RequestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
@@ -294,27 +294,27 @@ void TVorPs1::RequestClose()
     FCloseWaiter->start();
 }
 
-void TVorPs1::SaveForLostDisplay()
+void MainWindow::SaveForLostDisplay()
 {
     // No box can be shown any more: reports go to the error output.
-    TStringLX::SetWriteErrorHandler([](const QString &fileName) {
-        std::fprintf(stderr, "%s\n", qPrintable(TStringLX::WriteErrorText(fileName).replace(u'\r', u' ')));
+    LineFile::SetWriteErrorHandler([](const QString &fileName) {
+        std::fprintf(stderr, "%s\n", qPrintable(LineFile::WriteErrorText(fileName).replace(u'\r', u' ')));
     });
-    TQelRegIni::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+    SectionStore::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
         std::fprintf(stderr, "%s\n",
-                     qPrintable(TQelRegIni::OriginalKeptText(fileName, copyName).replace(u'\r', u' ')));
+                     qPrintable(SectionStore::OriginalKeptText(fileName, copyName).replace(u'\r', u' ')));
     });
     FDisplayGone = true;
     FormCloseQuery();
 }
 
-void TVorPs1::contextMenuEvent(QContextMenuEvent *event)
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
     if (!FPopupOn) return;
     Popup1->exec(event->globalPos());
 }
 
-bool TVorPs1::event(QEvent *e)
+bool MainWindow::event(QEvent *e)
 {
     switch (e->type()) {
     case QEvent::Enter:
@@ -329,7 +329,7 @@ bool TVorPs1::event(QEvent *e)
     return QWidget::event(e);
 }
 
-bool TVorPs1::eventFilter(QObject *watched, QEvent *e)
+bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
     // A double-click on the header acts on the selected cell, as on a fixed cell.
     if (e->type() == QEvent::MouseButtonDblClick && FCurGrid && watched == FCurGrid->horizontalHeader()->viewport()) {
