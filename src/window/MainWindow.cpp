@@ -83,6 +83,8 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     created = true;
 }
 
+int MainWindow::currentTab() const { return currentGrid ? currentGrid->tab() : -1; }
+
 bool MainWindow::opensWithoutPassword() const { return login->noPasswordNextTime(); }
 
 void MainWindow::createAccountView()

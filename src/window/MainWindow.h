@@ -39,6 +39,8 @@ public:
     bool accountViewOpen() const { return mainOpen; }
     // Row commands changed rows that only the close writes.
     bool hasUnsavedRows() const { return rowsChanged; }
+    // The account tab the row commands act on (0-based); -1 before the account view.
+    int currentTab() const;
     // Both files are still open (a close releases them).
     bool storesOpen() const { return configStore && accountStore; }
 

@@ -27,7 +27,9 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
     item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
-    transferItems = {addSeparator(), item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
+    QAction *transferSeparator = addSeparator();
+    transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
+    transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
                      item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv)};
     setActive(true);
 }
