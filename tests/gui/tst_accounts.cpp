@@ -88,9 +88,9 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<bool>("secret");
-        QTest::newRow("user ID") << 1 << "ID1" << "u1" << false;
-        QTest::newRow("password") << 1 << "UP1" << "pw1" << true;
-        QTest::newRow("empty user ID") << 3 << "ID1" << "" << false;
+        QTest::newRow("user ID") << 1 << "copyUserId" << "u1" << false;
+        QTest::newRow("password") << 1 << "copyPassword" << "pw1" << true;
+        QTest::newRow("empty user ID") << 3 << "copyUserId" << "" << false;
         QTest::newRow("double-click user ID") << 4 << "col2" << "u4" << false;
         QTest::newRow("double-click password") << 4 << "col3" << "pw4" << true;
         QTest::newRow("double-click name opens URL, copies ID") << 4 << "col1" << "u4" << false;
@@ -109,9 +109,9 @@ private slots:
         MainWindow *w = Open(f);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         Grid(w, 1)->SetRow(row);
-        if (command == QLatin1String("ID1"))
+        if (command == QLatin1String("copyUserId"))
             Action(w, "copyUserIdAction")->trigger();
-        else if (command == QLatin1String("UP1"))
+        else if (command == QLatin1String("copyPassword"))
             Action(w, "copyPasswordAction")->trigger();
         else {
             const int col = command.right(1).toInt();
