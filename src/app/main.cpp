@@ -1,6 +1,5 @@
 // VorPass: one window, one instance.
 #include <QApplication>
-#include <QCheckBox>
 #include <QIcon>
 #include <QScreen>
 #include <QSocketNotifier>
@@ -96,7 +95,7 @@ int main(int argc, char *argv[])
     MainWindow window(files.Ini, files.Sec);
     if (!window.Created()) return 1;
 
-    if (!window.Check3->isChecked()) {
+    if (!window.opensWithoutPassword()) {
         // Centred on the screen; the account view later restores its own place.
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
