@@ -11,7 +11,7 @@
 #include <QWheelEvent>
 
 #include "CommaText.h"
-#include "Platform.h"
+#include "CodePage.h"
 #include "MainWindow.h"
 #include "SectionStore.h"
 #include "Util.h"

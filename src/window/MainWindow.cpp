@@ -1,5 +1,7 @@
 // MainWindow: creation of the window and its controls.
 #include "MainWindow.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "EntryRows.h"
-#include "Platform.h"
+#include "Foreground.h"
 #include "SectionStore.h"
 #include "Widgets.h"
 

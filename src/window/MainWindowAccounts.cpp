@@ -9,6 +9,9 @@
 #include <QTimer>
 
 #include "CommaText.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Foreground.h"
 #include "MainWindow.h"
 #include "Shell.h"
 #include "Util.h"

@@ -20,6 +20,8 @@
 #include <cstdio>
 
 #include "ClipboardSeconds.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
 #include "LineFile.h"
 #include "Util.h"

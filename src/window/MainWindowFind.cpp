@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "ClipboardEraser.h"
+#include "CodePage.h"
 #include "ClipboardSeconds.h"
 #include "CommaText.h"
 #include "FindBar.h"

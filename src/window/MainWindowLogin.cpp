@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "MainWindow.h"
+#include "Dialogs.h"
 #include "Util.h"
 
 

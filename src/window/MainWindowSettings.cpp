@@ -9,6 +9,8 @@
 #include <QTabWidget>
 
 #include "CommaText.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
 #include "Shell.h"
 #include "Util.h"

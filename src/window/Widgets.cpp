@@ -13,7 +13,8 @@
 #include <QWheelEvent>
 
 #include "CommaText.h"
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
 #include "SectionStore.h"
 #include "Util.h"

@@ -9,7 +9,9 @@
 #include <QTest>
 #include <memory>
 
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Launcher.h"
 #include "MainWindow.h"
 #include "SectionStore.h"
 

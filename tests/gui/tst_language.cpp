@@ -13,7 +13,7 @@
 #include <QTest>
 #include <memory>
 
-#include "Platform.h"
+#include "Language.h"
 #include "Widgets.h"
 
 namespace {
