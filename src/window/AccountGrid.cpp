@@ -8,8 +8,9 @@
 #include <QWheelEvent>
 
 #include "CommaText.h"
-#include "Platform.h"
 #include "Controls.h"
+#include "CodePage.h"
+#include "SectionStore.h"
 #include "Util.h"
 
 

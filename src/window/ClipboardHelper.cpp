@@ -6,7 +6,7 @@
 
 #include <climits>
 
-#include "Platform.h"
+#include "CodePage.h"
 
 ClipboardHelper::ClipboardHelper(QObject *parent) : QObject(parent)
 {

@@ -9,7 +9,9 @@
 #include <QWheelEvent>
 #include <QTimer>
 
-#include "Platform.h"
+#include "CommaText.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "SectionStore.h"
 
 // ---------------------------------------------------------------- CodePageEdit

@@ -1,5 +1,7 @@
 // MainWindow: creation of the window and its parts, and its events.
 #include "MainWindow.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 
 #include "Controls.h"
 #include "EntryRows.h"
-#include "Platform.h"
+#include "Foreground.h"
 #include "SectionStore.h"
 
 class AccountGrid;

@@ -4,6 +4,8 @@
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "CsvText.h"
 #include "AccountGrid.h"
 #include "MainWindow.h"

@@ -4,6 +4,8 @@
 #include <QTabWidget>
 
 #include "AccountGrid.h"
+#include "CodePage.h"
+#include "ClipboardSeconds.h"
 #include "CommaText.h"
 #include "FindBar.h"
 #include "FindText.h"

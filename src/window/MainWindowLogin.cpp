@@ -1,6 +1,7 @@
 // MainWindow: the login view, the startup password gate and its reset.
 #include "LoginView.h"
 #include "MainWindow.h"
+#include "Dialogs.h"
 #include "Util.h"
 
 // A stored password counts only from 3 bytes on.

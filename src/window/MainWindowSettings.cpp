@@ -5,6 +5,8 @@
 
 #include "AccountGrid.h"
 #include "CommaText.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
 #include "RowMenu.h"
 #include "SettingsPage.h"

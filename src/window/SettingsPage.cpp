@@ -7,7 +7,8 @@
 #include <QRandomGenerator>
 
 #include "Controls.h"
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "Shell.h"
 
 namespace {

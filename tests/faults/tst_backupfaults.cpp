@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include "Faults.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "Fixture.h"
 
 using namespace Faults;

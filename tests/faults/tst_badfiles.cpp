@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "EntryRows.h"
+#include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
 

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "EntryRows.h"
+#include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
 

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 #include "Faults.h"
+#include "Dialogs.h"
+#include "Fonts.h"
 #include "Fixture.h"
 
 using namespace Faults;

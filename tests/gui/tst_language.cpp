@@ -13,8 +13,8 @@
 #include <QTest>
 #include <memory>
 
-#include "Platform.h"
 #include "Controls.h"
+#include "Language.h"
 
 namespace {
 

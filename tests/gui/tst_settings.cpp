@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "CommaText.h"
+#include "CodePage.h"
 #include "EntryRows.h"
 #include "Fixture.h"
 
