@@ -121,24 +121,26 @@ bool WriteInPlace(const QString &fileName, const QByteArray &text)
 enum class Replaced { Yes, Failed, NoTemporaryFile };
 Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QByteArray &text, QString &reason)
 {
-    QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        reason = temp.errorString();
-        return Replaced::NoTemporaryFile;
-    }
-    // An existing file keeps its permissions where asked; otherwise the file
-    // holds passwords, so only its owner may read it (the temporary file is
-    // made that way).
-    if (keepAccess && !temp.setPermissions(QFileInfo(target).permissions())) {
-        reason = temp.errorString();
-        return Replaced::Failed;
-    }
-    if (!WriteAllBytes(temp, text, &reason))
-        return Replaced::Failed;
-    temp.close();
-    temp.setAutoRemove(false);
-    const QString tempName = temp.fileName();
+    QString tempName;
+    {
+        QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
+        temp.setAutoRemove(true);
+        if (!temp.open()) {
+            reason = temp.errorString();
+            return Replaced::NoTemporaryFile;
+        }
+        // An existing file keeps its permissions where asked; otherwise the file
+        // holds passwords, so only its owner may read it (the temporary file is
+        // made that way).
+        if (keepAccess && !temp.setPermissions(QFileInfo(target).permissions())) {
+            reason = temp.errorString();
+            return Replaced::Failed;
+        }
+        if (!WriteAllBytes(temp, text, &reason))
+            return Replaced::Failed;
+        temp.setAutoRemove(false);
+        tempName = temp.fileName();
+    }  // QTemporaryFile::close() keeps the file open; Windows renames no open file.
     if (!Platform::MoveIntoPlace(tempName, target, &reason)) {
         QFile::remove(tempName);
         return Replaced::Failed;
