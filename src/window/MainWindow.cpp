@@ -57,9 +57,9 @@ void MainWindow::FormCreate(const QString &iniPath, const QString &secPath)
     setWindowTitle(QString::fromUtf8(Caption));
     resize(400, 114);
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(200);
-    connect(Timer1, &QTimer::timeout, this, &MainWindow::Timer1Timer);
+    // Driven by the window manager's announcements where there are any.
+    Timer1 = new Platform::ActiveWindowTimer(200, this);
+    connect(Timer1, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::Timer1Timer);
     Timer1->start();
 
     SectionStore::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {

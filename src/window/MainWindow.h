@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "ActiveWindowTimer.h"
 #include "EntryRows.h"
 #include "Platform.h"
 #include "SectionStore.h"
@@ -90,7 +91,7 @@ public:
     QAction *csvSeparator, *exportCsvAction, *importCsvAction;
     bool FPopupOn = true;
 
-    QTimer *Timer1;
+    Platform::ActiveWindowTimer *Timer1;
 
     TEntryList *EntryListOfTag(int tag);
     TDrawGrid *GridOfTag(int tag);
