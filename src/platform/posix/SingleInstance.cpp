@@ -1,22 +1,22 @@
-// One running instance per user. The lock file decides who is first; the
-// local socket only carries the "come forward" request to it.
+// One running instance per user. A lock file held with flock decides who is
+// first; a local socket only carries the "come forward" request to it. Qt
+// Core only (no Qt Network): a later start makes this check and nothing else.
 #include "Platform.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QLockFile>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -27,7 +27,7 @@ constexpr char kInstanceName[] = "VorPassMtx018";
 static_assert(sizeof kInstanceName - 1 == 13);
 constexpr char kRaiseMessage[] = "raise";
 // "raise", a space and the later start's activation token: one line, bounded.
-constexpr qint64 kMaxRequestBytes = 512;
+constexpr qsizetype kMaxRequestBytes = 512;
 
 // Tokens are opaque printable text; anything else is not passed on.
 bool IsActivationToken(const QByteArray &token)
@@ -77,66 +77,148 @@ QString InstancePath(const QString &folder, const char *suffix)
         + QLatin1StringView(suffix);
 }
 
-// The folder of the lock this instance holds.
-QString &HeldFolder()
+// The lock this instance holds, until exit; the file goes with it.
+struct HeldLock {
+    QString Folder;
+    QByteArray Path;
+    int Fd = -1;
+    ~HeldLock()
+    {
+        if (Fd < 0) return;
+        ::unlink(Path.constData());
+        ::close(Fd);
+    }
+};
+HeldLock &Held()
 {
-    static QString folder;
-    return folder;
-}
-
-std::unique_ptr<QLockFile> &HeldLock()
-{
-    static std::unique_ptr<QLockFile> lock;
+    static HeldLock lock;
     return lock;
 }
 
-// Removes a lock file that no running instance holds: one left by a crash,
-// an empty, garbage or unreadable one. A running instance keeps its lock
-// file locked (flock) for as long as it runs. false when the file is held or
-// cannot be removed.
-bool RemoveLeftLock(const QString &path)
+enum class LockResult { Taken, Held, Failed };
+
+// Takes the lock file, whatever a crashed or foreign program left in it: a
+// running instance keeps its file locked (flock) for as long as it runs, and
+// the content means nothing. An unreadable file is no instance's of ours.
+LockResult TakeLock(const QByteArray &path, int *fdOut)
+{
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+        if (fd < 0) {
+            if (errno == EACCES && ::unlink(path.constData()) == 0) continue;
+            return LockResult::Failed;
+        }
+        struct stat st = {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return LockResult::Failed;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return errno == EWOULDBLOCK ? LockResult::Held : LockResult::Failed;
+        }
+        // The holder before us may have removed the file between our open
+        // and our lock: the lock is only good on the file the path names now.
+        struct stat now = {};
+        if (::lstat(path.constData(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino) {
+            *fdOut = fd;
+            return LockResult::Taken;
+        }
+        ::close(fd);
+    }
+    return LockResult::Failed;
+}
+
+bool SocketAddress(const QString &path, sockaddr_un *address)
 {
     const QByteArray p = QFile::encodeName(path);
-    struct stat st = {};
-    if (::lstat(p.constData(), &st) != 0) return errno == ENOENT;
-    if (!S_ISREG(st.st_mode)) return false;
-    const int fd = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0)  // unreadable: no instance of ours made it
-        return errno == EACCES && ::unlink(p.constData()) == 0;
-    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-    const bool removed = !held && ::unlink(p.constData()) == 0;
-    ::close(fd);
-    return removed;
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (p.size() >= qsizetype(sizeof address->sun_path)) return false;
+    std::memcpy(address->sun_path, p.constData(), size_t(p.size()));
+    return true;
 }
 
 // Asks the first instance to come forward. It may still be starting (lock
-// taken, server not yet listening), so give it a moment.
-bool AskFirstToComeForward(const QString &server)
+// taken, socket not yet listening), so give it a moment.
+bool AskFirstToComeForward(const QString &socketPath)
 {
+    sockaddr_un address;
+    if (!SocketAddress(socketPath, &address)) return false;
+    QByteArray line = kRaiseMessage;
+    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (IsActivationToken(token)) line += ' ' + token;
+    line += '\n';
     QDeadlineTimer deadline(1500);
     while (!deadline.hasExpired()) {
-        QLocalSocket socket;
-        socket.connectToServer(server);
-        if (socket.waitForConnected(200)) {
-            QByteArray line = kRaiseMessage;
-            const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-            if (IsActivationToken(token)) line += ' ' + token;
-            socket.write(line + '\n');
-            socket.waitForBytesWritten(500);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(200);
-            return true;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
+            // A few hundred bytes fit the socket's buffer: one write.
+            const ssize_t n = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
+            ::close(fd);
+            return n == line.size();
         }
+        ::close(fd);
         QThread::msleep(50);
     }
     return false;
 }
 
+// One connection of a later start: one bounded line, then closed.
+class Request : public QObject {
+public:
+    Request(int fd, std::function<void(const QByteArray &)> raise, QObject *parent)
+        : QObject(parent), FFd(fd), FRaise(std::move(raise)), FNotifier(fd, QSocketNotifier::Read, this)
+    {
+        connect(&FNotifier, &QSocketNotifier::activated, this, &Request::Read);
+    }
+    ~Request() override { ::close(FFd); }
+
+private:
+    void Read()
+    {
+        char chunk[kMaxRequestBytes];
+        const ssize_t n = ::recv(FFd, chunk, size_t(kMaxRequestBytes - FLine.size()), MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n <= 0) return Done();
+        FLine.append(chunk, n);
+        const qsizetype end = FLine.indexOf('\n');
+        if (end < 0) {
+            // Whatever else a peer sends is dropped with the connection,
+            // never gathered in memory.
+            if (FLine.size() >= kMaxRequestBytes) Done();
+            return;
+        }
+        QByteArray line = FLine.left(end);
+        if (line.endsWith('\r')) line.chop(1);
+        Done();
+        if (!FRaise) return;
+        if (line == kRaiseMessage)
+            FRaise({});
+        else if (line.startsWith(QByteArray(kRaiseMessage) + ' ')) {
+            const QByteArray token = line.mid(sizeof kRaiseMessage);
+            FRaise(IsActivationToken(token) ? token : QByteArray());
+        }
+    }
+
+    void Done()
+    {
+        FNotifier.setEnabled(false);
+        deleteLater();
+    }
+
+    int FFd;
+    std::function<void(const QByteArray &)> FRaise;
+    QSocketNotifier FNotifier;
+    QByteArray FLine;
+};
+
 }  // namespace
 
 InstanceStart BecomeFirstInstance(QString *message)
 {
+    if (Held().Fd >= 0) return InstanceStart::First;
     QString tried;
     const QString folder = RuntimeFolder(&tried);
     if (folder.isEmpty()) {
@@ -146,16 +228,15 @@ InstanceStart BecomeFirstInstance(QString *message)
         return InstanceStart::Blocked;
     }
     const QString path = InstancePath(folder, ".lock");
-    auto lock = std::make_unique<QLockFile>(path);
-    lock->setStaleLockTime(0);  // a left lock is told by its flock, not its age
-    if (lock->tryLock(0) || (lock->error() == QLockFile::LockFailedError && RemoveLeftLock(path) && lock->tryLock(0))) {
-        HeldLock() = std::move(lock);
-        HeldFolder() = folder;
+    int fd = -1;
+    const LockResult result = TakeLock(QFile::encodeName(path), &fd);
+    if (result == LockResult::Taken) {
+        Held().Folder = folder;
+        Held().Path = QFile::encodeName(path);
+        Held().Fd = fd;
         return InstanceStart::First;
     }
-    struct stat st = {};
-    const bool held = lock->error() == QLockFile::LockFailedError && ::lstat(QFile::encodeName(path).constData(), &st) == 0
-        && S_ISREG(st.st_mode);
+    const bool held = result == LockResult::Held;
     if (held && AskFirstToComeForward(InstancePath(folder, ".socket")))
         return InstanceStart::Other;
     if (message)
@@ -167,38 +248,31 @@ InstanceStart BecomeFirstInstance(QString *message)
 
 void ListenForLaterStarts(std::function<void(const QByteArray &)> raise)
 {
-    const QString name = InstancePath(HeldFolder().isEmpty() ? RuntimeFolder() : HeldFolder(), ".socket");
-    // A crashed instance leaves its socket file behind.
-    QLocalServer::removeServer(name);
-    auto *server = new QLocalServer(QCoreApplication::instance());
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(name)) {
-        delete server;
+    const QString folder = Held().Folder.isEmpty() ? RuntimeFolder() : Held().Folder;
+    if (folder.isEmpty()) return;
+    const QString name = InstancePath(folder, ".socket");
+    sockaddr_un address;
+    if (!SocketAddress(name, &address)) return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    // A crashed instance leaves its socket file behind; the lock says it is ours.
+    ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
         return;
     }
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, raise] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            // One bounded line per connection: whatever else a peer sends is
-            // dropped with the connection, never gathered in memory.
-            socket->setReadBufferSize(kMaxRequestBytes);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket, raise] {
-                if (!socket->canReadLine()) {
-                    if (socket->bytesAvailable() >= kMaxRequestBytes)
-                        socket->abort();
-                    return;
-                }
-                QByteArray line = socket->readLine(kMaxRequestBytes + 1);
-                line.chop(line.endsWith("\r\n") ? 2 : 1);
-                socket->abort();
-                if (!raise) return;
-                if (line == kRaiseMessage)
-                    raise({});
-                else if (line.startsWith(QByteArray(kRaiseMessage) + ' ')) {
-                    const QByteArray token = line.mid(sizeof kRaiseMessage);
-                    raise(IsActivationToken(token) ? token : QByteArray());
-                }
-            });
+    // The folder is this user's alone; the socket too.
+    ::chmod(address.sun_path, 0600);
+    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QObject::destroyed, [fd, path = QByteArray(address.sun_path)] {
+        ::unlink(path.constData());
+        ::close(fd);
+    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, notifier, raise] {
+        for (;;) {
+            const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (peer < 0) return;
+            new Request(peer, raise, notifier);
         }
     });
 }
