@@ -58,13 +58,12 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 }
 }  // namespace
 
-int main(int argc, char *argv[])
+// The window part, loaded by the starter (Starter.cpp) after its
+// single-instance check: instanceStart says first or blocked (blocked: why).
+extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instanceStart, const QString *blockedText)
 {
-    Platform::ProtectProcessMemory();
-    // Before the application object: a second start ends here.
-    QString blocked;
-    const Platform::InstanceStart start = Platform::BecomeFirstInstance(&blocked);
-    if (start == Platform::InstanceStart::Other) return 0;
+    const auto start = Platform::InstanceStart(instanceStart);
+    const QString blocked = *blockedText;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorPass"));

@@ -11,7 +11,7 @@ x_start
 # A copy of the program in a folder of its own: its .ini/.sec go there.
 app_dir="$E2E_TMP/app"
 mkdir -p "$app_dir"
-cp "$1" "$app_dir/vorpass"
+copy_program "$1" "$app_dir"
 app="$app_dir/vorpass"
 
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
