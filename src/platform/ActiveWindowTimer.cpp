@@ -9,27 +9,24 @@ namespace Platform {
 ActiveWindowTimer::ActiveWindowTimer(int intervalMs, QObject *parent) : QObject(parent)
 {
     FAnnounced = CurrentForeground().WatchActiveWindow(this, [this] { Announce(); });
-    if (FAnnounced) return;
     FClock = new QTimer(this);
     FClock->setInterval(intervalMs);
-    connect(FClock, &QTimer::timeout, this, &ActiveWindowTimer::timeout);
+    // With announcements, one look an interval after the start, as the clock's
+    // first tick: the active window may have changed while no one listened.
+    FClock->setSingleShot(FAnnounced);
+    connect(FClock, &QTimer::timeout, this, &ActiveWindowTimer::Announce);
 }
 
 void ActiveWindowTimer::start()
 {
     FActive = true;
-    if (FClock) {
-        FClock->start();
-        return;
-    }
-    // The active window may have changed while no one listened: one look now.
-    QMetaObject::invokeMethod(this, &ActiveWindowTimer::Announce, Qt::QueuedConnection);
+    FClock->start();
 }
 
 void ActiveWindowTimer::stop()
 {
     FActive = false;
-    if (FClock) FClock->stop();
+    FClock->stop();
 }
 
 void ActiveWindowTimer::Announce()

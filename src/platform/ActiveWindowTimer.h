@@ -2,7 +2,8 @@
 // A timer for looking at the active window: where the window system
 // announces each change of it, timeout() follows those announcements (once
 // at start, then after every change) and nothing wakes the program while
-// nothing changes; elsewhere a clock of the given interval drives it.
+// nothing changes (the first look comes an interval after start, as a
+// clock's first tick would); elsewhere a clock of the given interval drives it.
 #include <QObject>
 
 class QTimer;

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -277,12 +278,18 @@ public:
     bool WatchActiveWindow(QObject *context, std::function<void()> changed) override
     {
         xcb_connection_t *c = Connection();
-        const xcb_atom_t atom = c ? ActiveWindowAtom(c) : XCB_ATOM_NONE;
-        const xcb_window_t root = c ? RootWindow(c) : xcb_window_t(XCB_WINDOW_NONE);
-        if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE || !context)
+        if (!c || !context || RootWindow(c) == XCB_WINDOW_NONE)
             return false;
-        Watch(c, root, atom)->AddWatcher(context, std::move(changed));
-        xcb_flush(c);
+        // The round trips to the X server once the event loop runs, not
+        // while the first window is being made.
+        QTimer::singleShot(0, context, [changed = std::move(changed), context] {
+            xcb_connection_t *c = Connection();
+            const xcb_atom_t atom = c ? ActiveWindowAtom(c) : XCB_ATOM_NONE;
+            if (atom == XCB_ATOM_NONE)
+                return;
+            Watch(c, RootWindow(c), atom)->AddWatcher(context, changed);
+            xcb_flush(c);
+        });
         return true;
     }
 
