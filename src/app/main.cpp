@@ -2,6 +2,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
@@ -75,10 +78,15 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     // themes' index files and costs a sixth of the start-up's work; the theme
     // holds the same picture when installed. Window-manager sizes only: a
     // 256-pixel icon would stay in memory (0.75 MB) for launchers, which take
-    // the installed theme icon anyway.
+    // the installed theme icon anyway. Raw pixels, stored uncompressed: a PNG
+    // would load and run libpng and zlib for two small pictures.
     QIcon icon;
-    for (int size : {32, 64})
-        icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(size), QSize(size, size));
+    for (int size : {32, 64}) {
+        const QByteArray rgba = QResource(QStringLiteral(":/icons/%1/vorpass.rgba").arg(size)).uncompressedData();
+        if (rgba.size() == qsizetype(size) * size * 4)
+            icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(rgba.constData()), size, size,
+                                                     QImage::Format_RGBA8888)));
+    }
     QApplication::setWindowIcon(icon);
 
     if (start == Platform::InstanceStart::Blocked) {
