@@ -34,10 +34,13 @@ int main(int argc, char *argv[])
     if (start == Platform::InstanceStart::Other) return 0;
 
     // Beside the program (the build tree, a portable copy), else installed.
+    // Never a bare name: dlopen would search the system's library path.
     const std::string folder = ProgramFolder();
-    std::string tried, errors;
+    std::string errors;
     void *window = nullptr;
+    if (folder.empty()) errors = "\n  the program's own folder is unknown (/proc/self/exe)";
     for (const std::string &path : {folder + VORPASS_GUI_FILE, folder + VORPASS_GUI_FROM_BINDIR "/" VORPASS_GUI_FILE}) {
+        if (folder.empty()) break;
         window = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (window) break;
         const char *error = ::dlerror();
@@ -46,6 +49,8 @@ int main(int argc, char *argv[])
     using Entry = int (*)(int, char **, int, const QString *);
     auto entry = window ? reinterpret_cast<Entry>(::dlsym(window, "VorPassGuiMain")) : nullptr;
     if (!entry) {
+        if (start == Platform::InstanceStart::Blocked)
+            std::fprintf(stderr, "vorpass: %s\n", blocked.toLocal8Bit().replace('\r', ' ').constData());
         std::fprintf(stderr, "vorpass: the window part %s cannot be loaded:%s\n", VORPASS_GUI_FILE, errors.c_str());
         return 1;
     }

@@ -59,4 +59,14 @@ wait_for_active "$win" 5 || fail "the restored window is not active"
 [ "$(listing "$XDG_RUNTIME_DIR")" = "$runtime_before" ] || fail "the runtime folder changed"
 [ -e "$app_dir/vorpass.ini" ] && fail "the login view wrote the configuration file"
 
+# A first start whose window part is missing says so and ends with 1.
+lone="$E2E_TMP/lone"
+mkdir -p "$lone" "$E2E_TMP/lone-run"
+chmod 700 "$E2E_TMP/lone-run"
+cp "$1" "$lone/vorpass"
+XDG_RUNTIME_DIR="$E2E_TMP/lone-run" timeout 10 "$lone/vorpass" 2>"$E2E_TMP/lone.log"
+rc=$?
+[ "$rc" -eq 1 ] || fail "a starter without its window part exited $rc"
+grep -q "libvorpass-window.so cannot be loaded" "$E2E_TMP/lone.log" || fail "no word of the missing window part: $(cat "$E2E_TMP/lone.log")"
+
 echo "1 passed, 0 failed"
