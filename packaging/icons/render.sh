@@ -13,3 +13,8 @@ for size in 16 22 24 32 48 64 128 256; do
         -resize "${size}x${size}" -depth 8 -strip \
         -define png:exclude-chunks=date,time "PNG32:$size/vorpass.png"
 done
+# The window's own icon sizes as raw RGBA too: the program shows them without
+# decoding a PNG.
+for size in 32 64; do
+    "$convert" "$size/vorpass.png" -depth 8 "RGBA:$size/vorpass.rgba"
+done

@@ -1,6 +1,9 @@
 // VorPass: one window, one instance.
 #include <QApplication>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QResource>
 #include <QScreen>
 #include <QThread>
 
@@ -33,13 +36,12 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 }
 }  // namespace
 
-int main(int argc, char *argv[])
+// The window part, loaded by the starter (Starter.cpp) after its
+// single-instance check: instanceStart says first or blocked (blocked: why).
+extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instanceStart, const QString *blockedText)
 {
-    Platform::ProtectProcessMemory();
-    // Before the application object: a second start ends here.
-    QString blocked;
-    const Platform::InstanceStart start = Platform::BecomeFirstInstance(&blocked);
-    if (start == Platform::InstanceStart::Other) return 0;
+    const auto start = Platform::InstanceStart(instanceStart);
+    const QString blocked = *blockedText;
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VorPass"));
@@ -51,10 +53,15 @@ int main(int argc, char *argv[])
     // themes' index files and costs a sixth of the start-up's work; the theme
     // holds the same picture when installed. Window-manager sizes only: a
     // 256-pixel icon would stay in memory (0.75 MB) for launchers, which take
-    // the installed theme icon anyway.
+    // the installed theme icon anyway. Raw pixels, stored uncompressed: a PNG
+    // would load and run libpng and zlib for two small pictures.
     QIcon icon;
-    for (int size : {32, 64})
-        icon.addFile(QStringLiteral(":/icons/%1/vorpass.png").arg(size), QSize(size, size));
+    for (int size : {32, 64}) {
+        const QByteArray rgba = QResource(QStringLiteral(":/icons/%1/vorpass.rgba").arg(size)).uncompressedData();
+        if (rgba.size() == qsizetype(size) * size * 4)
+            icon.addPixmap(QPixmap::fromImage(QImage(reinterpret_cast<const uchar *>(rgba.constData()), size, size,
+                                                     QImage::Format_RGBA8888)));
+    }
     QApplication::setWindowIcon(icon);
 
     if (start == Platform::InstanceStart::Blocked) {

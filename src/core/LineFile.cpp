@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
-#include <QRegularExpression>
 #include <QTemporaryFile>
 
 static LineFile::WriteErrorHandler &ErrorHandler()
@@ -177,20 +176,31 @@ bool LineFile::WriteFileBytes(const QString &fileName, const QByteArray &text, A
     return ok;
 }
 
-QString LineFile::TemporaryFilePattern(const QString &fileName)
+// Plain comparison: a regular expression here would load and compile one at
+// every start.
+bool LineFile::IsTemporaryFileName(const QString &name, const QString &fileName)
 {
-    return QRegularExpression::anchoredPattern(QRegularExpression::escape(fileName) + QLatin1String(kTempInfix)
-                                               + QStringLiteral("[A-Za-z0-9]{6}"));
+    const QString prefix = fileName + QLatin1String(kTempInfix);
+    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
+        return false;
+    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
 }
 
 void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
 {
     const QFileInfo info(fileName);
     const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : fileName);
-    const QRegularExpression pattern(TemporaryFilePattern(target.fileName()));
     const QDir folder = target.absoluteDir();
-    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!entry.isSymLink() && pattern.match(entry.fileName()).hasMatch())
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (!IsTemporaryFileName(name, target.fileName()))
+            continue;
+        const QFileInfo entry(folder.filePath(name));
+        if (!entry.isSymLink())
             QFile::remove(entry.absoluteFilePath());
     }
 }

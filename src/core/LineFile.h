@@ -46,8 +46,9 @@ public:
     // A save cut short (the program killed between write and rename) leaves
     // its temporary file beside the file; these are removed at start.
     static void RemoveStaleTemporaryFiles(const QString &fileName);
-    // The names of those temporary files, as an anchored regular expression.
-    static QString TemporaryFilePattern(const QString &fileName);
+    // Whether name is one of those temporary files' names: fileName,
+    // ".saving-" and six ASCII letters or digits.
+    static bool IsTemporaryFileName(const QString &name, const QString &fileName);
 
     // The write-error box: shown by the program, recorded by tests.
     using WriteErrorHandler = std::function<void(const QString &fileName)>;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 namespace {
 
@@ -168,8 +169,12 @@ void SectionStore::ParseBytes(const QByteArray &bytes)
             current->Lines.append(QByteArray(data, size));
     });
     FSavedText.squeeze();
-    for (Section &section : FSections)
+    QSet<QByteArray> names;
+    for (Section &section : FSections) {
         section.Lines.squeeze();
+        names.insert(section.Name.toLower());
+    }
+    FNamesUnique = names.size() == FSections.size();
     FSections.squeeze();
 }
 
@@ -181,9 +186,16 @@ SectionStore::Section &SectionStore::AddSection(const QByteArray &name)
 
 int SectionStore::IndexOfSection(const QByteArray &name) const
 {
+    // Rows are read and saved in the file's order: the section found last and
+    // the one after it come first, where no name is there twice.
+    if (FNamesUnique) {
+        for (qsizetype i : {FLastSection, FLastSection + 1})
+            if (i >= 0 && i < FSections.size() && SameText(FSections[i].Name, name))
+                return int(FLastSection = i);
+    }
     for (qsizetype i = 0; i < FSections.size(); ++i)
         if (SameText(FSections[i].Name, name))
-            return int(i);
+            return int(FLastSection = i);
     return -1;
 }
 

@@ -89,5 +89,8 @@ private:
     QString FFileName;
     QByteArray FSavedText;
     QList<Section> FSections;
+    // No section name twice (the file had none): then any match is the first.
+    bool FNamesUnique = true;
+    mutable qsizetype FLastSection = -1;
     bool FKeepOriginal = false;
 };

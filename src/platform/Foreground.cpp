@@ -52,6 +52,8 @@ Chosen &Current()
 
 }  // namespace
 
+bool Foreground::WatchActiveWindow(QObject *, std::function<void()>) { return false; }
+
 Foreground &CurrentForeground() { return *Current().Backend; }
 QString ForegroundBackendName() { return Current().Name; }
 

@@ -3,7 +3,9 @@
 // back after a copy.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
+class QObject;
 class QWidget;
 
 namespace Platform {
@@ -27,6 +29,11 @@ public:
     // After a copy: gives the focus back to the window the user came from,
     // by activating it where that is sure, else by minimising own.
     virtual void HandOff(WindowId last, QWidget *own) = 0;
+    // Where the window system announces every change of the active window:
+    // changed runs (queued, in context's thread) after each one for as long
+    // as context lives, and the answer is true. false where nothing is
+    // announced: the caller has to look on a clock.
+    virtual bool WatchActiveWindow(QObject *context, std::function<void()> changed);
 };
 Foreground &CurrentForeground();
 // The backend's name ("x11", "xwayland", "wayland", "windows", "null"), for tests.

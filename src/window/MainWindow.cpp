@@ -39,9 +39,8 @@ MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *
     setWindowTitle(QString::fromUtf8(Caption));
     resize(400, 114);
 
-    foreignWindowTimer = new QTimer(this);
-    foreignWindowTimer->setInterval(200);
-    connect(foreignWindowTimer, &QTimer::timeout, this, &MainWindow::noteForeignWindow);
+    foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
+    connect(foreignWindowTimer, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::noteForeignWindow);
     foreignWindowTimer->start();
 
     openStores(iniPath, secPath);

@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "ActiveWindowTimer.h"
 #include "Controls.h"
 #include "EntryRows.h"
 #include "Foreground.h"
@@ -146,7 +147,8 @@ private:
     std::array<AccountGrid *, TabCount> grids{};
     SettingsPage *settings = nullptr;
     FindBar *findBar = nullptr;
-    QTimer *foreignWindowTimer = nullptr;
+    // Looks at the active window as the window system announces changes (a clock where it announces none).
+    Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
     QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
 
     // ---- state

@@ -69,7 +69,7 @@ newest=$(zcat "$doc/changelog.Debian.gz" | sed -n '1s/^vorpass (\([^)]*\)).*/\1/
 
 depends=$(dpkg-deb --field "$deb" Depends)
 recommends=$(dpkg-deb --field "$deb" Recommends)
-for p in libqt6widgets6 libqt6gui6 libqt6core6 libqt6network6 qt6-qpa-plugins fonts-ipafont-gothic \
+for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-ipafont-gothic \
          qt6-translations-l10n xdg-utils; do
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done

@@ -33,7 +33,7 @@ sjis() { printf '%s' "$1" | iconv -f UTF-8 -t CP932; }
 shoot() {
     local scale=$1 app="$E2E_TMP/app$1" win pid
     mkdir "$app"
-    cp "$program" "$app/vorpass"
+    copy_program "$program" "$app"
     printf '[A1]\r\nName=%s\r\nU_ID=taro@example.jp\r\nURL=https://example.jp/\r\n\r\n[A2]\r\nName=%s\r\nU_ID=%s\r\n\r\n' \
         "$(sjis 'メール')" "$(sjis '銀行〜ネット')" "$(sjis '山田太郎')" >"$app/vorpass.sec"
     QT_SCALE_FACTOR=$scale "$app/vorpass" &

@@ -22,9 +22,12 @@ fail() { echo "FAIL: $*" >&2; status=1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; exit 1; }
 
+# The private library folder as this build was configured (lib, or lib/<triplet>).
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 # What must be installed, and nothing more.
 expected=(
     bin/vorpass
+    $libdir/vorpass/libvorpass-window.so
     share/applications/io.github.vorpass.VorPass.desktop
     share/metainfo/io.github.vorpass.VorPass.metainfo.xml
     share/icons/hicolor/scalable/apps/vorpass.svg

@@ -14,7 +14,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$out"
 app="$E2E_TMP/app"
 mkdir "$app"
-cp "$program" "$app/vorpass"
+copy_program "$program" "$app"
 # A home of the test's own, so the picker shows folders a person would have;
 # it opens on the folder chosen before.
 export HOME="$E2E_TMP/home"

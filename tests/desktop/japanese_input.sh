@@ -19,7 +19,7 @@ export XDG_RUNTIME_DIR="$E2E_TMP/run"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 app="$E2E_TMP/app"
 mkdir "$app"
-cp "$program" "$app/vorpass"
+copy_program "$program" "$app"
 # Start without a password: the account view opens at once.
 printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
 

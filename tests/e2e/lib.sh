@@ -99,12 +99,19 @@ screenshot() {
     import -window root "$1"
 }
 
+# copy_program PROGRAM DIR: DIR/vorpass and the window part it loads, which
+# lies beside it.
+copy_program() {
+    cp "$1" "$2/vorpass"
+    cp "$(dirname "$1")/libvorpass-window.so" "$2/"
+}
+
 # app_dir PROGRAM: a folder of the test's own holding a copy of the program,
 # so its .ini and .sec lie there. Prints the folder.
 app_dir() {
     local dir="$E2E_TMP/app"
     mkdir -p "$dir"
-    cp "$1" "$dir/vorpass"
+    copy_program "$1" "$dir"
     echo "$dir"
 }
 

@@ -11,7 +11,7 @@ x_start
 # A copy of the program in a folder of its own: its .ini/.sec go there.
 app_dir="$E2E_TMP/app"
 mkdir -p "$app_dir"
-cp "$1" "$app_dir/vorpass"
+copy_program "$1" "$app_dir"
 app="$app_dir/vorpass"
 
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
@@ -58,5 +58,15 @@ wait_for_active "$win" 5 || fail "the restored window is not active"
 [ "$(listing "$app_dir")" = "$files_before" ] || fail "a file beside the program changed: $(listing "$app_dir")"
 [ "$(listing "$XDG_RUNTIME_DIR")" = "$runtime_before" ] || fail "the runtime folder changed"
 [ -e "$app_dir/vorpass.ini" ] && fail "the login view wrote the configuration file"
+
+# A first start whose window part is missing says so and ends with 1.
+lone="$E2E_TMP/lone"
+mkdir -p "$lone" "$E2E_TMP/lone-run"
+chmod 700 "$E2E_TMP/lone-run"
+cp "$1" "$lone/vorpass"
+XDG_RUNTIME_DIR="$E2E_TMP/lone-run" timeout 10 "$lone/vorpass" 2>"$E2E_TMP/lone.log"
+rc=$?
+[ "$rc" -eq 1 ] || fail "a starter without its window part exited $rc"
+grep -q "libvorpass-window.so cannot be loaded" "$E2E_TMP/lone.log" || fail "no word of the missing window part: $(cat "$E2E_TMP/lone.log")"
 
 echo "1 passed, 0 failed"

@@ -35,6 +35,15 @@ point_at() {
 start_app "$app"
 sleep 0.5
 
+# The window manager gets the built-in icon in both sizes, with its picture
+# (xprop draws opaque pixels as characters other than spaces).
+icon=$(xprop -id "$vp" _NET_WM_ICON)
+for s in 32 64; do
+    grep -q "Icon ($s x $s)" <<<"$icon" || fail "no ${s}x$s window icon: $(head -c 200 <<<"$icon")"
+done
+(($(grep -c '[^[:space:]]' <<<"$icon") > 64)) || fail "the window icon is empty"
+echo "ok: the window icon in 32 and 64 pixels"
+
 # The minimum holds from the first start: a resize below it stops there.
 xdotool windowsize "$vp" 300 150
 sleep 0.5

@@ -3,6 +3,7 @@
 // or attach a debugger. As root the program runs as nobody, and the probe
 // too, since root may read any process.
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtTest>
@@ -48,12 +49,14 @@ private slots:
         QTemporaryDir dir, runtime;
         const QString program = dir.filePath(QStringLiteral("vorpass"));
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_PROGRAM), program));
+        const QString windowPart = dir.filePath(QFileInfo(QStringLiteral(VORPASS_WINDOW_PART)).fileName());
+        QVERIFY(QFile::copy(QStringLiteral(VORPASS_WINDOW_PART), windowPart));
         QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.ini")), "[Config]\r\nnPass=1\r\n"));
         QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.sec")), "[A1]\r\nName=bank\r\n\r\n"));
         QVERIFY(::chmod(Path8(runtime.path()).constData(), 0700) == 0);
         if (root) {
             QVERIFY(::chmod(Path8(dir.path()).constData(), 0755) == 0);
-            for (const QString &p : {dir.path(), runtime.path(), program, dir.filePath(QStringLiteral("vorpass.ini")),
+            for (const QString &p : {dir.path(), runtime.path(), program, windowPart, dir.filePath(QStringLiteral("vorpass.ini")),
                                      dir.filePath(QStringLiteral("vorpass.sec"))})
                 QVERIFY(::chown(Path8(p).constData(), User, User) == 0);
         }

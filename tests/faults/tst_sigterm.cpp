@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -64,6 +65,8 @@ private slots:
         QVERIFY(QFile::setPermissions(runtime.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
         const QString program = dir.filePath(QStringLiteral("vorpass"));
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_PROGRAM), program));
+        QVERIFY(QFile::copy(QStringLiteral(VORPASS_WINDOW_PART),
+                            dir.filePath(QFileInfo(QStringLiteral(VORPASS_WINDOW_PART)).fileName())));
         QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.ini")), Config));
         QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.sec")), Accounts));
 

@@ -4,6 +4,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 
+#include "ActiveWindowTimer.h"
 #include "Foreground.h"
 
 namespace {
@@ -159,6 +161,41 @@ private slots:
         QTest::qWait(300);
         QVERIFY(Platform::ActivateWindow(own.winId()));
         QVERIFY(watch.NextUserTime(own.winId(), 5000) > qint64(keys.time));
+    }
+
+    // The look at the active window follows the window manager's
+    // announcements: once at start, after each change while it runs, and
+    // never while nothing changes (no clock wakes the program).
+    void timerFollowsTheActiveWindow()
+    {
+        own.activateWindow();
+        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        Platform::ActiveWindowTimer timer(200, nullptr);
+        QVERIFY(timer.announced());
+        QSignalSpy ticks(&timer, &Platform::ActiveWindowTimer::timeout);
+        QTest::qWait(300);
+        QCOMPARE(ticks.count(), 0);  // not started
+
+        timer.start();
+        QTRY_COMPARE(ticks.count(), 1);
+        QTest::qWait(1000);  // five ticks of a 200 ms clock
+        QCOMPARE(ticks.count(), 1);
+
+        QWidget other;
+        other.setWindowTitle(QStringLiteral("other window"));
+        other.resize(200, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.activateWindow();
+        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(other.winId()));
+        QTRY_VERIFY(ticks.count() >= 2);
+
+        timer.stop();
+        const int stopped = int(ticks.count());
+        own.activateWindow();
+        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QTest::qWait(300);
+        QCOMPARE(int(ticks.count()), stopped);
     }
 
     void minimisedWindowComesBack()

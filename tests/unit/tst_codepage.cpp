@@ -25,6 +25,7 @@ void TestCodePage::roundTrip_data()
     QTest::newRow("kana and kanji") << QStringLiteral("設定タブ") << QByteArray("\x90\xdd\x92\xe8\x83\x5e\x83\x75");
     QTest::newRow("half-width katakana") << QStringLiteral("ｱｲｳ") << QByteArray("\xb1\xb2\xb3");
     QTest::newRow("trail byte 0x5C") << QStringLiteral("表示") << QByteArray("\x95\x5c\x8e\xa6");
+    QTest::newRow("backslash and tilde") << QStringLiteral("C:\\dir~1") << QByteArray("C:\\dir~1");
     QTest::newRow("empty") << QString() << QByteArray();
 }
 

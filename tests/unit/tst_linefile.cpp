@@ -270,6 +270,8 @@ void TestStringLX::staleTemporaryFiles_data()
     QTest::newRow("six letters, no mark") << "vorpass.sec.AbCdEf" << false;
     QTest::newRow("five characters") << "vorpass.sec.saving-aZ09b" << false;
     QTest::newRow("seven characters") << "vorpass.sec.saving-aZ09bYx" << false;
+    QTest::newRow("not a letter or digit") << "vorpass.sec.saving-aZ09b-" << false;
+    QTest::newRow("a letter beyond ASCII") << QString::fromUtf8("vorpass.sec.saving-aZ09bé") << false;
     QTest::newRow("of another file") << "vorpass.ini.saving-aZ09bY" << false;
     QTest::newRow("the name in another case") << "VORPASS.SEC.saving-aZ09bY" << false;
     QTest::newRow("the file itself") << "vorpass.sec" << false;

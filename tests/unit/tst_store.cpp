@@ -181,6 +181,15 @@ void TestStore::lookupRules()
     QCOMPARE(store->ReadString("TabSet", "Tab1", ""), QByteArray("x=y"));
     QCOMPARE(store->ReadString("TabSet", "Tab1=x", "none"), QByteArray("none"));
     QCOMPARE(store->ReadString("Missing", "Tab1", "def "), QByteArray("def "));
+
+    // First match also right after the section before a repeated one.
+    auto repeated = StoreWith("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n[a]\r\nk=3\r\n\r\n");
+    QVERIFY(repeated);
+    QCOMPARE(repeated->ReadString("B", "k", ""), QByteArray("2"));
+    QCOMPARE(repeated->ReadString("a", "k", ""), QByteArray("1"));
+    repeated->WriteString("B", "k", "4");
+    repeated->WriteString("A", "k", "5");
+    QCOMPARE(repeated->BuildText(), QByteArray("[A]\r\nk=5\r\n\r\n[B]\r\nk=4\r\n\r\n[a]\r\nk=3\r\n\r\n"));
 }
 
 void TestStore::readStringTrimsAndCuts()

@@ -2,6 +2,7 @@
 // replaced or dropped behind the user's back.
 #include "CodePage.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -89,6 +90,10 @@ bool ToAnsi(const QString &text, QByteArray *out)
 
 QString FromAnsi(const QByteArray &bytes)
 {
+    // Code page 932 is ASCII below 0x80: no converter for ASCII text (and no
+    // conversion module loaded at start for an ASCII configuration file).
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     Converter cv("UTF-8", "CP932");
     if (!cv.ok())
         return QString::fromLatin1(bytes);

@@ -8,12 +8,15 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 namespace Platform {
 namespace {
@@ -85,8 +88,8 @@ WindowId ReadActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
 }
 
 // The window manager announces every change of the active window on the
-// root window, so the 200 ms poll asks the X server only after a change: an
-// idle poll then costs no round trip (and no wake-up of Qt's X reader thread).
+// root window: the value is asked of the X server only after a change, and
+// whoever watches it is told then (no clock, no wake-up while idle).
 // The same filter notes the time of the last key press or click, which the
 // hand-off sends so the window manager sees a request the user made.
 class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
@@ -111,8 +114,10 @@ public:
         switch (event->response_type & 0x7F) {
         case XCB_PROPERTY_NOTIFY: {
             const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
-            if (notify->window == FRoot && notify->atom == FAtom)
+            if (notify->window == FRoot && notify->atom == FAtom) {
                 FKnown = false;
+                TellWatchers();
+            }
             break;
         }
         case XCB_KEY_PRESS:
@@ -142,6 +147,11 @@ public:
 
     bool Watches(xcb_window_t root, xcb_atom_t atom) const { return root == FRoot && atom == FAtom; }
 
+    void AddWatcher(QObject *context, std::function<void()> changed)
+    {
+        FWatchers.push_back({context, std::move(changed)});
+    }
+
 private:
     // XInput 2 device events: event type at byte 8, device at 10, time at 12.
     void NoteXInputTime(const xcb_ge_generic_event_t *event)
@@ -161,6 +171,20 @@ private:
         }
     }
 
+    // Queued: the watchers ask the X server, which must not happen inside
+    // Qt's event dispatch.
+    void TellWatchers()
+    {
+        std::erase_if(FWatchers, [](const Watcher &w) { return !w.Context; });
+        for (const Watcher &w : FWatchers)
+            QMetaObject::invokeMethod(w.Context.data(), w.Changed, Qt::QueuedConnection);
+    }
+
+    struct Watcher {
+        QPointer<QObject> Context;
+        std::function<void()> Changed;
+    };
+    std::vector<Watcher> FWatchers;
     xcb_window_t FRoot;
     xcb_atom_t FAtom;
     uint8_t FXInput;
@@ -250,6 +274,23 @@ public:
             X11ActivateWindow(last);
         else if (FXWayland && own)
             own->showMinimized();
+    }
+    bool WatchActiveWindow(QObject *context, std::function<void()> changed) override
+    {
+        xcb_connection_t *c = Connection();
+        if (!c || !context || RootWindow(c) == XCB_WINDOW_NONE)
+            return false;
+        // The round trips to the X server once the event loop runs, not
+        // while the first window is being made.
+        QTimer::singleShot(0, context, [changed = std::move(changed), context] {
+            xcb_connection_t *c = Connection();
+            const xcb_atom_t atom = c ? ActiveWindowAtom(c) : XCB_ATOM_NONE;
+            if (atom == XCB_ATOM_NONE)
+                return;
+            Watch(c, RootWindow(c), atom)->AddWatcher(context, changed);
+            xcb_flush(c);
+        });
+        return true;
     }
 
 private:

@@ -1,0 +1,14 @@
+#pragma once
+// The program's window part: a private library the starter loads only when
+// its start is the first, so a second start loads no GUI library.
+#include <string>
+
+namespace Platform {
+
+// The address of symbol in the library fileName, looked for beside the
+// running program, then in fromProgramFolder (relative to it; the installed
+// layout). Never by a bare name, which would search the system's library
+// path. nullptr when it cannot be loaded, with each attempt's reason in errors.
+void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
+
+}  // namespace Platform

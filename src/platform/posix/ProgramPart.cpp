@@ -1,0 +1,42 @@
+#include "ProgramPart.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+namespace Platform {
+
+namespace {
+
+// The folder of the running program, with its final slash.
+std::string ProgramFolder()
+{
+    std::string path(4096, '\0');
+    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
+    if (n <= 0) return {};
+    path.resize(size_t(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+}  // namespace
+
+void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
+{
+    const std::string folder = ProgramFolder();
+    if (folder.empty()) {
+        *errors += "\n  the program's own folder is unknown (/proc/self/exe)";
+        return nullptr;
+    }
+    for (const std::string &path : {folder + fileName, folder + fromProgramFolder + "/" + fileName}) {
+        void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (!library) {
+            const char *error = ::dlerror();
+            *errors += std::string("\n  ") + (error ? error : path);
+            continue;
+        }
+        if (void *entry = ::dlsym(library, symbol)) return entry;
+        *errors += "\n  " + path + ": no " + symbol;
+    }
+    return nullptr;
+}
+
+}  // namespace Platform
