@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "Platform.h"
+#include "CodePage.h"
 #include "SectionStore.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Baseline for a second start: the single-instance check and nothing else.
-#include "Platform.h"
+#include "SingleInstance.h"
 
 int main()
 {

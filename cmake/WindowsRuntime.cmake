@@ -19,16 +19,34 @@ if(VORPASS_TESTS)
   list(APPEND vorpass_qt_modules Test)
 endif()
 if(NOT VORPASS_CORE_ONLY)
-  list(APPEND vorpass_qt_modules Gui Widgets Network)
+  list(APPEND vorpass_qt_modules Gui Widgets)
 endif()
 set(vorpass_qt_dlls)
 foreach(module ${vorpass_qt_modules})
   list(APPEND vorpass_qt_dlls "$<TARGET_FILE:Qt6::${module}>")
 endforeach()
+# The window needs Qt's windows platform plugin (and its native style) in
+# folders of their own beside the program.
+set(vorpass_plugin_copies)
+if(NOT VORPASS_CORE_ONLY)
+  foreach(pair "platforms;QWindowsIntegrationPlugin" "styles;QWindowsVistaStylePlugin")
+    list(GET pair 0 folder)
+    list(GET pair 1 plugin)
+    if(TARGET Qt6::${plugin})
+      list(APPEND vorpass_plugin_copies
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:Qt6::${plugin}>"
+                ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${folder})
+    elseif(folder STREQUAL "platforms")
+      message(FATAL_ERROR "Qt for Windows has no windows platform plugin (Qt6::${plugin})")
+    endif()
+  endforeach()
+endif()
 
 add_custom_target(windows_runtime ALL
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${vorpass_runtime_dlls} ${vorpass_qt_dlls}
           ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  ${vorpass_plugin_copies}
   COMMENT "Copying the MinGW and Qt DLLs beside the programs"
   VERBATIM)

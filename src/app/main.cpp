@@ -1,47 +1,22 @@
 // VorPass: one window, one instance.
 #include <QApplication>
-#include <QCheckBox>
 #include <QIcon>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QThread>
 
-#include <csignal>
 #include <utility>
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include "Platform.h"
+#include "DataFiles.h"
+#include "Dialogs.h"
+#include "ProcessGuard.h"
+#include "SingleInstance.h"
+#include "Language.h"
+#include "Fonts.h"
+#include "Termination.h"
 #include "MainWindow.h"
 #include "LineFile.h"
 
 namespace {
-int SignalPipe[2] = {-1, -1};
-
-void OnSignal(int)
-{
-    const char c = 1;
-    [[maybe_unused]] ssize_t n = ::write(SignalPipe[1], &c, 1);
-}
-
-// SIGTERM and SIGHUP (log-off, shut-down, kill) close the window like "終了",
-// so the account view saves as on any close.
-void CloseOnSignals(MainWindow *window)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
-    auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, window);
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
-        char c;
-        [[maybe_unused]] ssize_t n = ::read(SignalPipe[0], &c, 1);
-        window->RequestClose();
-    });
-    struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &sa, nullptr);
-}
-
 // Qt ends the program (exit 1) right after this warning when the display
 // connection is lost; the account view writes first, as a close would.
 MainWindow *LiveWindow = nullptr;
@@ -96,7 +71,7 @@ int main(int argc, char *argv[])
     MainWindow window(files.Ini, files.Sec);
     if (!window.Created()) return 1;
 
-    if (!window.Check3->isChecked()) {
+    if (!window.opensWithoutPassword()) {
         // Centred on the screen; the account view later restores its own place.
         if (QScreen *screen = QGuiApplication::primaryScreen()) {
             QRect area = screen->availableGeometry();
@@ -106,7 +81,9 @@ int main(int argc, char *argv[])
 
     Platform::ListenForLaterStarts(
         [&window](const QByteArray &activationToken) { Platform::BringForward(&window, activationToken); });
-    CloseOnSignals(&window);
+    // Log-off, shut-down or a termination signal close the window like "終了",
+    // so the account view saves as on any close.
+    Platform::CloseOnTermination(&window, [&window] { window.RequestClose(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.RequestClose(); });
     LiveWindow = &window;
     QtHandler = qInstallMessageHandler(OnQtMessage);

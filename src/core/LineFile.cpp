@@ -1,20 +1,12 @@
 #include "LineFile.h"
 
+#include "FileSync.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryFile>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#elif defined(Q_OS_WIN)
-#include <io.h>
-#endif
 
 static LineFile::WriteErrorHandler &ErrorHandler()
 {
@@ -94,17 +86,14 @@ namespace {
 // A name no one gives a file by hand, so stale ones can be removed safely.
 constexpr char kTempInfix[] = ".saving-";
 
-bool WriteAllBytes(QFile &file, const QByteArray &bytes)
+// false and reason set (when given) on any failure.
+bool WriteAllBytes(QFile &file, const QByteArray &bytes, QString *reason = nullptr)
 {
-    bool ok = file.write(bytes) == bytes.size();
-    ok = ok && file.flush() && file.error() == QFileDevice::NoError;
-#ifdef Q_OS_UNIX
-    // A delayed allocation failure (a full disk) shows up here.
-    ok = ok && ::fsync(file.handle()) == 0;
-#elif defined(Q_OS_WIN)
-    ok = ok && ::_commit(file.handle()) == 0;  // FlushFileBuffers
-#endif
-    return ok;
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        if (reason) *reason = file.errorString();
+        return false;
+    }
+    return Platform::SyncToDisk(file, reason);
 }
 
 // Where no file can be made beside it (a folder of someone else), the file is
@@ -132,27 +121,27 @@ bool WriteInPlace(const QString &fileName, const QByteArray &text)
 enum class Replaced { Yes, Failed, NoTemporaryFile };
 Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QByteArray &text, QString &reason)
 {
-    QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
-    temp.setAutoRemove(true);
-    if (!temp.open()) {
-        reason = temp.errorString();
-        return Replaced::NoTemporaryFile;
-    }
-    // An existing file keeps its permissions where asked; otherwise the file
-    // holds passwords, so only its owner may read it (the temporary file is
-    // made that way).
-    bool ok = !keepAccess || temp.setPermissions(QFileInfo(target).permissions());
-    ok = ok && WriteAllBytes(temp, text);
-    if (!ok) {
-        reason = temp.error() != QFileDevice::NoError ? temp.errorString() : QString::fromLocal8Bit(std::strerror(errno));
-        return Replaced::Failed;
-    }
-    temp.close();
-    temp.setAutoRemove(false);
-    const QString tempName = temp.fileName();
-    // std::rename replaces the old file in one step.
-    if (std::rename(QFile::encodeName(tempName).constData(), QFile::encodeName(target).constData()) != 0) {
-        reason = QString::fromLocal8Bit(std::strerror(errno));
+    QString tempName;
+    {
+        QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
+        temp.setAutoRemove(true);
+        if (!temp.open()) {
+            reason = temp.errorString();
+            return Replaced::NoTemporaryFile;
+        }
+        // An existing file keeps its permissions where asked; otherwise the file
+        // holds passwords, so only its owner may read it (the temporary file is
+        // made that way).
+        if (keepAccess && !temp.setPermissions(QFileInfo(target).permissions())) {
+            reason = temp.errorString();
+            return Replaced::Failed;
+        }
+        if (!WriteAllBytes(temp, text, &reason))
+            return Replaced::Failed;
+        temp.setAutoRemove(false);
+        tempName = temp.fileName();
+    }  // QTemporaryFile::close() keeps the file open; Windows renames no open file.
+    if (!Platform::MoveIntoPlace(tempName, target, &reason)) {
         QFile::remove(tempName);
         return Replaced::Failed;
     }

@@ -1,14 +1,11 @@
 #include "SectionStore.h"
 
+#include "FileSync.h"
 #include "LineFile.h"
 #include "Util.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#ifdef Q_OS_UNIX
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -119,10 +116,7 @@ bool SectionStore::KeepOriginal()
         const QString name = FFileName + QStringLiteral(".orig") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
         QFile copy(name);
         if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            bool ok = copy.write(bytes) == bytes.size() && copy.flush();
-#ifdef Q_OS_UNIX
-            ok = ok && ::fsync(copy.handle()) == 0;
-#endif
+            const bool ok = copy.write(bytes) == bytes.size() && copy.flush() && Platform::SyncToDisk(copy);
             copy.close();
             if (ok && copy.error() == QFileDevice::NoError) {
                 copyName = name;

@@ -5,8 +5,9 @@
 
 namespace Platform::Detail {
 
-// "vorpass" -> "vorpass", "vorpass.bin" -> "vorpass": the last extension
-// of the file name goes, as the two files are named after the program.
+// "vorpass" -> "vorpass", "vorpass.bin" -> "vorpass", "VorPass.exe" ->
+// "VorPass": the last extension of the file name goes, as the two files are
+// named after the program.
 QString ProgramBaseName(const QString &executablePath);
 
 // true: the files live beside the executable; false: in the user's data folder.
@@ -15,7 +16,8 @@ inline bool UseFolderBesideProgram(bool folderWritable, bool iniExists, bool sec
     return folderWritable || iniExists || secExists;
 }
 
-// $XDG_DATA_HOME/vorpass, or ~/.local/share/vorpass (not created here).
+// The user's data folder for the program (not created here): Linux
+// $XDG_DATA_HOME/vorpass or ~/.local/share/vorpass, Windows %APPDATA%\VorPass.
 QString UserDataFolder();
 
 }  // namespace Platform::Detail

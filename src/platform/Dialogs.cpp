@@ -1,6 +1,6 @@
 // Message boxes, folder picker and font dialog, with seams that answer in
 // place of a person when tests turn them on.
-#include "Platform.h"
+#include "Dialogs.h"
 #include "FontDialog.h"
 
 #include <QApplication>

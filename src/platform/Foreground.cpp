@@ -1,6 +1,7 @@
 // Picks the foreground backend for the Qt platform in use, so one program
-// serves X11, XWayland and Wayland sessions.
+// serves X11, XWayland and Wayland sessions (and Windows in a Windows build).
 #include "ForegroundBackends.h"
+#include "SingleInstance.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -30,6 +31,10 @@ Chosen Choose()
     }
     if (platform == QLatin1StringView("wayland"))
         return {MakeWaylandForeground(), QStringLiteral("wayland")};
+    if (platform == QLatin1StringView("windows")) {
+        if (auto windows = MakeWindowsForeground())
+            return {std::move(windows), QStringLiteral("windows")};
+    }
     return {MakeNullForeground(), QStringLiteral("null")};
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 // The foreground backends; Foreground.cpp picks one for the Qt platform.
-#include "Platform.h"
+#include "Foreground.h"
 
 #include <memory>
 
 namespace Platform {
-// nullptr when Qt has no X connection.
+// nullptr when Qt has no X connection, or the build has no X11 backend.
 std::unique_ptr<Foreground> MakeX11Foreground(bool xwayland);
 std::unique_ptr<Foreground> MakeWaylandForeground();
+// nullptr outside a Windows build.
+std::unique_ptr<Foreground> MakeWindowsForeground();
 std::unique_ptr<Foreground> MakeNullForeground();
 }  // namespace Platform

@@ -1,6 +1,6 @@
 // One running instance per user. The lock file decides who is first; the
 // local socket only carries the "come forward" request to it.
-#include "Platform.h"
+#include "SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

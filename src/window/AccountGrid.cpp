@@ -1,40 +1,29 @@
-#include "Widgets.h"
+#include "AccountGrid.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
-#include <QTimer>
+#include <QScrollBar>
 #include <QWheelEvent>
 
 #include "CommaText.h"
-#include "Platform.h"
-#include "MainWindow.h"
+#include "Controls.h"
+#include "CodePage.h"
 #include "SectionStore.h"
 #include "Util.h"
 
-// The account grids: cell texts, the model over an entry list, the view.
 
 // ---------------------------------------------------------------- cells
 
 static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
 
-QByteArray Ansi(const char *utf8)
-{
-    QByteArray out;
-    Platform::ToAnsi(QString::fromUtf8(utf8), &out);
-    return out;
-}
-
-QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> &parts)
+QByteArray AccountGridModel::CellText(const TEntryList &list, int col, int row)
 {
     if (row < 1) return col >= 0 && col < 5 ? Ansi(HeaderTexts[col]) : QByteArray();
     if (col < 1) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
-    parts = SplitCommaText(list.at(row - 1));
+    const QList<QByteArray> parts = SplitCommaText(list.at(row - 1));
     if (col - 1 >= parts.size()) return {};
     QByteArray text = parts.at(col - 1);
     if (col == 3 && !IsBlank(text)) text = "******";
@@ -43,24 +32,26 @@ QByteArray CellText(const TEntryList &list, int col, int row, QList<QByteArray> 
 
 // ---------------------------------------------------------------- model
 
-TGridModel::TGridModel(TDrawGrid *grid, TEntryList *list) : QAbstractTableModel(grid), FList(list) {}
+AccountGridModel::AccountGridModel(const TEntryList *rows, QObject *parent)
+    : QAbstractTableModel(parent), entries(rows)
+{
+}
 
-int TGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : FDataRows; }
-int TGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
+int AccountGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : dataRows; }
+int AccountGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
 
-QVariant TGridModel::data(const QModelIndex &index, int role) const
+QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        QList<QByteArray> parts;
-        return Platform::FromAnsi(CellText(*FList, index.column(), index.row() + 1, parts));
+        return Platform::FromAnsi(CellText(*entries, index.column(), index.row() + 1));
     }
     if (role == Qt::TextAlignmentRole)
         return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
-QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+QVariant AccountGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < 5) {
         if (role == Qt::DisplayRole) return QString::fromUtf8(HeaderTexts[section]);
@@ -70,42 +61,40 @@ QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int ro
     return {};
 }
 
-Qt::ItemFlags TGridModel::flags(const QModelIndex &index) const
+Qt::ItemFlags AccountGridModel::flags(const QModelIndex &index) const
 {
     // The row-number column is fixed: it takes neither selection nor focus.
     if (!index.isValid() || index.column() == 0) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void TGridModel::SetDataRows(int rows)
+void AccountGridModel::SetDataRows(int rows)
 {
     rows = qMax(0, rows);
-    if (rows == FDataRows) return;
-    if (rows > FDataRows) {
-        beginInsertRows({}, FDataRows, rows - 1);
-        FDataRows = rows;
+    if (rows == dataRows) return;
+    if (rows > dataRows) {
+        beginInsertRows({}, dataRows, rows - 1);
+        dataRows = rows;
         endInsertRows();
     } else {
-        beginRemoveRows({}, rows, FDataRows - 1);
-        FDataRows = rows;
+        beginRemoveRows({}, rows, dataRows - 1);
+        dataRows = rows;
         endRemoveRows();
     }
 }
 
-void TGridModel::Refresh()
+void AccountGridModel::Refresh()
 {
-    if (FDataRows > 0) emit dataChanged(index(0, 0), index(FDataRows - 1, 4));
+    if (dataRows > 0) emit dataChanged(index(0, 0), index(dataRows - 1, 4));
 }
 
 // ---------------------------------------------------------------- grid
 
-TDrawGrid::TDrawGrid(int tag, TEntryList *list, MainWindow *owner, QWidget *parent)
-    : QTableView(parent), Tag(tag), List(list), Owner(owner), FModel(new TGridModel(this, list))
+AccountGrid::AccountGrid(int tab, const TEntryList *rows, QWidget *parent)
+    : QTableView(parent), tabIndex(tab), rowList(rows), gridModel(new AccountGridModel(rows, this))
 {
-    setModel(FModel);
-    auto *delegate = new TCellDelegate(owner);
-    delegate->setParent(this);
-    setItemDelegate(delegate);
+    setModel(gridModel);
+    setItemDelegate(new AccountCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -121,61 +110,90 @@ TDrawGrid::TDrawGrid(int tag, TEntryList *list, MainWindow *owner, QWidget *pare
     horizontalHeader()->setSectionsClickable(false);
     horizontalHeader()->setStretchLastSection(false);
     setCornerButtonEnabled(false);
+    // The header, like the cells and the scroll bars, takes its mouse events
+    // in a widget of its own.
+    for (QWidget *part : {viewport(), horizontalHeader()->viewport(), static_cast<QWidget *>(verticalScrollBar()),
+                          static_cast<QWidget *>(horizontalScrollBar())})
+        part->installEventFilter(this);
 }
 
-int TDrawGrid::RowCount() const { return FModel->rowCount() + 1; }
+bool AccountGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A double-click on the header acts on the selected cell, as on a fixed cell.
+    if (event->type() == QEvent::MouseButtonDblClick && watched == horizontalHeader()->viewport()) {
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) emit cellDoubleClicked();
+        return true;
+    }
+    if (event->type() == QEvent::Wheel) {
+        // Every wheel turn moves the selection; nothing of the grid, its
+        // scroll bars neither, scrolls the view away from it. A sideways
+        // scroll is no wheel turn.
+        const int delta = static_cast<QWheelEvent *>(event)->angleDelta().y();
+        if (delta != 0) emit wheelTurned(delta);
+        return true;
+    }
+    return QTableView::eventFilter(watched, event);
+}
 
-void TDrawGrid::SetRowCount(int rowCount)
+void AccountGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    emit painted();
+}
+
+int AccountGrid::RowCount() const { return gridModel->rowCount() + 1; }
+
+void AccountGrid::SetRowCount(int rowCount)
 {
     int row = Row();
-    FModel->SetDataRows(qMax(1, rowCount) - 1);
+    gridModel->SetDataRows(qMax(1, rowCount) - 1);
     SetRow(qBound(1, row, RowCount() - 1));
 }
 
-int TDrawGrid::Row() const
+int AccountGrid::Row() const
 {
     QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : 1;
 }
 
-void TDrawGrid::SetRow(int row)
+void AccountGrid::SetRow(int row)
 {
-    if (FModel->rowCount() == 0) return;
-    row = qBound(1, row, FModel->rowCount());
+    if (gridModel->rowCount() == 0) return;
+    row = qBound(1, row, gridModel->rowCount());
     QModelIndex cur = currentIndex();
     int col = cur.isValid() ? qMax(1, cur.column()) : 1;
-    QModelIndex next = FModel->index(row - 1, col);
+    QModelIndex next = gridModel->index(row - 1, col);
     setCurrentIndex(next);
     scrollTo(next);
 }
 
-int TDrawGrid::Col() const
+int AccountGrid::Col() const
 {
     QModelIndex i = currentIndex();
     return i.isValid() ? qMax(1, i.column()) : 1;
 }
 
-int TDrawGrid::ColWidth(int col) const { return columnWidth(col); }
-void TDrawGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
-int TDrawGrid::HeaderTextWidth(int col) const
+int AccountGrid::ColWidth(int col) const { return columnWidth(col); }
+void AccountGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
+int AccountGrid::HeaderTextWidth(int col) const
 {
     // The style's margins and a blank's room, so the text does not touch the lines.
     const QHeaderView *h = horizontalHeader();
     return h->sectionSizeHint(col) + h->fontMetrics().horizontalAdvance(QLatin1Char(' '));
 }
-void TDrawGrid::SetDefaultRowHeight(int height)
+void AccountGrid::SetDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(qMax(1, height));
 }
-int TDrawGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int AccountGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
-void TDrawGrid::Invalidate()
+void AccountGrid::Invalidate()
 {
-    FModel->Refresh();
+    gridModel->Refresh();
     viewport()->update();
 }
 
-void TDrawGrid::mousePressEvent(QMouseEvent *event)
+void AccountGrid::mousePressEvent(QMouseEvent *event)
 {
     // The context menu acts on the selected row: a right-click must not move it.
     if (event->button() == Qt::RightButton) {
@@ -185,16 +203,15 @@ void TDrawGrid::mousePressEvent(QMouseEvent *event)
     QTableView::mousePressEvent(event);
 }
 
-void TDrawGrid::mouseDoubleClickEvent(QMouseEvent *event)
+void AccountGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) return;
     QTableView::mouseDoubleClickEvent(event);
-    emit DblClick();
+    emit cellDoubleClicked();
 }
 
-void TCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+void AccountCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    auto *grid = qobject_cast<TDrawGrid *>(const_cast<QWidget *>(option.widget));
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
     opt.text.clear();
@@ -207,8 +224,7 @@ void TCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
     } else {
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
     }
-    if (!grid) return;
-    const QString text = Platform::FromAnsi(FOwner->DrawG1DrawCell(grid, index.column(), index.row() + 1));
+    const QString text = index.data(Qt::DisplayRole).toString();
     painter->save();
     QRect r = opt.rect;
     int flags = Qt::TextSingleLine | Qt::AlignVCenter;

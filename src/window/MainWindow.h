@@ -1,35 +1,48 @@
 #pragma once
-// MainWindow, the one main window: the login view, the three account grids and
-// the settings page. Each concern lives in its own file (MainWindow*.cpp).
+// The one main window: the login view, then the three account tabs and the
+// settings page. It owns its parts and the account rows; each concern of its
+// own lives in a file of its own (MainWindow*.cpp).
 #include <QWidget>
+#include <array>
 #include <memory>
 
+#include "Controls.h"
 #include "EntryRows.h"
-#include "Platform.h"
+#include "Foreground.h"
 #include "SectionStore.h"
-#include "Widgets.h"
 
-class ClipboardEraser;
+class AccountGrid;
+struct TAccountTabs;
+class ClipboardHelper;
 class FindBar;
-class QAction;
-class QCheckBox;
-class QGroupBox;
-class QLabel;
-class QMenu;
-class QPushButton;
+class LoginView;
 class QTabWidget;
 class QTimer;
-class QToolButton;
+class RowMenu;
+class SettingsPage;
 
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
+    static constexpr int TabCount = 3;  // account tabs; the settings page follows them
+    static constexpr const char *Caption = ProgramCaption;
+
     // iniPath and secPath: the configuration and account files.
     MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // False when a store could not be read at creation; the program then ends.
-    bool Created() const { return FCreated; }
+    bool Created() const { return created; }
+    // The login view's box: the next start opens without a password.
+    bool opensWithoutPassword() const;
+    // The account view is open (past the login).
+    bool accountViewOpen() const { return mainOpen; }
+    // Row commands changed rows that only the close writes.
+    bool hasUnsavedRows() const { return rowsChanged; }
+    // The account tab the row commands act on (0-based); -1 before the account view.
+    int currentTab() const;
+    // Both files are still open (a close releases them).
+    bool storesOpen() const { return configStore && accountStore; }
 
     // A close asked for from outside (a signal, the session's end). Inside a
     // message box, dialog or menu it waits until that has returned, since the
@@ -39,120 +52,8 @@ public:
     // what a close writes, with nothing shown.
     void SaveForLostDisplay();
 
-    static const char *const Caption;  // "VorPass Ver1.8"
-    static constexpr int MaxGeneratedLength = 1000;  // of PW生成's passwords
-
-    // ---- stores and lists
-    std::unique_ptr<SectionStore> FConfigIni;
-    std::unique_ptr<SectionStore> FSecIni;
-    TEntryList FRows1, FRows2, FRows3;
-    QList<QByteArray> FWork;
-    QList<QByteArray> FCellParts;
-
-    // ---- flags and state
-    bool FMouseIn = false;
-    bool FDirty = false;
-    bool FInSettings = false;
-    bool FMainOpen = false;
-    QByteArray FStartPassword;
-    Platform::WindowId FLastForeign = 0;
-    TDrawGrid *FCurGrid = nullptr;
-    TEntryList *FCurRows = nullptr;
-
-    // ---- login view
-    QLabel *Label8;
-    TEdit *Edit9;
-    QToolButton *Speed1;
-    QCheckBox *Check3;
-
-    // ---- account view: made by OpenMainView, so the login view starts fast
-    QTabWidget *PageC1 = nullptr;
-    QWidget *TabSh1 = nullptr, *TabSh2 = nullptr, *TabSh3 = nullptr, *TabSh6 = nullptr;
-    TDrawGrid *DrawG1 = nullptr, *DrawG2 = nullptr, *DrawG3 = nullptr;
-
-    // ---- settings page
-    QLabel *Label2 = nullptr, *Label3 = nullptr, *Label6 = nullptr, *Label1 = nullptr, *Label5 = nullptr,
-           *Label4 = nullptr, *Label7 = nullptr;
-    TEdit *Edit1 = nullptr, *Edit2 = nullptr, *Edit3 = nullptr, *Edit4 = nullptr, *Edit5 = nullptr,
-          *Edit6 = nullptr, *Edit7 = nullptr, *Edit8 = nullptr;
-    QCheckBox *Check1 = nullptr, *Check2 = nullptr;
-    QPushButton *Button1 = nullptr, *Button2 = nullptr, *Button3 = nullptr;
-    QGroupBox *Group1 = nullptr;
-    TSpinEdit *Spin1 = nullptr, *Spin2 = nullptr, *Spin3 = nullptr, *Spin8 = nullptr, *Spin9 = nullptr;
-    QLabel *clipSecondsLabel = nullptr;
-    TSpinEdit *clipSecondsSpin = nullptr;  // seconds a copied password stays on the clipboard
-    QString Check2Hint;  // the backup folder
-    QByteArray FBakBytes;  // "Bak" as read: written back unchanged while the folder is
-
-    // ---- popup menu
-    QMenu *Popup1;
-    QAction *ID1, *UP1, *H1, *N1, *D1, *I1, *N2, *N4, *N3, *N6, *N5, *Exit1;
-    QAction *csvSeparator, *exportCsvAction, *importCsvAction;
-    bool FPopupOn = true;
-
-    QTimer *Timer1;
-
-    TEntryList *EntryListOfTag(int tag);
-    TDrawGrid *GridOfTag(int tag);
-
-    // ---- login (MainWindowLogin.cpp)
-    void FormShow();
-    void Speed1Click();
-    void N6Click();
-    void Exit1Click();
-
-    // ---- account book (MainWindowAccounts.cpp)
-    void LoadEntryLists();
-    void SaveEntryRow(int tab, TEntryList &list, int row);
-    void SaveAllEntryRows();
-    // Text of a cell; also makes the painting grid the current one.
-    QByteArray DrawG1DrawCell(TDrawGrid *sender, int col, int row);
-    void DrawG1DblClick();
-    void UP1Click(QAction *sender);
-    void H1Click();
-    void D1Click();
-    void I1Click();
-    void N2Click();
-    void N4Click();
-    void N5Click();
-    void WMMouseWheel(int delta);
-    void Timer1Timer();
-    void AppActivate();
-    void AppDeactivate();
-    void SetCurrentGrid(TDrawGrid *grid);
-
-    // ---- configuration (MainWindowConfig.cpp)
-    void OpenMainView();
-    void FormCloseQuery();
-    QRect OuterGeometry() const;
-    // false when the backup copy could not be made (no such folder, not writable, disk full).
-    bool BackUpAccountFile(const QString &secPath, const QString &folder);
+    // The box shown when the backup at the close fails.
     static QString BackupErrorText(const QString &folder);
-    void SetOuterGeometry(const QRect &outer);
-
-    // ---- settings page (MainWindowSettings.cpp)
-    void PageC1Change();
-    void Button1Click();
-    void Check1Click();
-    void Button2Click();
-    void Button3Click();
-    void Check2Click();
-    void FormKeyDown(int key);
-    char RandomPasswordChar();
-
-    // ---- CSV export and import (MainWindowCsv.cpp)
-    void exportCsv();
-    void importCsv();
-
-    // Clipboard text; a secret is marked so clipboard histories skip it,
-    // and leaves the clipboard after the chosen delay.
-    void SetClipboardText(const QByteArray &text, bool secret);
-
-    // ---- find bar and clipboard delay (MainWindowFind.cpp)
-    void openFindBar();
-    void findRow(const QString &text, bool forward);
-    FindBar *findBar = nullptr;
-    ClipboardEraser *clipboardEraser = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -163,27 +64,103 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormCreate(const QString &iniPath, const QString &secPath);
-    void CreateLoginControls();
-    void CreateAccountView();
-    void CreateSettingsPage();
-    void CreatePopupMenu();
-    void SetPopupMenu(bool on);
-    void ShowWarning(const QString &text);
-    void SetTabName(int tab, const QString &name);
-    void LeaveSettings();
-    void ApplyMinimumSize();
-    void FixFrameSize();
-    void setUpFind();
-    void placeAccountView();
-    void watchSecretCopy(const QString &text);
+    // ---- creation (MainWindow.cpp)
+    void openStores(const QString &iniPath, const QString &secPath);
+    void createAccountView();
+    void createRowMenu();
+    void showWarning(const QString &text);
+    void setTabName(int tab, const QString &name);
+    void setCurrentGrid(AccountGrid *grid);
+    void noteForeignWindow();
 
-    bool FCreated = false;
-    bool FShown = false;
-    bool FClosed = false;
-    bool FKeyPreview = false;
-    bool FDisplayGone = false;
-    QTimer *FCloseWaiter = nullptr;  // runs a close asked for inside a box
-    QRect FPendingOuter;  // outer bounds to apply once the frame is known
-    bool FFullMinimum = false;  // the user has resized the account view
+    // ---- login (MainWindowLogin.cpp)
+    void showLogin();
+    void logIn();
+    void resetStartPassword();
+
+    // ---- account rows and row commands (MainWindowAccounts.cpp)
+    void loadRows();
+    void saveRow(int tab, int row);
+    void saveAllRows();
+    void actOnSelectedCell();
+    void copyField(int field);
+    void copyUserId() { copyField(1); }
+    void copyPassword() { copyField(2); }
+    void openUrl();
+    void deleteRow();
+    void insertRow();
+    void moveRowUp();
+    void moveRowDown();
+    void moveSelectionByWheel(int delta);
+    bool selectedEntry(QList<QByteArray> &items) const;
+    void copyText(const QByteArray &text, bool secret);
+    void rowsChangedBy(bool changed);
+
+    // ---- configuration (MainWindowConfig.cpp)
+    void openAccountView();
+    void readConfiguration();
+    void writeConfiguration();
+    void closeAccountView();
+    static bool backUpAccountFile(const QString &secPath, const QString &folder);
+
+    // ---- place and size (MainWindowGeometry.cpp)
+    // The stored outer bounds, brought onto a screen.
+    void placeWindow(int left, int top, int width, int height);
+    void applyMinimumSize();
+    void fixFrameSize();
+
+    // ---- settings page (MainWindowSettings.cpp)
+    void pageChanged();
+    void enterSettings();
+    void leaveSettings();
+    void applySettings();
+    void saveEntry();
+    void chooseFont();
+    void openSettingsHelp();
+
+    // ---- CSV export and import (MainWindowCsv.cpp)
+    void exportCsv();
+    void importCsv();
+    TAccountTabs accountTabs() const;
+
+    // ---- find bar (MainWindowFind.cpp)
+    void setUpFind();
+    void openFindBar();
+    void findRow(const QString &text, bool forward);
+    void placeAccountView();
+
+    // ---- files
+    std::unique_ptr<SectionStore> configStore;
+    std::unique_ptr<SectionStore> accountStore;
+    QByteArray startPassword;
+    QByteArray backupFolderBytes;  // "Bak" as read: written back unchanged while the folder is
+
+    // ---- the account rows, one list of comma texts per tab
+    std::array<TEntryList, TabCount> rows;
+
+    // ---- parts
+    LoginView *login = nullptr;
+    RowMenu *rowMenu = nullptr;
+    ClipboardHelper *clipboard = nullptr;
+    QTabWidget *tabs = nullptr;  // made on opening the account view, so the login view starts fast
+    std::array<AccountGrid *, TabCount> grids{};
+    SettingsPage *settings = nullptr;
+    FindBar *findBar = nullptr;
+    QTimer *foreignWindowTimer = nullptr;
+    QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
+
+    // ---- state
+    AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
+    Platform::WindowId lastForeignWindow = 0;
+    bool created = false;
+    bool shown = false;
+    bool mainOpen = false;
+    bool inSettings = false;
+    bool rowsChanged = false;
+    bool mouseInside = false;
+    bool closed = false;
+    bool keyPreview = false;
+    bool displayGone = false;
+    QRect pendingOuter;  // outer bounds to apply once the frame is known
+    bool fullMinimum = false;  // the user has resized the account view
 };

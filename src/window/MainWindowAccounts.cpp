@@ -1,121 +1,108 @@
-// MainWindow: the account book: entry lists, grids, row commands and the
-// hand-off of a copied login to the window the user came from.
-#include <QAction>
-#include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
-#include <QTabWidget>
+// MainWindow: the account rows, the row commands and the hand-off of a copied
+// login to the window the user came from.
 #include <QTimer>
 
+#include "AccountGrid.h"
+#include "ClipboardHelper.h"
+#include "ClipboardSeconds.h"
 #include "CommaText.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Foreground.h"
 #include "MainWindow.h"
+#include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
 
-
-void MainWindow::LoadEntryLists()
+// The one place the rows come from the account file.
+void MainWindow::loadRows()
 {
-    LoadEntryList(*FSecIni, 0, DrawG1->RowCount(), FRows1);
-    LoadEntryList(*FSecIni, 1, DrawG2->RowCount(), FRows2);
-    LoadEntryList(*FSecIni, 2, DrawG3->RowCount(), FRows3);
+    for (int t = 0; t < TabCount; ++t) LoadEntryList(*accountStore, t, grids[t]->RowCount(), rows[t]);
 }
 
-void MainWindow::SaveEntryRow(int tab, TEntryList &list, int row) { ::SaveEntryRow(*FSecIni, tab, list, row); }
+// The two places rows go back: one row, and all of them.
+void MainWindow::saveRow(int tab, int row) { SaveEntryRow(*accountStore, tab, rows[tab], row); }
 
-void MainWindow::SaveAllEntryRows() { ::SaveAllEntryRows(*FSecIni, FRows1, FRows2, FRows3); }
+void MainWindow::saveAllRows() { SaveAllEntryRows(*accountStore, rows[0], rows[1], rows[2]); }
 
-void MainWindow::SetCurrentGrid(TDrawGrid *grid)
+void MainWindow::rowsChangedBy(bool changed)
 {
-    if (!grid) return;
-    FCurGrid = grid;
-    FCurRows = EntryListOfTag(grid->Tag);
+    if (!changed) return;
+    rowsChanged = true;
+    currentGrid->Invalidate();
 }
 
-QByteArray MainWindow::DrawG1DrawCell(TDrawGrid *sender, int col, int row)
+void MainWindow::actOnSelectedCell()
 {
-    // While the settings page shows, its row is the one of the grid shown last.
-    if (!FInSettings) SetCurrentGrid(sender);
-    return CellText(*EntryListOfTag(sender->Tag), col, row, FCellParts);
-}
-
-void MainWindow::DrawG1DblClick()
-{
-    if (!FCurGrid) return;
-    switch (FCurGrid->Col()) {
-    case 2: UP1Click(ID1); break;
-    case 3: UP1Click(UP1); break;
-    default: H1Click(); break;
+    if (!currentGrid) return;
+    switch (currentGrid->Col()) {
+    case 2: copyUserId(); break;
+    case 3: copyPassword(); break;
+    default: openUrl(); break;
     }
 }
 
-void MainWindow::SetClipboardText(const QByteArray &text, bool secret)
+void MainWindow::copyText(const QByteArray &text, bool secret)
 {
-    auto *mime = new QMimeData;
-    mime->setText(Platform::FromAnsi(text));
-    // Clipboard histories (Klipper and others) skip data marked like this.
-    if (secret) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    const QString copied = mime->text();
-    QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    if (secret) watchSecretCopy(copied);
+    clipboard->copy(text, secret, settings ? settings->clipboardSeconds() : DefaultClipboardSeconds);
 }
 
-// The entry of the selected row, split; empty when there is no such entry.
-static bool SelectedEntry(MainWindow *w, QList<QByteArray> &items)
+// The entry of the selected row, split; false when there is no such entry.
+bool MainWindow::selectedEntry(QList<QByteArray> &items) const
 {
-    if (!w->FCurGrid || !w->FCurRows || !w->FMainOpen) return false;
-    int i = w->FCurGrid->Row() - 1;
-    if (i < 0 || i >= w->FCurRows->size()) return false;
-    items = SplitCommaText(w->FCurRows->at(i));
+    if (!currentGrid || !mainOpen) return false;
+    const TEntryList &list = rows[currentGrid->tab()];
+    int i = currentGrid->Row() - 1;
+    if (i < 0 || i >= list.size()) return false;
+    items = SplitCommaText(list.at(i));
     return true;
 }
 
-void MainWindow::UP1Click(QAction *sender)
+void MainWindow::copyField(int field)
 {
-    if (!SelectedEntry(this, FWork)) return;
-    int k = sender ? sender->data().toInt() : 0;
-    if (FWork.size() > 2) {
-        SetClipboardText(FWork.at(k), k == 2);
-        Platform::HandOff(FLastForeign, this);
+    QList<QByteArray> items;
+    if (!selectedEntry(items)) return;
+    if (items.size() > 2) {
+        copyText(items.at(field), field == 2);
+        Platform::HandOff(lastForeignWindow, this);
     }
 }
 
-void MainWindow::H1Click()
+void MainWindow::openUrl()
 {
-    if (!SelectedEntry(this, FWork)) return;
-    if (FWork.size() >= 4 && !IsBlank(FWork.at(3))) {
-        const QByteArray url = FWork.at(3);
-        SetClipboardText(FWork.at(1), false);
-        OpenDocument(url);
+    QList<QByteArray> items;
+    if (!selectedEntry(items)) return;
+    if (items.size() >= 4 && !IsBlank(items.at(3))) {
+        copyText(items.at(1), false);
+        OpenDocument(items.at(3));
     }
 }
 
-void MainWindow::D1Click()
+void MainWindow::deleteRow()
 {
-    if (!FCurGrid || !FCurRows || !FMainOpen) return;
-    int r = FCurGrid->Row();
-    if (r - 1 >= FCurRows->size()) return;
-    FWork = SplitCommaText(FCurRows->at(r - 1));
-    QByteArray name = FWork.isEmpty() ? QByteArray() : FWork.at(0);
-    QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(name));
+    if (!currentGrid || !mainOpen) return;
+    TEntryList &list = rows[currentGrid->tab()];
+    const int r = currentGrid->Row();
+    if (r - 1 >= list.size()) return;
+    const QList<QByteArray> items = SplitCommaText(list.at(r - 1));
+    const QByteArray name = items.isEmpty() ? QByteArray() : items.at(0);
+    const QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(name));
     int answer = Platform::MessageBox(this, U("この行を削除しますか？"), caption,
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
-    DeleteEntryRow(*FCurRows, r);
-    FDirty = true;
-    FCurGrid->Invalidate();
+    DeleteEntryRow(list, r);
+    rowsChangedBy(true);
 }
 
-void MainWindow::I1Click()
+void MainWindow::insertRow()
 {
-    if (!FCurGrid || !FCurRows || !FMainOpen) return;
-    switch (InsertEmptyEntryRow(*FCurRows, FCurGrid->Row())) {
+    if (!currentGrid || !mainOpen) return;
+    switch (InsertEmptyEntryRow(rows[currentGrid->tab()], currentGrid->Row())) {
     case InsertResult::Inserted:
-        FDirty = true;
-        FCurGrid->Invalidate();
+        rowsChangedBy(true);
         break;
     case InsertResult::WouldLoseRow:
-        ShowWarning(U("この行に挿入すると、%1行目のアカウントが保存できる範囲（%1行）の外に出てしまいます。\r"
+        showWarning(U("この行に挿入すると、%1行目のアカウントが保存できる範囲（%1行）の外に出てしまいます。\r"
                       "先に不要な行を削除してください。")
                         .arg(MaxSavedRow));
         break;
@@ -124,43 +111,26 @@ void MainWindow::I1Click()
     }
 }
 
-void MainWindow::N2Click()
+void MainWindow::moveRowUp()
 {
-    if (!FCurGrid || !FCurRows || !FMainOpen) return;
-    if (MoveEntryRowUp(*FCurRows, FCurGrid->Row())) {
-        FDirty = true;
-        FCurGrid->Invalidate();
-    }
+    if (!currentGrid || !mainOpen) return;
+    rowsChangedBy(MoveEntryRowUp(rows[currentGrid->tab()], currentGrid->Row()));
 }
 
-void MainWindow::N4Click()
+void MainWindow::moveRowDown()
 {
-    if (!FCurGrid || !FCurRows || !FMainOpen) return;
-    if (MoveEntryRowDown(*FCurRows, FCurGrid->Row(), FCurGrid->RowCount())) {
-        FDirty = true;
-        FCurGrid->Invalidate();
-    }
+    if (!currentGrid || !mainOpen) return;
+    rowsChangedBy(MoveEntryRowDown(rows[currentGrid->tab()], currentGrid->Row(), currentGrid->RowCount()));
 }
 
-void MainWindow::N5Click() { OpenDocument(HelpPageAddress()); }
-
-void MainWindow::WMMouseWheel(int delta)
+void MainWindow::moveSelectionByWheel(int delta)
 {
     // The settings page edits the selected row: it must not move underneath it.
-    if (!FMouseIn || !FCurGrid || FInSettings) return;
-    int r = FCurGrid->Row();
+    if (!mouseInside || !currentGrid || inSettings) return;
+    int r = currentGrid->Row();
     if (delta > 0)
         r = qMax(1, r - 1);
     else
-        r = qMin(FCurGrid->RowCount() - 1, r + 1);
-    if (r != FCurGrid->Row()) FCurGrid->SetRow(r);
+        r = qMin(currentGrid->RowCount() - 1, r + 1);
+    if (r != currentGrid->Row()) currentGrid->SetRow(r);
 }
-
-void MainWindow::Timer1Timer()
-{
-    FLastForeign = Platform::NoteForeignWindow(FLastForeign);
-}
-
-void MainWindow::AppActivate() { Timer1->stop(); }
-
-void MainWindow::AppDeactivate() { Timer1->start(); }

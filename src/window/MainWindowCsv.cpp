@@ -4,8 +4,12 @@
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "CsvText.h"
+#include "AccountGrid.h"
 #include "MainWindow.h"
+#include "SettingsPage.h"
 
 namespace {
 
@@ -16,16 +20,11 @@ int Box(MainWindow *w, const QString &text, unsigned flags)
     return Platform::MessageBox(w, text, QString::fromUtf8(MainWindow::Caption), flags);
 }
 
-TAccountTabs AccountTabs(const MainWindow *w)
-{
-    return {{w->FRows1, w->FRows2, w->FRows3}, {w->Edit6->text(), w->Edit7->text(), w->Edit8->text()}};
-}
-
 }  // namespace
 
 void MainWindow::exportCsv()
 {
-    if (!FMainOpen || FInSettings) return;
+    if (!mainOpen || inSettings) return;
     const int answer =
         Box(this,
             U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
@@ -35,7 +34,7 @@ void MainWindow::exportCsv()
     QString path = QDir::home().filePath(QStringLiteral("vorpass.csv"));
     if (!Platform::PickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
 
-    const TAccountTabs tabs = AccountTabs(this);
+    const TAccountTabs tabs = accountTabs();
     const TCsvExport out = ExportAccountsCsv(tabs, ProgramCodec());
     QString error;
     if (!WritePrivateFile(path, out.Text, &error)) {
@@ -48,7 +47,7 @@ void MainWindow::exportCsv()
 
 void MainWindow::importCsv()
 {
-    if (!FMainOpen || FInSettings || !FSecIni) return;
+    if (!mainOpen || inSettings || !accountStore) return;
     QString path = QDir::homePath();
     if (!Platform::PickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
@@ -60,36 +59,45 @@ void MainWindow::importCsv()
         Box(this, tooLarge ? CsvTooLargeText(path) : CsvReadErrorText(path, error), Platform::MB_ICONERROR);
         return;
     }
-    TAccountTabs tabs = AccountTabs(this);
-    const TCsvImport result = ImportAccountsCsv(bytes, tabs, FCurGrid ? FCurGrid->Tag : 0, ProgramCodec());
+    TAccountTabs tabs = accountTabs();
+    const TCsvImport result = ImportAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, ProgramCodec());
     if (result.Failed != TCsvImport::None) {
         Box(this, CsvImportFailureText(result, path), Platform::MB_ICONERROR);
         return;
     }
 
     if (result.Added() > 0) {
-        TSpinEdit *spins[3] = {Spin1, Spin2, Spin3};
-        for (int t = 0; t < 3; ++t) {
-            *EntryListOfTag(t) = tabs.Lists[t];
+        for (int t = 0; t < TabCount; ++t) {
+            rows[t] = tabs.Lists[t];
             // The grid grows to show the rows that came in.
             const int last = result.AddedRows[t].isEmpty() ? 0 : result.AddedRows[t].back();
-            TDrawGrid *grid = GridOfTag(t);
+            AccountGrid *grid = grids[t];
             if (last > grid->RowCount() - 1) {
-                spins[t]->SetValue(last);
+                settings->setRowCount(t, last);
                 grid->SetRowCount(last + 1);
             }
             grid->Invalidate();
         }
         // The account file once, as the settings page's Save writes it. After
         // row commands the file's rows no longer match the lists: all go then.
-        if (FDirty) {
-            SaveAllEntryRows();
+        if (rowsChanged) {
+            saveAllRows();
         } else {
-            for (int t = 0; t < 3; ++t)
-                for (int row : result.AddedRows[t]) SaveEntryRow(t, *EntryListOfTag(t), row);
+            for (int t = 0; t < TabCount; ++t)
+                for (int row : result.AddedRows[t]) saveRow(t, row);
         }
-        FSecIni->UpdateFile();
+        accountStore->UpdateFile();
     }
     Box(this, CsvImportReport(result, tabs),
         result.Refused > 0 ? Platform::MB_ICONWARNING : Platform::MB_ICONINFORMATION);
+}
+
+TAccountTabs MainWindow::accountTabs() const
+{
+    TAccountTabs out;
+    for (int t = 0; t < TabCount; ++t) {
+        out.Lists[t] = rows[t];
+        out.Names[t] = settings->tabName(t);
+    }
+    return out;
 }

@@ -1,10 +1,10 @@
-// MainWindow: the find bar over the three account tabs, and the delay after
-// which a copied password leaves the clipboard.
+// MainWindow: the find bar over the account tabs.
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabWidget>
 
-#include "ClipboardEraser.h"
+#include "AccountGrid.h"
+#include "CodePage.h"
 #include "ClipboardSeconds.h"
 #include "CommaText.h"
 #include "FindBar.h"
@@ -15,15 +15,15 @@ void MainWindow::setUpFind()
 {
     auto *shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_F), this);
     connect(shortcut, &QShortcut::activated, this, &MainWindow::openFindBar);
-    // Connected after the page change of the settings page, so FInSettings is current.
-    connect(PageC1, &QTabWidget::currentChanged, this, [this] {
-        if (FInSettings && findBar) findBar->close();
+    // Connected after the page change of the settings page, so inSettings is current.
+    connect(tabs, &QTabWidget::currentChanged, this, [this] {
+        if (inSettings && findBar) findBar->close();
     });
 }
 
 void MainWindow::openFindBar()
 {
-    if (!FMainOpen || FInSettings || !PageC1 || !PageC1->isVisible() || PageC1->currentIndex() > 2) return;
+    if (!mainOpen || inSettings || !tabs || !tabs->isVisible() || tabs->currentIndex() >= TabCount) return;
     if (!findBar) {
         findBar = new FindBar(this);
         findBar->setFont(font());
@@ -31,7 +31,7 @@ void MainWindow::openFindBar()
         connect(findBar, &FindBar::findPrevious, this, [this](const QString &text) { findRow(text, false); });
         connect(findBar, &FindBar::closed, this, [this] {
             placeAccountView();
-            if (!FInSettings && FCurGrid) FCurGrid->setFocus(Qt::OtherFocusReason);
+            if (!inSettings && currentGrid) currentGrid->setFocus(Qt::OtherFocusReason);
         });
     }
     findBar->open();
@@ -40,7 +40,7 @@ void MainWindow::openFindBar()
 
 void MainWindow::placeAccountView()
 {
-    if (!PageC1 || !PageC1->isVisible()) return;
+    if (!tabs || !tabs->isVisible()) return;
     QRect view = rect();
     if (findBar && findBar->isVisible()) {
         const int h = findBar->sizeHint().height();
@@ -48,18 +48,18 @@ void MainWindow::placeAccountView()
         findBar->raise();
         view.setHeight(qMax(0, view.height() - h));
     }
-    PageC1->setGeometry(view);
+    tabs->setGeometry(view);
 }
 
 void MainWindow::findRow(const QString &text, bool forward)
 {
-    if (!FMainOpen || FInSettings) return;
-    const int tab = FCurGrid ? FCurGrid->Tag : qBound(0, PageC1->currentIndex(), 2);
+    if (!mainOpen || inSettings) return;
+    const int tab = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
     // Rows with an entry that the grid shows.
-    int rows[3];
-    for (int t = 0; t < 3; ++t) rows[t] = qMin(int(EntryListOfTag(t)->size()), GridOfTag(t)->RowCount() - 1);
-    const auto found = FindNextPlace(rows, FindPlace{tab, GridOfTag(tab)->Row()}, forward, [&](int t, int r) {
-        const QList<QByteArray> items = SplitCommaText(EntryListOfTag(t)->at(r - 1));
+    int shown[TabCount];
+    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(int(rows[t].size()), grids[t]->RowCount() - 1);
+    const auto found = FindNextPlace(shown, FindPlace{tab, grids[tab]->Row()}, forward, [&](int t, int r) {
+        const QList<QByteArray> items = SplitCommaText(rows[t].at(r - 1));
         // Access destination, user ID and URL; never the password.
         for (int k : {0, 1, 3})
             if (k < items.size() && ContainsFindText(Platform::FromAnsi(items.at(k)), text)) return true;
@@ -69,16 +69,10 @@ void MainWindow::findRow(const QString &text, bool forward)
         findBar->showNotFound(true);
         return;
     }
-    PageC1->setCurrentIndex(found->tab);
-    TDrawGrid *grid = GridOfTag(found->tab);
-    SetCurrentGrid(grid);
+    tabs->setCurrentIndex(found->tab);
+    AccountGrid *grid = grids[found->tab];
+    setCurrentGrid(grid);
     const QModelIndex cell = grid->model()->index(found->row - 1, 1);
     grid->setCurrentIndex(cell);
     grid->scrollTo(cell);
-}
-
-void MainWindow::watchSecretCopy(const QString &text)
-{
-    if (!clipboardEraser) clipboardEraser = new ClipboardEraser(this);
-    clipboardEraser->watch(text, clipSecondsSpin ? clipSecondsSpin->Value() : DefaultClipboardSeconds);
 }

@@ -1,77 +1,71 @@
 // MainWindow: the login view, the startup password gate and its reset.
-#include <QCheckBox>
-#include <QLabel>
-#include <QTimer>
-#include <QToolButton>
-
+#include "LoginView.h"
 #include "MainWindow.h"
+#include "Dialogs.h"
 #include "Util.h"
-
 
 // A stored password counts only from 3 bytes on.
 static bool HasStartPassword(const QByteArray &p) { return p.size() >= 3; }
 
-void MainWindow::FormShow()
+void MainWindow::showLogin()
 {
-    if (!FCreated) return;
-    if (Check3->isChecked()) {
-        OpenMainView();
+    if (!created) return;
+    if (login->noPasswordNextTime()) {
+        openAccountView();
         return;
     }
-    if (HasStartPassword(FStartPassword))
-        Edit9->setEchoMode(QLineEdit::Password);
+    if (HasStartPassword(startPassword))
+        login->maskPassword();
     else
-        Label8->setText(U("※初期パスワードを設定してください※"));
-    Edit9->setFocus();
+        login->askForFirstPassword();
+    login->focusPassword();
 }
 
-void MainWindow::Speed1Click()
+void MainWindow::logIn()
 {
-    if (FMainOpen || !FCreated) return;
-    const QByteArray t = TrimBytes(Edit9->Bytes());
-    const bool stored = HasStartPassword(FStartPassword);
+    if (mainOpen || !created) return;
+    const QByteArray t = TrimBytes(login->password());
+    const bool stored = HasStartPassword(startPassword);
 
-    if (stored && t != FStartPassword) {
+    if (stored && t != startPassword) {
         if (t.isEmpty()) {
-            ShowWarning(U("パスワードを入れてください。"));
-            Edit9->setFocus();
+            showWarning(U("パスワードを入れてください。"));
+            login->focusPassword();
             return;
         }
-        ShowWarning(U("パスワードが一致しません。"));
+        showWarning(U("パスワードが一致しません。"));
         close();
         return;
     }
 
-    if (Check3->isChecked()) {
-        OpenMainView();
-        FConfigIni->WriteBool("Config", "nPass", true);
-        FConfigIni->DeleteKey("Config", "pPass");
-        FConfigIni->UpdateFile();
+    if (login->noPasswordNextTime()) {
+        openAccountView();
+        configStore->WriteBool("Config", "nPass", true);
+        configStore->DeleteKey("Config", "pPass");
+        configStore->UpdateFile();
         return;
     }
 
-    FConfigIni->DeleteKey("Config", "nPass");
+    configStore->DeleteKey("Config", "nPass");
     if (stored) {
-        OpenMainView();
+        openAccountView();
     } else if (t.size() >= 3) {
-        FConfigIni->WriteScrambled("Config", "pPass", t);
-        OpenMainView();
+        configStore->WriteScrambled("Config", "pPass", t);
+        openAccountView();
     } else {
-        ShowWarning(U("パスワードを３字以上入力してください。"));
-        Edit9->setFocus();
+        showWarning(U("パスワードを３字以上入力してください。"));
+        login->focusPassword();
     }
 }
 
-void MainWindow::N6Click()
+void MainWindow::resetStartPassword()
 {
-    if (!FConfigIni) return;
+    if (!configStore) return;
     int answer = Platform::MessageBox(this, U("このソフト起動時のパスワードをリセットしますか？"),
                                       QString::fromUtf8(Caption),
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
-    FConfigIni->DeleteKey("Config", "nPass");
-    FConfigIni->DeleteKey("Config", "pPass");
+    configStore->DeleteKey("Config", "nPass");
+    configStore->DeleteKey("Config", "pPass");
     close();
 }
-
-void MainWindow::Exit1Click() { close(); }

@@ -2,7 +2,9 @@
 // "program.exe parameters", and the folder picker.
 #include "Shell.h"
 
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Launcher.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

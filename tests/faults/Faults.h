@@ -17,7 +17,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "Platform.h"
+#include "Dialogs.h"
 #include "LineFile.h"
 
 namespace Faults {

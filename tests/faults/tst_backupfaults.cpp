@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include "Faults.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "Fixture.h"
 
 using namespace Faults;
@@ -82,9 +84,9 @@ private slots:
         }
 
         f.StartOpen(BackupTicked + "Bak=" + bak + "\r\n");
-        QVERIFY(f.W->FMainOpen);
-        QVERIFY(f.W->Check2->isChecked());
-        QCOMPARE(f.W->Check2Hint, folder);
+        QVERIFY(f.W->accountViewOpen());
+        QVERIFY(Check(f.W.get(), "backupCheck")->isChecked());
+        QCOMPARE(Check(f.W.get(), "backupCheck")->toolTip(), folder);
 
         switch (fail) {
         case Fail::Vanished:

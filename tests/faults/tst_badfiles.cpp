@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "EntryRows.h"
+#include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
 
@@ -297,14 +298,15 @@ private slots:
         QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
         MainWindow *w = f.W.get();
         // A configuration file that is a folder holds no "nPass": the login view.
-        QCOMPARE(w->FMainOpen, !(kind == Bad::Folder && !accountFile));
-        if (w->FMainOpen) {
+        QCOMPARE(w->accountViewOpen(), !(kind == Bad::Folder && !accountFile));
+        if (w->accountViewOpen()) {
             // A row moved down and back: the close then saves every row.
-            w->SetCurrentGrid(w->DrawG1);
-            w->DrawG1->SetRow(1);
-            w->N4Click();
-            w->N4Click();
-            QVERIFY(w->FDirty);
+            Tabs(w)->setCurrentIndex(0);
+            QCOMPARE(w->currentTab(), 0);
+            Grid(w, 1)->SetRow(1);
+            Action(w, "moveRowDownAction")->trigger();
+            Action(w, "moveRowDownAction")->trigger();
+            QVERIFY(w->hasUnsavedRows());
         }
         timer.restart();
         f.Close();
@@ -365,7 +367,7 @@ private slots:
         InstallWriteErrorBox();
 
         // Opened and closed with no edit.
-        QVERIFY(f.Start()->FMainOpen);
+        QVERIFY(f.Start()->accountViewOpen());
         f.Close();
         auto boxes = Platform::Seams::TakeShownBoxes();
         if (!kept) {
@@ -383,8 +385,16 @@ private slots:
         QVERIFY(ReadBytes(file) != bytes);  // written as the program writes it
 
         // Once: the next close writes the same file without a copy.
-        QVERIFY(f.Start()->FMainOpen);
-        f.W->FDirty = true;
+        QVERIFY(f.Start()->accountViewOpen());
+        {
+            // Down and back up: the same rows, left for the close to write.
+            MainWindow *w = f.W.get();
+            Grid(w, 1)->SetRow(1);
+            Action(w, "moveRowDownAction")->trigger();
+            Grid(w, 1)->SetRow(2);
+            Action(w, "moveRowUpAction")->trigger();
+            QVERIFY(w->hasUnsavedRows());
+        }
         f.Close();
         QCOMPARE(Platform::Seams::TakeShownBoxes().size(), 0);
 
@@ -392,7 +402,7 @@ private slots:
         // name, the first copy is never overwritten.
         for (const QByteArray &again : {bytes, "more notes\r\n" + bytes}) {
             QVERIFY(WriteBytes(file, again));
-            QVERIFY(f.Start()->FMainOpen);
+            QVERIFY(f.Start()->accountViewOpen());
             f.Close();
             boxes = Platform::Seams::TakeShownBoxes();
             if (again == bytes) {

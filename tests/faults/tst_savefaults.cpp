@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "EntryRows.h"
+#include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
 
@@ -104,12 +105,12 @@ private:
 // writes the account file at once.
 void SaveName(MainWindow *w, const QByteArray &name)
 {
-    w->PageC1->setCurrentIndex(0);
-    w->DrawG1->SetRow(1);
-    w->PageC1->setCurrentIndex(3);
-    QVERIFY(w->FInSettings);
-    w->Edit1->SetBytes(name);
-    w->Button1Click();
+    Tabs(w)->setCurrentIndex(0);
+    Grid(w, 1)->SetRow(1);
+    Tabs(w)->setCurrentIndex(3);
+    QVERIFY(InSettings(w));
+    Edit(w, "accessEdit")->SetBytes(name);
+    Button(w, "saveButton")->click();
 }
 
 void VerifyOneWriteErrorBox(const QString &fileName)
@@ -160,7 +161,7 @@ private slots:
         }
         InstallWriteErrorBox();
         MainWindow *w = f.StartOpen();
-        QVERIFY(w->FMainOpen);
+        QVERIFY(w->accountViewOpen());
         QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
         const QStringList entries = FolderEntries(fs.Path());
 

@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 
 #include "Faults.h"
+#include "Dialogs.h"
+#include "Fonts.h"
 #include "Fixture.h"
 
 using namespace Faults;
@@ -86,8 +88,8 @@ private slots:
         QVERIFY(WriteBytes(f.Ini, Config));
         QVERIFY(WriteBytes(f.Sec, Accounts));
         MainWindow *w = f.Start();
-        QVERIFY(w->FMainOpen);
-        w->Exit1Click();
+        QVERIFY(w->accountViewOpen());
+        Action(w, "exitAction")->trigger();
         f.W.reset();
 
         const QByteArray ini = ReadBytes(dir.filePath(QStringLiteral("vorpass.ini")));
@@ -133,7 +135,7 @@ private slots:
             if (requested || !openBox()) return;
             requested = true;
             w->RequestClose();
-            keptWhileOpen = w->FConfigIni && w->FSecIni && w->isVisible();
+            keptWhileOpen = w->storesOpen() && w->isVisible();
         });
         connect(&answer, &QTimer::timeout, &answer, [&] {
             if (QMessageBox *box = openBox(); box && requested) {
@@ -145,21 +147,21 @@ private slots:
         answer.start(20);
 
         if (settingsSave) {
-            QVERIFY(w->FMainOpen);
-            w->PageC1->setCurrentIndex(3);
-            w->Edit1->setText(QStringLiteral("bank"));
-            w->Button1Click();
+            QVERIFY(w->accountViewOpen());
+            Tabs(w)->setCurrentIndex(3);
+            Edit(w, "accessEdit")->setText(QStringLiteral("bank"));
+            Button(w, "saveButton")->click();
         } else {
-            QVERIFY(!w->FMainOpen);
-            w->Edit9->setText(QStringLiteral("abcd"));
-            w->Check3->setChecked(true);
-            w->Speed1Click();
+            QVERIFY(!w->accountViewOpen());
+            LoginEdit(w)->setText(QStringLiteral("abcd"));
+            NoPasswordCheck(w)->setChecked(true);
+            LogIn(w);
         }
         QVERIFY(requested);
         QVERIFY(keptWhileOpen);
         // Then the close runs as a close does: the stores written and released.
         QTRY_VERIFY(!w->isVisible());
-        QVERIFY(!w->FConfigIni && !w->FSecIni);
+        QVERIFY(!w->storesOpen());
         QCOMPARE(boxes, settingsSave ? 1 : 2);  // the gate's file fails again at the close
         if (settingsSave) QVERIFY(ReadBytes(f.Ini).contains("\r\nMain="));
         Platform::Seams::Enable(true);

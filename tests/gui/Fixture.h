@@ -1,17 +1,34 @@
 #pragma once
 // A window on two files in a temporary folder, with dialogs answered by the
 // test and the launcher recording instead of starting anything.
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QTemporaryDir>
+#include <QWheelEvent>
 #include <QTest>
 #include <memory>
 
-#include "Platform.h"
+#include "AccountGrid.h"
+#include "ClipboardHelper.h"
+#include "FindBar.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Launcher.h"
 #include "MainWindow.h"
+#include "RowMenu.h"
 #include "SectionStore.h"
+#include "SettingsPage.h"
 
 class TRecordingLauncher : public Platform::Launcher {
 public:
@@ -41,7 +58,7 @@ struct TWindowFixture {
         Platform::Seams::Enable(true);
         Platform::Seams::TakeShownBoxes();
         Platform::SetLauncherForTests(&Launcher);
-        TEdit::RefusalNotice = nullptr;
+        CodePageEdit::RefusalNotice = nullptr;
     }
     ~TWindowFixture()
     {
@@ -112,3 +129,51 @@ inline bool ClipboardIsSecret()
     const QMimeData *m = QGuiApplication::clipboard()->mimeData();
     return m && m->data(QStringLiteral("x-kde-passwordManagerHint")) == "secret";
 }
+
+// The window's parts, found as a user's tools would find them: by the role
+// names they carry. A missing part ends the test.
+template <class T> T *Part(const QObject *w, const QString &name)
+{
+    T *p = w->findChild<T *>(name);
+    if (!p) qFatal("no part %s", qPrintable(name));
+    return p;
+}
+inline AccountGrid *Grid(const QObject *w, int tab) { return Part<AccountGrid>(w, QStringLiteral("accountGrid%1").arg(tab)); }
+inline QTabWidget *Tabs(const QObject *w) { return Part<QTabWidget>(w, QStringLiteral("accountTabs")); }
+inline CodePageEdit *Edit(const QObject *w, const char *name) { return Part<CodePageEdit>(w, QString::fromLatin1(name)); }
+inline NumberSpin *Spin(const QObject *w, const char *name) { return Part<NumberSpin>(w, QString::fromLatin1(name)); }
+inline QCheckBox *Check(const QObject *w, const char *name) { return Part<QCheckBox>(w, QString::fromLatin1(name)); }
+inline QPushButton *Button(const QObject *w, const char *name) { return Part<QPushButton>(w, QString::fromLatin1(name)); }
+inline QAction *Action(const QObject *w, const char *name) { return Part<QAction>(w, QString::fromLatin1(name)); }
+inline RowMenu *Menu(const QObject *w) { return Part<RowMenu>(w, QStringLiteral("rowMenu")); }
+inline ClipboardHelper *Clipboard(const QObject *w) { return Part<ClipboardHelper>(w, QStringLiteral("clipboardHelper")); }
+// The find bar, made when first opened: null before.
+inline FindBar *Finder(const QObject *w) { return w->findChild<FindBar *>(QStringLiteral("findBar")); }
+// The login view's parts.
+inline CodePageEdit *LoginEdit(const QObject *w) { return Edit(w, "startPasswordEdit"); }
+inline QCheckBox *NoPasswordCheck(const QObject *w) { return Check(w, "noPasswordCheck"); }
+inline QLabel *LoginPrompt(const QObject *w) { return Part<QLabel>(w, QStringLiteral("loginPrompt")); }
+inline void LogIn(const QObject *w) { Part<QToolButton>(w, QStringLiteral("loginButton"))->click(); }
+// The settings page shows and edits the selected row.
+inline bool InSettings(MainWindow *w) { return w->accountViewOpen() && Tabs(w)->currentIndex() == MainWindow::TabCount; }
+// The pointer enters or leaves the window, as the window system tells it.
+inline void Hover(QWidget *w, bool inside)
+{
+    QEvent e(inside ? QEvent::Enter : QEvent::Leave);
+    QCoreApplication::sendEvent(w, &e);
+}
+// A wheel turn over a widget, as the pointer would give it.
+inline void Wheel(QWidget *target, int delta)
+{
+    QWheelEvent we(QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(target, &we);
+}
+// A left double-click on a grid's cell.
+inline void DoubleClickCell(AccountGrid *grid, int row, int col)
+{
+    const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+}
+// Rows of a tab as the window holds them (1-based tab).
+inline const TEntryList &Rows(const QObject *w, int tab) { return Grid(w, tab)->entries(); }

@@ -26,7 +26,7 @@ class TstAccounts : public QObject {
             for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
         }
         MainWindow *w = f.StartOpen();
-        [&] { QVERIFY(w->FMainOpen); }();
+        [&] { QVERIFY(w->accountViewOpen()); }();
         return w;
     }
 
@@ -55,17 +55,24 @@ private slots:
         QFETCH(QString, text);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->FRows1[1] = JoinEntryRow("A&B", "u2", "   ", "");  // as typed, before a save
-        w->FRows1.resize(4);  // rows 5 and 6 have no entry now
-        QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, col, row)), text);
-        QCOMPARE(w->FCurGrid, w->DrawG1);
+        TEntryList rows = Rows(w, 1);
+        rows[1] = JoinEntryRow("A&B", "u2", "   ", "");  // as typed, before a save
+        rows.resize(4);  // rows 5 and 6 have no entry now
+        QCOMPARE(FromAnsi(AccountGridModel::CellText(rows, col, row)), text);
+        // The grid shows the same, to the eye and to the accessibility tree.
+        AccountGrid *grid = Grid(w, 1);
+        if (row == 0)
+            QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), text);
+        else if (row < grid->RowCount() && Rows(w, 1).value(row - 1) == rows.value(row - 1))
+            QCOMPARE(grid->model()->index(row - 1, col).data().toString(), text);
+        QCOMPARE(w->currentTab(), 0);
     }
 
     void theAccessibilityTreeNeverHoldsAPassword()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        QAbstractItemModel *m = w->DrawG1->model();
+        QAbstractItemModel *m = Grid(w, 1)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
@@ -81,9 +88,9 @@ private slots:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<bool>("secret");
-        QTest::newRow("user ID") << 1 << "ID1" << "u1" << false;
-        QTest::newRow("password") << 1 << "UP1" << "pw1" << true;
-        QTest::newRow("empty user ID") << 3 << "ID1" << "" << false;
+        QTest::newRow("user ID") << 1 << "copyUserId" << "u1" << false;
+        QTest::newRow("password") << 1 << "copyPassword" << "pw1" << true;
+        QTest::newRow("empty user ID") << 3 << "copyUserId" << "" << false;
         QTest::newRow("double-click user ID") << 4 << "col2" << "u4" << false;
         QTest::newRow("double-click password") << 4 << "col3" << "pw4" << true;
         QTest::newRow("double-click name opens URL, copies ID") << 4 << "col1" << "u4" << false;
@@ -101,20 +108,20 @@ private slots:
         TWindowFixture f;
         MainWindow *w = Open(f);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        w->DrawG1->SetRow(row);
-        if (command == QLatin1String("ID1"))
-            w->ID1->trigger();
-        else if (command == QLatin1String("UP1"))
-            w->UP1->trigger();
+        Grid(w, 1)->SetRow(row);
+        if (command == QLatin1String("copyUserId"))
+            Action(w, "copyUserIdAction")->trigger();
+        else if (command == QLatin1String("copyPassword"))
+            Action(w, "copyPasswordAction")->trigger();
         else {
             const int col = command.right(1).toInt();
-            w->DrawG1->setCurrentIndex(w->DrawG1->model()->index(row - 1, col));
+            Grid(w, 1)->setCurrentIndex(Grid(w, 1)->model()->index(row - 1, col));
             if (command.startsWith(QLatin1String("header"))) {
-                QHeaderView *header = w->DrawG1->horizontalHeader();
+                QHeaderView *header = Grid(w, 1)->horizontalHeader();
                 const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
                 QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
             } else {
-                w->DrawG1DblClick();
+                DoubleClickCell(Grid(w, 1), row, col);
             }
         }
         QCOMPARE(ClipboardText(), clipboard);
@@ -130,8 +137,8 @@ private slots:
         TWindowFixture f;
         MainWindow *w = Open(f);
         f.Launcher.Result = 2;
-        w->DrawG1->SetRow(1);
-        w->H1->trigger();
+        Grid(w, 1)->SetRow(1);
+        Action(w, "openUrlAction")->trigger();
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, QString::fromUtf8("起動できません。（エラーNo2）"));
@@ -150,64 +157,74 @@ private slots:
         QFETCH(int, answer);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->DrawG1->SetRow(1);
+        Grid(w, 1)->SetRow(1);
         Seams::PushBoxAnswer(answer);
-        w->D1->trigger();
+        Action(w, "deleteRowAction")->trigger();
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, QString::fromUtf8("この行を削除しますか？"));
         QCOMPARE(boxes[0].Caption, QString::fromUtf8("No1　銀行"));
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        QCOMPARE(w->FDirty, answer == IDYES);
-        QCOMPARE(SplitCommaText(w->FRows1.at(0)).value(0), answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
+        QCOMPARE(w->hasUnsavedRows(), answer == IDYES);
+        QCOMPARE(SplitCommaText(Rows(w, 1).at(0)).value(0), answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
     }
 
     void rowCommandsAndTheirEdges()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        const TEntryList before = w->FRows1;
+        const TEntryList before = Rows(w, 1);
 
-        w->DrawG1->SetRow(1);
-        w->N2->trigger();  // up on row 1
-        QCOMPARE(w->FRows1, before);
-        QVERIFY(!w->FDirty);
+        Grid(w, 1)->SetRow(1);
+        Action(w, "moveRowUpAction")->trigger();  // up on row 1
+        QCOMPARE(Rows(w, 1), before);
+        QVERIFY(!w->hasUnsavedRows());
 
-        w->DrawG1->SetRow(5);
-        w->N4->trigger();  // down on the last grid row, though an entry lies behind it
-        QCOMPARE(w->FRows1, before);
+        Grid(w, 1)->SetRow(5);
+        Action(w, "moveRowDownAction")->trigger();  // down on the last grid row, though an entry lies behind it
+        QCOMPARE(Rows(w, 1), before);
 
-        w->DrawG1->SetRow(3);
-        w->N2->trigger();
-        QCOMPARE(w->DrawG1->Row(), 3);
-        QCOMPARE(w->FRows1.at(2), before.at(1));
-        QVERIFY(w->FDirty);
+        Grid(w, 1)->SetRow(3);
+        Action(w, "moveRowUpAction")->trigger();
+        QCOMPARE(Grid(w, 1)->Row(), 3);
+        QCOMPARE(Rows(w, 1).at(2), before.at(1));
+        QVERIFY(w->hasUnsavedRows());
 
-        w->DrawG1->SetRow(2);
-        w->I1->trigger();
-        QCOMPARE(w->FRows1.at(1), QByteArray(",,,,"));
-        QCOMPARE(w->FRows1.size(), before.size() + 1);
+        Grid(w, 1)->SetRow(2);
+        Action(w, "insertRowAction")->trigger();
+        QCOMPARE(Rows(w, 1).at(1), QByteArray(",,,,"));
+        QCOMPARE(Rows(w, 1).size(), before.size() + 1);
 
-        // Commands on a row without entry do nothing.
-        w->FRows1.resize(2);
-        const TEntryList shortList = w->FRows1;
-        w->DrawG1->SetRow(4);
-        for (QAction *a : {w->D1, w->I1, w->N2, w->N4, w->ID1, w->UP1}) a->trigger();
-        QCOMPARE(w->FRows1, shortList);
+        // Commands on a row without entry do nothing: more grid rows than entries.
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "rowCountSpin1")->SetValue(10);
+        Tabs(w)->setCurrentIndex(0);
+        const TEntryList shortList = Rows(w, 1);
+        QCOMPARE(shortList.size(), before.size() + 1);
+        Grid(w, 1)->SetRow(9);
+        QCOMPARE(Grid(w, 1)->Row(), 9);
+        for (QAction *a : {Action(w, "deleteRowAction"), Action(w, "insertRowAction"), Action(w, "moveRowUpAction"), Action(w, "moveRowDownAction"), Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction")}) a->trigger();
+        QCOMPARE(Rows(w, 1), shortList);
         QVERIFY(Seams::TakeShownBoxes().isEmpty());
     }
 
     void insertNeverPushesAnAccountBehindRow50()
     {
         TWindowFixture f;
+        {
+            auto store = SectionStore::Create(f.Sec);
+            TEntryList l(50, ",,,,");
+            l[49] = JoinEntryRow("last", "u", "p", "");
+            SaveEntryRow(*store, 0, l, 50);
+        }
         MainWindow *w = Open(f);
-        w->FRows1 = TEntryList(50, ",,,,");
-        w->FRows1[49] = JoinEntryRow("last", "u", "p", "");
-        const TEntryList before = w->FRows1;
-        w->DrawG1->SetRow(1);
-        w->I1->trigger();
-        QCOMPARE(w->FRows1, before);
-        QVERIFY(!w->FDirty);
+        const TEntryList before = Rows(w, 1);
+        QVERIFY(before.size() >= 50);
+        QCOMPARE(before[49], JoinEntryRow("last", "u", "p", ""));
+        Grid(w, 1)->SetRow(1);
+        Action(w, "insertRowAction")->trigger();
+        QCOMPARE(Rows(w, 1), before);
+        QVERIFY(!w->hasUnsavedRows());
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
@@ -249,14 +266,14 @@ private slots:
                 }
         }
         MainWindow *w = f.StartOpen(config);
-        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
         for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
         // Row 1 down and back up: the rows are as they were, and all are saved.
-        w->DrawG1->SetRow(1);
-        w->N4->trigger();
-        w->DrawG1->SetRow(2);
-        w->N2->trigger();
-        QVERIFY(w->FDirty);
+        Grid(w, 1)->SetRow(1);
+        Action(w, "moveRowDownAction")->trigger();
+        Grid(w, 1)->SetRow(2);
+        Action(w, "moveRowUpAction")->trigger();
+        QVERIFY(w->hasUnsavedRows());
         f.Close();
         for (const auto &[section, name] : std::as_const(names)) QCOMPARE(f.Value(f.Sec, section, "Name"), name);
     }
@@ -265,9 +282,9 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->DrawG1->SetRow(2);
+        Grid(w, 1)->SetRow(2);
         Seams::PushBoxAnswer(IDYES);
-        w->D1->trigger();
+        Action(w, "deleteRowAction")->trigger();
         f.Close();
         QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("shop"));
         QCOMPARE(f.Scrambled(f.Sec, "A3", "Pass"), QByteArray("pw4"));
@@ -299,23 +316,21 @@ private slots:
         QFETCH(QString, over);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        if (over != QLatin1String("cells")) w->DrawG1->SetRowCount(51);  // more rows than the window shows
-        w->DrawG1->SetRow(start);
-        w->FMouseIn = true;
-        QWidget *target = over == QLatin1String("vertical scroll bar")     ? w->DrawG1->verticalScrollBar()
-                          : over == QLatin1String("horizontal scroll bar") ? w->DrawG1->horizontalScrollBar()
-                          : over == QLatin1String("header")                ? w->DrawG1->horizontalHeader()->viewport()
-                                                                           : w->DrawG1->viewport();
-        QWheelEvent we(QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), QPoint(), QPoint(0, delta), Qt::NoButton,
-                       Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(target, &we);
-        QCOMPARE(w->DrawG1->Row(), expected);
-        const QRect cell = w->DrawG1->visualRect(w->DrawG1->currentIndex());
-        QVERIFY2(w->DrawG1->viewport()->rect().contains(cell), "the selected cell is out of view");
+        if (over != QLatin1String("cells")) Grid(w, 1)->SetRowCount(51);  // more rows than the window shows
+        Grid(w, 1)->SetRow(start);
+        Hover(w, true);
+        QWidget *target = over == QLatin1String("vertical scroll bar")     ? Grid(w, 1)->verticalScrollBar()
+                          : over == QLatin1String("horizontal scroll bar") ? Grid(w, 1)->horizontalScrollBar()
+                          : over == QLatin1String("header")                ? Grid(w, 1)->horizontalHeader()->viewport()
+                                                                           : Grid(w, 1)->viewport();
+        Wheel(target, delta);
+        QCOMPARE(Grid(w, 1)->Row(), expected);
+        const QRect cell = Grid(w, 1)->visualRect(Grid(w, 1)->currentIndex());
+        QVERIFY2(Grid(w, 1)->viewport()->rect().contains(cell), "the selected cell is out of view");
 
-        w->FMouseIn = false;  // pointer outside the window
-        w->WMMouseWheel(-120);
-        QCOMPARE(w->DrawG1->Row(), expected);
+        Hover(w, false);  // pointer outside the window
+        Wheel(Grid(w, 1)->viewport(), -120);
+        QCOMPARE(Grid(w, 1)->Row(), expected);
     }
 
     void rowCommandsDoNothingInTheLoginView()
@@ -323,7 +338,7 @@ private slots:
         TWindowFixture f;
         MainWindow *w = f.Start();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        for (QAction *a : {w->ID1, w->UP1, w->H1, w->D1, w->I1, w->N2, w->N4}) a->trigger();
+        for (QAction *a : {Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction"), Action(w, "openUrlAction"), Action(w, "deleteRowAction"), Action(w, "insertRowAction"), Action(w, "moveRowUpAction"), Action(w, "moveRowDownAction")}) a->trigger();
         QCOMPARE(ClipboardText(), QStringLiteral("before"));
         QVERIFY(Seams::TakeShownBoxes().isEmpty());
     }
@@ -332,7 +347,7 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->N5->trigger();
+        Action(w, "helpAction")->trigger();
         QCOMPARE(f.Launcher.Opened.size(), 1);
         QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
     }

@@ -15,7 +15,7 @@ using namespace Platform;
 
 namespace {
 // Whether the header text of column col shows whole, not clipped by its width.
-bool HeaderShowsWhole(TDrawGrid *g, int col)
+bool HeaderShowsWhole(AccountGrid *g, int col)
 {
     QHeaderView *h = g->horizontalHeader();
     const QString text = g->model()->headerData(col, Qt::Horizontal).toString();
@@ -32,11 +32,11 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = f.Start();
-        w->Edit9->setText(QStringLiteral("abc"));
-        w->Speed1Click();
-        QVERIFY(w->FMainOpen);
+        LoginEdit(w)->setText(QStringLiteral("abc"));
+        LogIn(w);
+        QVERIFY(w->accountViewOpen());
         QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
-        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3}) {
+        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)}) {
             QCOMPARE(g->RowCount(), 6);
             QCOMPARE(g->Row(), 1);
             QCOMPARE(g->DefaultRowHeight(), 32);
@@ -46,16 +46,16 @@ private slots:
             }
         }
         QByteArray widths;
-        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3})
+        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)})
             for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->ColWidth(c)) + ',';
-        QCOMPARE(w->FRows1, TEntryList(6, ",,,,"));
-        QCOMPARE(w->PageC1->currentIndex(), 0);
-        QCOMPARE(w->PageC1->tabText(0), QString::fromUtf8("分類１"));
-        QCOMPARE(w->PageC1->tabText(2), QString::fromUtf8("分類３"));
-        QCOMPARE(w->Spin8->Value(), 8);
-        QVERIFY(!w->Check1->isChecked());
-        QVERIFY(!w->Check2->isChecked());
-        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Normal);
+        QCOMPARE(Rows(w, 1), TEntryList(6, ",,,,"));
+        QCOMPARE(Tabs(w)->currentIndex(), 0);
+        QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
+        QCOMPARE(Tabs(w)->tabText(2), QString::fromUtf8("分類３"));
+        QCOMPARE(Spin(w, "passwordLengthSpin")->Value(), 8);
+        QVERIFY(!Check(w, "maskPasswordCheck")->isChecked());
+        QVERIFY(!Check(w, "backupCheck")->isChecked());
+        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
         f.Close();
@@ -98,15 +98,15 @@ private slots:
         QFETCH(int, cellH);
         TWindowFixture f;
         MainWindow *w = f.StartOpen(config);
-        QVERIFY(w->FMainOpen);
-        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        QVERIFY(w->accountViewOpen());
+        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
         for (int t = 0; t < 3; ++t) {
             QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
             QCOMPARE(grids[t]->Row(), rows[t]);
             QCOMPARE(grids[t]->DefaultRowHeight(), cellH);
         }
-        QCOMPARE(w->PageC1->currentIndex(), page);
-        QCOMPARE(w->FCurRows, w->EntryListOfTag(page));
+        QCOMPARE(Tabs(w)->currentIndex(), page);
+        QCOMPARE(w->currentTab(), page);
         f.Close();
         QCOMPARE(f.Value(f.Ini, "TabSet", "Page"), QByteArray::number(page));
         QCOMPARE(f.Value(f.Ini, "Config", "CellH"), QByteArray::number(qMax(20, cellH)));
@@ -121,11 +121,11 @@ private slots:
         MainWindow *w = f.StartOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
         QTRY_COMPARE(w->frameGeometry().width(), 600);
-        QCOMPARE(w->DrawG1->ColWidth(1), 70);
-        QCOMPARE(w->DrawG1->ColWidth(4), 64);  // below 6 comes back 64
-        QVERIFY(w->Check1->isChecked());
-        QVERIFY(w->Check2->isChecked());
-        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
+        QCOMPARE(Grid(w, 1)->ColWidth(1), 70);
+        QCOMPARE(Grid(w, 1)->ColWidth(4), 64);  // below 6 comes back 64
+        QVERIFY(Check(w, "maskPasswordCheck")->isChecked());
+        QVERIFY(Check(w, "backupCheck")->isChecked());
+        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
         QVERIFY(Seams::TakeFolderTitles().isEmpty());  // restoring the box opens no picker
     }
 
@@ -152,8 +152,8 @@ private slots:
         QFETCH(QList<int>, stored);
         TWindowFixture f;
         MainWindow *w = f.StartOpen(config);
-        QVERIFY(w->FMainOpen);
-        TDrawGrid *grids[3] = {w->DrawG1, w->DrawG2, w->DrawG3};
+        QVERIFY(w->accountViewOpen());
+        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
         for (int t = 0; t < 3; ++t)
             for (int c = 1; c <= 4; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
@@ -201,12 +201,12 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
-        QCOMPARE(w->PageC1->tabText(0), QStringLiteral("Work"));
-        w->Edit6->setText(QString());
+        QCOMPARE(Tabs(w)->tabText(0), QStringLiteral("Work"));
+        Edit(w, "tabNameEdit1")->setText(QString());
         f.Close();
         QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("<none>"));
         MainWindow *again = f.Start();
-        QCOMPARE(again->PageC1->tabText(0), QString::fromUtf8("分類１"));
+        QCOMPARE(Tabs(again)->tabText(0), QString::fromUtf8("分類１"));
     }
 
     void aSecondCloseRequestSavesNothingMore()
@@ -215,7 +215,8 @@ private slots:
         MainWindow *w = f.StartOpen();
         w->close();
         const QByteArray ini = TWindowFixture::ReadFile(f.Ini);
-        w->FormCloseQuery();
+        QCloseEvent again;
+        QCoreApplication::sendEvent(w, &again);
         f.W.reset();
         QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
     }
@@ -234,10 +235,16 @@ private slots:
         QVERIFY(!QFile::exists(copy));
 
         // A saved change is copied, keeping the file's time.
-        f.StartOpen(config);
-        f.W->DrawG1->SetRow(1);
-        f.W->FRows1[0] = JoinEntryRow("bank", "me", "pw", "");
-        f.W->FDirty = true;
+        MainWindow *w = f.StartOpen(config);
+        Grid(w, 1)->SetRow(1);
+        Tabs(w)->setCurrentIndex(3);
+        Edit(w, "accessEdit")->setText(QStringLiteral("bank"));
+        Edit(w, "userIdEdit")->setText(QStringLiteral("me"));
+        Edit(w, "passwordEdit")->setText(QStringLiteral("pw"));
+        Button(w, "saveButton")->click();
+        // A row command leaves the rows for the close to write.
+        Action(w, "moveRowDownAction")->trigger();
+        QVERIFY(w->hasUnsavedRows());
         f.Close();
         QVERIFY(QFile::exists(copy));
         QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));

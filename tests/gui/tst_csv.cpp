@@ -26,7 +26,7 @@ mode_t ModeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-QList<TEntryList> Lists(MainWindow *w) { return {w->FRows1, w->FRows2, w->FRows3}; }
+QList<TEntryList> Lists(MainWindow *w) { return {Rows(w, 1), Rows(w, 2), Rows(w, 3)}; }
 
 // The filled entries of a list, in order.
 TEntryList Filled(const TEntryList &list)
@@ -35,6 +35,18 @@ TEntryList Filled(const TEntryList &list)
     for (const QByteArray &e : list)
         if (e.size() > EmptyEntryRow.size()) out << e;
     return out;
+}
+
+// Types a row into the settings page and saves it, as a user would.
+void SaveRow(MainWindow *w, int tab, int row, const QByteArray &entry)
+{
+    Tabs(w)->setCurrentIndex(tab - 1);
+    Grid(w, tab)->SetRow(row);
+    Tabs(w)->setCurrentIndex(MainWindow::TabCount);
+    const QList<QByteArray> items = SplitCommaText(entry);
+    const char *const fields[] = {"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"};
+    for (int k = 0; k < 4; ++k) Edit(w, fields[k])->SetBytes(items.value(k));
+    Button(w, "saveButton")->click();
 }
 
 }  // namespace
@@ -50,36 +62,36 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        const QList<QAction *> items = w->Popup1->actions();
+        const QList<QAction *> items = Menu(w)->actions();
         QVERIFY(items.size() >= 3);
         QVERIFY(items.at(items.size() - 3)->isSeparator());
         QCOMPARE(items.at(items.size() - 2)->text(), QString::fromUtf8("CSVへ書き出し..."));
         QCOMPARE(items.at(items.size() - 1)->text(), QString::fromUtf8("CSVから読み込み..."));
-        QCOMPARE(items.at(items.size() - 4), w->Exit1);
-        emit w->Popup1->aboutToShow();
+        QCOMPARE(items.at(items.size() - 4), Action(w, "exitAction"));
+        emit Menu(w)->aboutToShow();
         for (QAction *a : items.mid(items.size() - 3)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
-        w->PageC1->setCurrentIndex(3);
-        QVERIFY(!w->FPopupOn);
-        QVERIFY(!w->actions().contains(w->exportCsvAction));
-        QVERIFY(!w->actions().contains(w->importCsvAction));
-        w->PageC1->setCurrentIndex(0);
-        QVERIFY(w->FPopupOn);
+        Tabs(w)->setCurrentIndex(3);
+        QVERIFY(!Menu(w)->isActive());
+        QVERIFY(!w->actions().contains(Action(w, "exportCsvAction")));
+        QVERIFY(!w->actions().contains(Action(w, "importCsvAction")));
+        Tabs(w)->setCurrentIndex(0);
+        QVERIFY(Menu(w)->isActive());
     }
 
     void loginViewHidesThemAndExportsNothing()
     {
         TWindowFixture f;
         MainWindow *w = f.Start();  // a first start: the login view asks for a password
-        QVERIFY(!w->FMainOpen);
-        emit w->Popup1->aboutToShow();
-        QVERIFY(!w->exportCsvAction->isVisible());
-        QVERIFY(!w->importCsvAction->isVisible());
-        QVERIFY(!w->csvSeparator->isVisible());
+        QVERIFY(!w->accountViewOpen());
+        emit Menu(w)->aboutToShow();
+        QVERIFY(!Action(w, "exportCsvAction")->isVisible());
+        QVERIFY(!Action(w, "importCsvAction")->isVisible());
+        QVERIFY(!Action(w, "transferSeparator")->isVisible());
         Seams::PushBoxAnswer(IDYES);
-        w->exportCsvAction->trigger();
-        w->importCsvAction->trigger();
+        Action(w, "exportCsvAction")->trigger();
+        Action(w, "importCsvAction")->trigger();
         QVERIFY(Seams::TakeShownBoxes().isEmpty());
         QVERIFY(Seams::TakeFileTitles().isEmpty());
     }
@@ -88,7 +100,7 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->exportCsvAction->trigger();  // the seam answers No, the default
+        Action(w, "exportCsvAction")->trigger();  // the seam answers No, the default
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
@@ -101,18 +113,19 @@ private slots:
     {
         TWindowFixture from;
         MainWindow *w = Open(from);
-        // As typed, before any save: a spaces-only password lives in the list.
-        w->FRows1 = {JoinEntryRow(Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"),
-                     JoinEntryRow("a,b", "say \"hi\"", "   ", ""), EmptyEntryRow};
-        w->FRows2 = {JoinEntryRow(Sjis("メール"), "me@example.com", "\"\"", ""),
-                     JoinEntryRow(Sjis("〜ー−"), " x ", "y", "z")};
-        w->FRows3 = {EmptyEntryRow, JoinEntryRow(Sjis("ゲーム"), "", "  ", "")};
+        // As typed on the settings page: a spaces-only password lives in the list.
+        SaveRow(w, 1, 1, JoinEntryRow(Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"));
+        SaveRow(w, 1, 2, JoinEntryRow("a,b", "say \"hi\"", "   ", ""));
+        SaveRow(w, 2, 1, JoinEntryRow(Sjis("メール"), "me@example.com", "\"\"", ""));
+        SaveRow(w, 2, 2, JoinEntryRow(Sjis("〜ー−"), " x ", "y", "z"));
+        SaveRow(w, 3, 2, JoinEntryRow(Sjis("ゲーム"), "", "  ", ""));
+        QCOMPARE(Rows(w, 1).at(1), JoinEntryRow("a,b", "say \"hi\"", "   ", ""));
         const QString csv = from.Dir.filePath(QStringLiteral("out/vorpass.csv"));
         QVERIFY(QDir().mkpath(QFileInfo(csv).path()));
 
         Seams::PushBoxAnswer(IDYES);
         Seams::PushFileAnswer(true, csv);
-        w->exportCsvAction->trigger();
+        Action(w, "exportCsvAction")->trigger();
         QCOMPARE(Seams::TakeFileTitles(),
                  QStringList{QString::fromUtf8("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv"))});
         auto boxes = Seams::TakeShownBoxes();
@@ -127,9 +140,9 @@ private slots:
 
         TWindowFixture to;
         MainWindow *v = Open(to);
-        v->PageC1->setCurrentIndex(2);  // rows without a known group would come here
+        Tabs(v)->setCurrentIndex(2);  // rows without a known group would come here
         Seams::PushFileAnswer(true, csv);
-        v->importCsvAction->trigger();
+        Action(v, "importCsvAction")->trigger();
         boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONINFORMATION));
@@ -153,11 +166,11 @@ private slots:
         for (int i = 1; i <= 7; ++i) text += "site" + QByteArray::number(i) + ",,u,p\r\n";
         f.WriteFile(csv, text);
         Seams::PushFileAnswer(true, csv);
-        w->importCsvAction->trigger();
-        QCOMPARE(w->DrawG1->RowCount(), 8);
-        QCOMPARE(w->Spin1->Value(), 7);
-        QCOMPARE(w->DrawG2->RowCount(), 4);
-        QCOMPARE(FromAnsi(w->DrawG1DrawCell(w->DrawG1, 1, 7)), QStringLiteral("site7"));
+        Action(w, "importCsvAction")->trigger();
+        QCOMPARE(Grid(w, 1)->RowCount(), 8);
+        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), 7);
+        QCOMPARE(Grid(w, 2)->RowCount(), 4);
+        QCOMPARE(Grid(w, 1)->model()->index(6, 1).data().toString(), QStringLiteral("site7"));
         QCOMPARE(f.Value(f.Sec, "A7", "Name"), QByteArray("site7"));
     }
 
@@ -170,14 +183,14 @@ private slots:
             for (int r = 1; r <= 2; ++r) SaveEntryRow(*store, 0, l, r);
         }
         MainWindow *w = Open(f);
-        w->DrawG1->SetRow(1);
+        Grid(w, 1)->SetRow(1);
         Seams::PushBoxAnswer(IDYES);
-        w->D1->trigger();  // "two" moves up to row 1, in memory only
-        QVERIFY(w->FDirty);
+        Action(w, "deleteRowAction")->trigger();  // "two" moves up to row 1, in memory only
+        QVERIFY(w->hasUnsavedRows());
         const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
         f.WriteFile(csv, "name,url,username,password\nnew,,,\n");
         Seams::PushFileAnswer(true, csv);
-        w->importCsvAction->trigger();
+        Action(w, "importCsvAction")->trigger();
         QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("two"));
         QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("new"));
     }
@@ -190,7 +203,7 @@ private slots:
         f.WriteFile(csv, "name,url,username,password\nok,,,\n" + QString::fromUtf8("😀,,,\n").toUtf8() +
                              "long,,,12345678901234567890123456789\n");
         Seams::PushFileAnswer(true, csv);
-        w->importCsvAction->trigger();
+        Action(w, "importCsvAction")->trigger();
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
@@ -233,7 +246,7 @@ private slots:
             if (size) QVERIFY(QFile::resize(csv, size));
         }
         Seams::PushFileAnswer(true, csv);
-        w->importCsvAction->trigger();
+        Action(w, "importCsvAction")->trigger();
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONERROR));
@@ -250,7 +263,7 @@ private slots:
         const QString csv = f.Dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
         Seams::PushBoxAnswer(IDYES);
         Seams::PushFileAnswer(true, csv);
-        w->exportCsvAction->trigger();
+        Action(w, "exportCsvAction")->trigger();
         const auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 2);
         QCOMPARE(boxes[1].Flags, unsigned(MB_ICONERROR));
@@ -264,8 +277,8 @@ private slots:
         TWindowFixture f;
         MainWindow *w = Open(f);
         Seams::PushBoxAnswer(IDYES);
-        w->exportCsvAction->trigger();  // the seam cancels the save dialog
-        w->importCsvAction->trigger();  // and the open dialog
+        Action(w, "exportCsvAction")->trigger();  // the seam cancels the save dialog
+        Action(w, "importCsvAction")->trigger();  // and the open dialog
         QCOMPARE(Seams::TakeShownBoxes().size(), 1);  // the question only
         QCOMPARE(Seams::TakeFileTitles().size(), 2);
     }

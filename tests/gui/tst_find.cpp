@@ -7,7 +7,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "ClipboardEraser.h"
 #include "CommaText.h"
 #include "EntryRows.h"
 #include "FindBar.h"
@@ -32,8 +31,13 @@ class TstFind : public QObject {
         if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
         return w;
     }
-    static QLineEdit *Field(MainWindow *w) { return w->findBar->findChild<QLineEdit *>(QStringLiteral("findField")); }
-    static QString Status(MainWindow *w) { return w->findBar->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
+    static void OpenFind(MainWindow *w)
+    {
+        QTest::keyClick(Tabs(w)->currentWidget(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Finder(w) && Finder(w)->isVisible());
+    }
+    static QLineEdit *Field(MainWindow *w) { return Finder(w)->findChild<QLineEdit *>(QStringLiteral("findField")); }
+    static QString Status(MainWindow *w) { return Finder(w)->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
     static void Type(QWidget *target, const QString &text)
     {
         // keyClicks takes ASCII only; other text comes as an input method commits it.
@@ -47,21 +51,21 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->DrawG1->setFocus();
-        QTest::keyClick(w->DrawG1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(w->findBar && w->findBar->isVisible());
+        Grid(w, 1)->setFocus();
+        QTest::keyClick(Grid(w, 1), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Finder(w) && Finder(w)->isVisible());
         QCOMPARE(QApplication::focusWidget(), Field(w));
-        auto *label = w->findBar->findChild<QLabel *>();
+        auto *label = Finder(w)->findChild<QLabel *>();
         QCOMPARE(label->text(), QString::fromUtf8("検索:"));
         QCOMPARE(label->buddy(), Field(w));
         // The grids give the bar its room at the bottom.
-        QVERIFY(w->PageC1->geometry().bottom() < w->findBar->geometry().top());
-        QCOMPARE(w->findBar->geometry().bottom(), w->rect().bottom());
+        QVERIFY(Tabs(w)->geometry().bottom() < Finder(w)->geometry().top());
+        QCOMPARE(Finder(w)->geometry().bottom(), w->rect().bottom());
 
         QTest::keyClick(Field(w), Qt::Key_Escape);
-        QVERIFY(!w->findBar->isVisible());
-        QCOMPARE(QApplication::focusWidget(), w->DrawG1);
-        QCOMPARE(w->PageC1->geometry(), w->rect());
+        QVERIFY(!Finder(w)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), Grid(w, 1));
+        QCOMPARE(Tabs(w)->geometry(), w->rect());
     }
 
     void finds_data()
@@ -94,33 +98,33 @@ private slots:
         QFETCH(int, row);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->PageC1->setCurrentIndex(fromTab);
-        w->GridOfTag(fromTab)->SetRow(fromRow);
-        QModelIndex cell = w->GridOfTag(fromTab)->currentIndex();
-        w->GridOfTag(fromTab)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
-        w->openFindBar();
+        Tabs(w)->setCurrentIndex(fromTab);
+        Grid(w, (fromTab) + 1)->SetRow(fromRow);
+        QModelIndex cell = Grid(w, (fromTab) + 1)->currentIndex();
+        Grid(w, (fromTab) + 1)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
+        OpenFind(w);
         QLineEdit *field = Field(w);
         QTest::keyClicks(field, text);
         if (how == "enter") QTest::keyClick(field, Qt::Key_Return);
         if (how == "f3") QTest::keyClick(field, Qt::Key_F3);
         if (how == "shift+f3") QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
-        if (how == "next") w->findBar->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
-        if (how == "previous") w->findBar->findChild<QPushButton *>(QStringLiteral("findPreviousButton"))->click();
+        if (how == "next") Finder(w)->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
+        if (how == "previous") Finder(w)->findChild<QPushButton *>(QStringLiteral("findPreviousButton"))->click();
 
         if (tab < 0) {
             QCOMPARE(Status(w), QString::fromUtf8("見つかりません"));
-            QCOMPARE(w->PageC1->currentIndex(), fromTab);
-            QCOMPARE(w->GridOfTag(fromTab)->Row(), fromRow);
-            QCOMPARE(w->GridOfTag(fromTab)->Col(), 3);
+            QCOMPARE(Tabs(w)->currentIndex(), fromTab);
+            QCOMPARE(Grid(w, (fromTab) + 1)->Row(), fromRow);
+            QCOMPARE(Grid(w, (fromTab) + 1)->Col(), 3);
             QTest::keyClick(field, Qt::Key_Backspace);  // a changed text drops the word
             QCOMPARE(Status(w), QString());
             return;
         }
         QCOMPARE(Status(w), QString());
-        QCOMPARE(w->PageC1->currentIndex(), tab);
-        QCOMPARE(w->FCurGrid, w->GridOfTag(tab));
-        QCOMPARE(w->GridOfTag(tab)->Row(), row);
-        QCOMPARE(w->GridOfTag(tab)->Col(), 1);
+        QCOMPARE(Tabs(w)->currentIndex(), tab);
+        QCOMPARE(w->currentTab(), tab);
+        QCOMPARE(Grid(w, (tab) + 1)->Row(), row);
+        QCOMPARE(Grid(w, (tab) + 1)->Col(), 1);
         QCOMPARE(QApplication::focusWidget(), field);  // Enter again finds the next
     }
 
@@ -128,13 +132,13 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->openFindBar();
+        OpenFind(w);
         Type(Field(w), QString::fromUtf8("銀"));
         QTest::keyClick(Field(w), Qt::Key_Return);
-        QCOMPARE(w->DrawG1->Row(), 3);
+        QCOMPARE(Grid(w, 1)->Row(), 3);
         // A second Enter finds no other row and stays.
         QTest::keyClick(Field(w), Qt::Key_Return);
-        QCOMPARE(w->DrawG1->Row(), 3);
+        QCOMPARE(Grid(w, 1)->Row(), 3);
         QCOMPARE(Status(w), QString());
     }
 
@@ -142,16 +146,16 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->openFindBar();
-        QVERIFY(w->findBar->isVisible());
-        w->PageC1->setCurrentIndex(3);
-        QVERIFY(!w->findBar->isVisible());
-        QTest::keyClick(w->Edit1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(!w->findBar->isVisible());
-        QCOMPARE(w->Edit1->text(), QStringLiteral("bank"));  // the field took no key
-        w->PageC1->setCurrentIndex(0);
-        QTest::keyClick(w->DrawG1, Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(w->findBar->isVisible());
+        OpenFind(w);
+        QVERIFY(Finder(w)->isVisible());
+        Tabs(w)->setCurrentIndex(3);
+        QVERIFY(!Finder(w)->isVisible());
+        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!Finder(w)->isVisible());
+        QCOMPARE(Edit(w, "accessEdit")->text(), QStringLiteral("bank"));  // the field took no key
+        Tabs(w)->setCurrentIndex(0);
+        QTest::keyClick(Grid(w, 1), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(Finder(w)->isVisible());
     }
 
     void clipboardSecondsSpin_data()
@@ -176,13 +180,13 @@ private slots:
         QFETCH(QByteArray, written);
         TWindowFixture f;
         MainWindow *w = Open(f, config);
-        QCOMPARE(w->clipSecondsSpin->Value(), shown);
-        QCOMPARE(w->clipSecondsLabel->text(), QString::fromUtf8("クリップボード消去（秒）"));
-        QCOMPARE(w->clipSecondsLabel->buddy(), w->clipSecondsSpin);
+        QCOMPARE(Spin(w, "clipSecondsSpin")->Value(), shown);
+        QCOMPARE(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
+        QCOMPARE(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), Spin(w, "clipSecondsSpin"));
         if (!typed.isEmpty()) {
-            w->PageC1->setCurrentIndex(3);
-            w->clipSecondsSpin->lineEdit()->selectAll();
-            QTest::keyClicks(w->clipSecondsSpin, typed);
+            Tabs(w)->setCurrentIndex(3);
+            Spin(w, "clipSecondsSpin")->lineEdit()->selectAll();
+            QTest::keyClicks(Spin(w, "clipSecondsSpin"), typed);
         }
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "ClipSec"), written);
@@ -192,20 +196,20 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->PageC1->setCurrentIndex(3);
+        Tabs(w)->setCurrentIndex(3);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->Spin9->setFocus();
-        QTest::keyClick(w->Spin9, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w->clipSecondsSpin);
-        QTest::keyClick(w->clipSecondsSpin, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w->Check2);
+        Spin(w, "cellHeightSpin")->setFocus();
+        QTest::keyClick(Spin(w, "cellHeightSpin"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Spin(w, "clipSecondsSpin"));
+        QTest::keyClick(Spin(w, "clipSecondsSpin"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Check(w, "backupCheck"));
         // Inside the group, below the tab names, all of it on the page.
-        const QRect spin = w->clipSecondsSpin->geometry();
-        QVERIFY(spin.top() > w->Edit6->geometry().bottom());
-        QVERIFY(w->Group1->rect().contains(spin));
-        QVERIFY(w->Group1->parentWidget()->rect().contains(w->Group1->geometry()));
-        QVERIFY(!w->clipSecondsLabel->geometry().intersects(spin));
-        QVERIFY(w->clipSecondsLabel->sizeHint().width() <= w->clipSecondsLabel->width());  // the caption whole
+        const QRect spin = Spin(w, "clipSecondsSpin")->geometry();
+        QVERIFY(spin.top() > Edit(w, "tabNameEdit1")->geometry().bottom());
+        QVERIFY(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->rect().contains(spin));
+        QVERIFY(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->parentWidget()->rect().contains(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->geometry()));
+        QVERIFY(!Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->geometry().intersects(spin));
+        QVERIFY(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->sizeHint().width() <= Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->width());  // the caption whole
     }
 
     void copiedPasswordLeavesTheClipboard()
@@ -213,26 +217,26 @@ private slots:
         TWindowFixture f;
         MainWindow *w = Open(f, "ClipSec=1\r\n");
         QClipboard *clipboard = QGuiApplication::clipboard();
-        w->UP1Click(w->UP1);
+        Action(w, "copyPasswordAction")->trigger();
         QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
-        QVERIFY(w->clipboardEraser->pending());
+        QVERIFY(Clipboard(w)->erasePending());
         QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
 
         // A user ID stays; so does what was copied elsewhere meanwhile.
-        w->UP1Click(w->ID1);
-        QVERIFY(!w->clipboardEraser->pending());
-        w->UP1Click(w->UP1);
+        Action(w, "copyUserIdAction")->trigger();
+        QVERIFY(!Clipboard(w)->erasePending());
+        Action(w, "copyPasswordAction")->trigger();
         clipboard->setText(QStringLiteral("from elsewhere"));
-        QTRY_VERIFY_WITH_TIMEOUT(!w->clipboardEraser->pending(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!Clipboard(w)->erasePending(), 5000);
         QCOMPARE(ClipboardText(), QStringLiteral("from elsewhere"));
-        w->UP1Click(w->UP1);
-        w->UP1Click(w->ID1);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->clipboardEraser->pending(), 5000);
+        Action(w, "copyPasswordAction")->trigger();
+        Action(w, "copyUserIdAction")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!Clipboard(w)->erasePending(), 5000);
         QCOMPARE(ClipboardText(), QStringLiteral("alice"));
 
         // PW生成 is a secret too.
-        w->PageC1->setCurrentIndex(3);
-        w->Button2Click();
+        Tabs(w)->setCurrentIndex(3);
+        Button(w, "generateButton")->click();
         QVERIFY(!ClipboardText().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
     }
@@ -241,13 +245,13 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f, "ClipSec=0\r\n");
-        w->UP1Click(w->UP1);
+        Action(w, "copyPasswordAction")->trigger();
         QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
-        QVERIFY(!w->clipboardEraser->pending());
+        QVERIFY(!Clipboard(w)->erasePending());
         // Lowered on the page: the next copy follows at once.
-        w->clipSecondsSpin->SetValue(1);
-        w->UP1Click(w->UP1);
-        QVERIFY(w->clipboardEraser->pending());
+        Spin(w, "clipSecondsSpin")->SetValue(1);
+        Action(w, "copyPasswordAction")->trigger();
+        QVERIFY(Clipboard(w)->erasePending());
     }
 
     void emptyPasswordArmsNothing()
@@ -256,8 +260,8 @@ private slots:
         TWindowFixture f;
         MainWindow *w = Open(f, "ClipSec=1\r\n");
         QGuiApplication::clipboard()->clear();
-        w->SetClipboardText({}, true);
-        QVERIFY(!w->clipboardEraser->pending());
+        Clipboard(w)->copy({}, true, Spin(w, "clipSecondsSpin")->Value());
+        QVERIFY(!Clipboard(w)->erasePending());
     }
 };
 

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <memory>
 
-#include "Platform.h"
-#include "Widgets.h"
+#include "Controls.h"
+#include "Language.h"
 
 namespace {
 
@@ -93,7 +93,7 @@ private slots:
     // The edit fields' menu, the folder picker and the font dialog, before and after.
     void standardTextsSpeakJapanese()
     {
-        TEdit edit;
+        CodePageEdit edit;
         edit.setText(QStringLiteral("text"));
         edit.selectAll();
         std::unique_ptr<QMenu> before(edit.createStandardContextMenu());

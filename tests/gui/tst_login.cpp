@@ -30,8 +30,8 @@ class TstLogin : public QObject {
 
     static void Type(MainWindow *w, const QString &text)
     {
-        w->Edit9->setText(text);
-        QTest::keyClick(w->Edit9, Qt::Key_Return);
+        LoginEdit(w)->setText(text);
+        QTest::keyClick(LoginEdit(w), Qt::Key_Return);
     }
 
 private slots:
@@ -39,8 +39,8 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = f.Start();
-        QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
-        QCOMPARE(w->Edit9->echoMode(), QLineEdit::Normal);
+        QCOMPARE(LoginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Normal);
 
         Type(w, QStringLiteral("ab"));
         auto boxes = Seams::TakeShownBoxes();
@@ -48,11 +48,11 @@ private slots:
         QCOMPARE(boxes[0].Text, QString::fromUtf8("パスワードを３字以上入力してください。"));
         QCOMPARE(boxes[0].Caption, QStringLiteral("VorPass Ver1.8"));
         QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
-        QVERIFY(!w->FMainOpen);
+        QVERIFY(!w->accountViewOpen());
 
         Type(w, QStringLiteral(" abc "));
-        QVERIFY(w->FMainOpen);
-        QVERIFY(w->PageC1->isVisible());
+        QVERIFY(w->accountViewOpen());
+        QVERIFY(Tabs(w)->isVisible());
         // The first password reaches the file with the close, not before.
         QVERIFY(!QFile::exists(f.Ini));
         f.Close();
@@ -81,10 +81,10 @@ private slots:
         TWindowFixture f;
         const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=x\r\n\r\n");
         MainWindow *w = f.Start();
-        QCOMPARE(w->Edit9->echoMode(), QLineEdit::Password);
-        w->Check3->setChecked(true);  // the box changes nothing for a refused password
+        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Password);
+        NoPasswordCheck(w)->setChecked(true);  // the box changes nothing for a refused password
         Type(w, typed);
-        QCOMPARE(w->FMainOpen, opens);
+        QCOMPARE(w->accountViewOpen(), opens);
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), warning.isEmpty() ? 0 : 1);
         if (!warning.isEmpty()) QCOMPARE(boxes[0].Text, QString::fromUtf8(warning.toUtf8()));
@@ -101,9 +101,9 @@ private slots:
         TWindowFixture f;
         StorePassword(f, "ab");
         MainWindow *w = f.Start();
-        QCOMPARE(w->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(LoginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         Type(w, QStringLiteral("newpass"));
-        QVERIFY(w->FMainOpen);
+        QVERIFY(w->accountViewOpen());
         f.Close();
         QCOMPARE(f.Scrambled(f.Ini, "Config", "pPass"), QByteArray("newpass"));
     }
@@ -113,9 +113,9 @@ private slots:
         TWindowFixture f;
         StorePassword(f, "Secret1");
         MainWindow *w = f.Start();
-        w->Check3->setChecked(true);
+        NoPasswordCheck(w)->setChecked(true);
         Type(w, QStringLiteral("Secret1"));
-        QVERIFY(w->FMainOpen);
+        QVERIFY(w->accountViewOpen());
         // Before the program closes.
         QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
         QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
@@ -123,17 +123,17 @@ private slots:
 
         // The next start opens the account view directly.
         MainWindow *again = f.Start();
-        QVERIFY(again->FMainOpen);
-        QVERIFY(again->PageC1->isVisible());
+        QVERIFY(again->accountViewOpen());
+        QVERIFY(Tabs(again)->isVisible());
     }
 
     void noPasswordModeWithoutStoredPasswordTakesAnything()
     {
         TWindowFixture f;
         MainWindow *w = f.Start();
-        w->Check3->setChecked(true);
+        NoPasswordCheck(w)->setChecked(true);
         Type(w, QString());
-        QVERIFY(w->FMainOpen);
+        QVERIFY(w->accountViewOpen());
         QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
     }
 
@@ -155,7 +155,7 @@ private slots:
         MainWindow *w = f.Start();
         if (fromAccountView) Type(w, QStringLiteral("Secret1"));
         Seams::PushBoxAnswer(answer);
-        w->N6->trigger();
+        Action(w, "resetStartPasswordAction")->trigger();
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Text, QString::fromUtf8("このソフト起動時のパスワードをリセットしますか？"));
@@ -167,7 +167,7 @@ private slots:
         if (answer == IDYES && fromAccountView) {
             QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
             MainWindow *again = f.Start();
-            QCOMPARE(again->Label8->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+            QCOMPARE(LoginPrompt(again)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         } else if (!fromAccountView) {
             // Nothing chosen in the login view reaches the file.
             QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
@@ -179,7 +179,7 @@ private slots:
         TWindowFixture f;
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
         MainWindow *w = f.Start();
-        w->Edit9->setText(QStringLiteral("abc"));
+        LoginEdit(w)->setText(QStringLiteral("abc"));
         f.Close();
         QVERIFY(!QFile::exists(f.Ini));
         QVERIFY(!QFile::exists(f.Sec));
@@ -191,9 +191,9 @@ private slots:
         TWindowFixture f;
         MainWindow *w = f.Start();
         QVERIFY(w->minimumWidth() < 400);
-        w->Edit9->setText(QStringLiteral("abc"));
-        w->Speed1Click();
-        QVERIFY(w->FMainOpen);
+        LoginEdit(w)->setText(QStringLiteral("abc"));
+        LogIn(w);
+        QVERIFY(w->accountViewOpen());
         // The default 680-wide window is not widened; larger stays above 688.
         QTRY_COMPARE(w->frameGeometry().width(), 680);
         w->resize(900, 500);
@@ -236,15 +236,15 @@ private slots:
         TWindowFixture f;
         MainWindow *w = f.Start();
         QStringList notices;
-        TEdit::RefusalNotice = [&](QWidget *, const QString &m) { notices << m; };
-        w->Edit9->setFocus();
+        CodePageEdit::RefusalNotice = [&](QWidget *, const QString &m) { notices << m; };
+        LoginEdit(w)->setFocus();
         QInputMethodEvent commit;
         commit.setCommitString(typed);
-        QCoreApplication::sendEvent(w->Edit9, &commit);
+        QCoreApplication::sendEvent(LoginEdit(w), &commit);
         QCoreApplication::processEvents();
-        QCOMPARE(w->Edit9->text(), accepted ? typed : QString());
+        QCOMPARE(LoginEdit(w)->text(), accepted ? typed : QString());
         QCOMPARE(notices.size(), accepted ? 0 : 1);
-        TEdit::RefusalNotice = nullptr;
+        CodePageEdit::RefusalNotice = nullptr;
     }
 
     void startupPasswordFieldTakesAtMost28Bytes()
@@ -253,10 +253,10 @@ private slots:
         MainWindow *w = f.Start();
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("あいうえおかきくけこさしすせ"));  // 28 bytes
-        QCoreApplication::sendEvent(w->Edit9, &commit);
-        QCOMPARE(w->Edit9->Bytes().size(), 28);
-        QTest::keyClick(w->Edit9, Qt::Key_A);
-        QCOMPARE(w->Edit9->Bytes().size(), 28);
+        QCoreApplication::sendEvent(LoginEdit(w), &commit);
+        QCOMPARE(LoginEdit(w)->Bytes().size(), 28);
+        QTest::keyClick(LoginEdit(w), Qt::Key_A);
+        QCOMPARE(LoginEdit(w)->Bytes().size(), 28);
     }
 
     void storedPasswordIsMaskedWithAsterisks()
@@ -264,8 +264,8 @@ private slots:
         TWindowFixture f;
         StorePassword(f, "Secret1");
         MainWindow *w = f.Start();
-        QTest::keyClicks(w->Edit9, QStringLiteral("abc"));
-        QCOMPARE(w->Edit9->displayText(), QStringLiteral("***"));
+        QTest::keyClicks(LoginEdit(w), QStringLiteral("abc"));
+        QCOMPARE(LoginEdit(w)->displayText(), QStringLiteral("***"));
     }
 
     void pasteKeepsWhatFitsIn28Bytes_data()
@@ -297,13 +297,13 @@ private slots:
         QFETCH(QString, after);
         TWindowFixture f;
         MainWindow *w = f.Start();
-        w->Edit9->setText(before);
-        w->Edit9->setCursorPosition(cursor);
-        if (selectAll) w->Edit9->selectAll();
+        LoginEdit(w)->setText(before);
+        LoginEdit(w)->setCursorPosition(cursor);
+        if (selectAll) LoginEdit(w)->selectAll();
         QGuiApplication::clipboard()->setText(pasted);
-        QTest::keyClick(w->Edit9, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w->Edit9->text(), after);
-        QVERIFY(w->Edit9->Bytes().size() <= 28);
+        QTest::keyClick(LoginEdit(w), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(LoginEdit(w)->text(), after);
+        QVERIFY(LoginEdit(w)->Bytes().size() <= 28);
     }
 };
 

@@ -6,6 +6,7 @@
 #include <QTabWidget>
 
 #include "CommaText.h"
+#include "CodePage.h"
 #include "EntryRows.h"
 #include "Fixture.h"
 
@@ -30,25 +31,26 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->DrawG1->SetRow(3);
-        w->PageC1->setCurrentIndex(3);
-        QVERIFY(w->FInSettings);
-        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
-        QCOMPARE(w->Edit1->text(), QString::fromUtf8("銀行"));
-        QCOMPARE(w->Edit2->text(), QStringLiteral("u3"));
-        QCOMPARE(w->Edit3->text(), QStringLiteral("pw3"));
-        QVERIFY(!w->FPopupOn);
-        QVERIFY(!w->actions().contains(w->UP1));  // Ctrl+P does nothing here
+        Grid(w, 1)->SetRow(3);
+        Tabs(w)->setCurrentIndex(3);
+        QVERIFY(InSettings(w));
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
+        QCOMPARE(Edit(w, "accessEdit")->text(), QString::fromUtf8("銀行"));
+        QCOMPARE(Edit(w, "userIdEdit")->text(), QStringLiteral("u3"));
+        QCOMPARE(Edit(w, "passwordEdit")->text(), QStringLiteral("pw3"));
+        QVERIFY(!Menu(w)->isActive());
+        QVERIFY(!w->actions().contains(Action(w, "copyPasswordAction")));  // Ctrl+P does nothing here
 
         // The wheel must not move the row the page edits.
-        w->FMouseIn = true;
-        w->WMMouseWheel(-120);
-        QCOMPARE(w->DrawG1->Row(), 3);
+        Hover(w, true);
+        Wheel(Grid(w, 1)->viewport(), -120);
+        Wheel(Tabs(w)->tabBar(), -120);
+        QCOMPARE(Grid(w, 1)->Row(), 3);
 
-        w->PageC1->setCurrentIndex(1);
-        QVERIFY(!w->FInSettings);
-        QVERIFY(w->FPopupOn);
-        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定"));
+        Tabs(w)->setCurrentIndex(1);
+        QVERIFY(!InSettings(w));
+        QVERIFY(Menu(w)->isActive());
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
     }
 
     void leavingRaisesRowCounts_data()
@@ -69,14 +71,19 @@ private slots:
         QFETCH(int, lastFilled);
         QFETCH(int, expected);
         TWindowFixture f;
+        if (lastFilled) {
+            auto store = SectionStore::Create(f.Sec);
+            TEntryList l(8, ",,,,");
+            l[lastFilled - 1] = JoinEntryRow("abc", "", "", "");
+            SaveEntryRow(*store, 0, l, lastFilled);
+        }
         MainWindow *w = f.StartOpen();
-        w->FRows1 = TEntryList(8, ",,,,");
-        if (lastFilled) w->FRows1[lastFilled - 1] = JoinEntryRow("abc", "", "", "");
-        w->PageC1->setCurrentIndex(3);
-        w->Spin1->lineEdit()->setText(spin);
-        w->PageC1->setCurrentIndex(0);
-        QCOMPARE(w->Spin1->Value(), expected);
-        QCOMPARE(w->DrawG1->RowCount(), expected + 1);
+        QCOMPARE(LastFilledRow(Rows(w, 1)), lastFilled);
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "rowCountSpin1")->lineEdit()->setText(spin);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), expected);
+        QCOMPARE(Grid(w, 1)->RowCount(), expected + 1);
     }
 
     void filledMeansMoreThanSixBytes_data()
@@ -91,35 +98,40 @@ private slots:
         QFETCH(QByteArray, name);
         QFETCH(int, expected);
         TWindowFixture f;
+        {
+            auto store = SectionStore::Create(f.Sec);
+            TEntryList l(6, ",,,,");
+            l[3] = JoinEntryRow(name, "", "", "");
+            SaveEntryRow(*store, 0, l, 4);
+        }
         MainWindow *w = f.StartOpen();
-        w->FRows1 = TEntryList(6, ",,,,");
-        w->FRows1[3] = JoinEntryRow(name, "", "", "");
-        w->PageC1->setCurrentIndex(3);
-        w->Spin1->SetValue(0);
-        w->PageC1->setCurrentIndex(0);
-        QCOMPARE(w->Spin1->Value(), expected);
+        QCOMPARE(Rows(w, 1).at(3), JoinEntryRow(name, "", "", ""));
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "rowCountSpin1")->SetValue(0);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), expected);
     }
 
     void leavingAppliesCellHeightPasswordLengthAndNames()
     {
         TWindowFixture f;
         MainWindow *w = f.StartOpen();
-        w->PageC1->setCurrentIndex(3);
-        w->Spin9->SetValue(12);
-        w->Spin8->SetValue(0);
-        w->Edit7->setText(QString());
-        w->Edit8->setText(QStringLiteral("Games"));
-        w->PageC1->setCurrentIndex(0);
-        QCOMPARE(w->Spin9->Value(), 20);
-        for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3}) QCOMPARE(g->DefaultRowHeight(), 20);
-        QCOMPARE(w->Spin8->Value(), 4);
-        QCOMPARE(w->PageC1->tabText(1), QString());
-        QCOMPARE(w->PageC1->tabText(2), QStringLiteral("Games"));
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "cellHeightSpin")->SetValue(12);
+        Spin(w, "passwordLengthSpin")->SetValue(0);
+        Edit(w, "tabNameEdit2")->setText(QString());
+        Edit(w, "tabNameEdit3")->setText(QStringLiteral("Games"));
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Spin(w, "cellHeightSpin")->Value(), 20);
+        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)}) QCOMPARE(g->DefaultRowHeight(), 20);
+        QCOMPARE(Spin(w, "passwordLengthSpin")->Value(), 4);
+        QCOMPARE(Tabs(w)->tabText(1), QString());
+        QCOMPARE(Tabs(w)->tabText(2), QStringLiteral("Games"));
 
-        w->PageC1->setCurrentIndex(3);
-        w->Spin9->SetValue(40);
-        w->PageC1->setCurrentIndex(0);
-        QCOMPARE(w->DrawG2->DefaultRowHeight(), 40);
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "cellHeightSpin")->SetValue(40);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Grid(w, 2)->DefaultRowHeight(), 40);
     }
 
     // A screen reader names each grid as its tab reads, also after the names change.
@@ -129,15 +141,15 @@ private slots:
         MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
         auto names = [w] {
             QStringList out;
-            for (TDrawGrid *g : {w->DrawG1, w->DrawG2, w->DrawG3})
+            for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)})
                 out << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
             return out;
         };
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("分類２"), QString::fromUtf8("分類３")}));
-        w->PageC1->setCurrentIndex(3);
-        w->Edit7->setText(QString::fromUtf8("銀行"));
-        w->Edit8->setText(QString());
-        w->PageC1->setCurrentIndex(0);
+        Tabs(w)->setCurrentIndex(3);
+        Edit(w, "tabNameEdit2")->setText(QString::fromUtf8("銀行"));
+        Edit(w, "tabNameEdit3")->setText(QString());
+        Tabs(w)->setCurrentIndex(0);
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("銀行"), QString::fromUtf8("タブ3")}));
     }
 
@@ -149,74 +161,78 @@ private slots:
         MainWindow *w = f.StartOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(w->Button2->text(), QStringLiteral("PW生成"));
-        QCOMPARE(w->Button3->text(), QString::fromUtf8("フォント設定"));
-        QCOMPARE(w->Button2->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
-        QCOMPARE(w->Button3->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
-        for (auto [button, keys] : {std::pair{w->Button2, "Alt+G"}, {w->Button3, "Alt+F"}}) {
+        QCOMPARE(Button(w, "generateButton")->text(), QStringLiteral("PW生成"));
+        QCOMPARE(Button(w, "fontButton")->text(), QString::fromUtf8("フォント設定"));
+        QCOMPARE(Button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
+        QCOMPARE(Button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        for (auto [button, keys] : {std::pair{Button(w, "generateButton"), "Alt+G"}, {Button(w, "fontButton"), "Alt+F"}}) {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
             QCOMPARE(a->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
                      QStringList{QString::fromLatin1(keys)});
         }
 
         // On a grid tab the keys do nothing.
-        QTest::keyClick(w->DrawG1, Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(Grid(w, 1), Qt::Key_G, Qt::AltModifier);
         QTest::qWait(200);
-        QVERIFY(w->Edit5->text().isEmpty());
+        QVERIFY(Edit(w, "generatedPasswordEdit")->text().isEmpty());
 
-        w->PageC1->setCurrentIndex(3);
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
-        w->Spin8->SetValue(12);
-        QTest::keyClick(w->Edit1, Qt::Key_G, Qt::AltModifier);
-        QTRY_COMPARE(w->Edit5->text().size(), 12);
-        QCOMPARE(ClipboardText(), w->Edit5->text());
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
+        Spin(w, "passwordLengthSpin")->SetValue(12);
+        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(Edit(w, "generatedPasswordEdit")->text().size(), 12);
+        QCOMPARE(ClipboardText(), Edit(w, "generatedPasswordEdit")->text());
 
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
         Seams::PushFontAnswer(true, chosen);
-        QTest::keyClick(w->Edit1, Qt::Key_F, Qt::AltModifier);
+        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F, Qt::AltModifier);
         QTRY_COMPARE(w->font().pointSize(), 11);
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);  // the focus stayed where it was
-        QVERIFY(w->Edit1->text().isEmpty());  // and took no letter
+        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));  // the focus stayed where it was
+        QVERIFY(Edit(w, "accessEdit")->text().isEmpty());  // and took no letter
     }
 
     void saveWritesTheRowAtOnceAndReturnsToItsTab()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->PageC1->setCurrentIndex(1);  // tab 2 painted last
-        w->DrawG2->SetRow(2);
-        w->PageC1->setCurrentIndex(3);
-        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
-        w->Edit1->setText(QString::fromUtf8("メール"));
-        w->Edit2->setText(QStringLiteral("me@example.org"));
-        w->Edit3->setText(QStringLiteral("pa ss\"word,"));
-        w->Edit4->setText(QStringLiteral("https://mail.example/"));
-        w->Button1->click();
-        QCOMPARE(w->PageC1->currentIndex(), 1);
-        QVERIFY(!w->FInSettings);
-        QVERIFY(!w->FDirty);
-        QCOMPARE(w->PageC1->tabText(3), QString::fromUtf8("設定"));
+        Tabs(w)->setCurrentIndex(1);  // tab 2 painted last
+        Grid(w, 2)->SetRow(2);
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
+        Edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
+        Edit(w, "userIdEdit")->setText(QStringLiteral("me@example.org"));
+        Edit(w, "passwordEdit")->setText(QStringLiteral("pa ss\"word,"));
+        Edit(w, "urlEdit")->setText(QStringLiteral("https://mail.example/"));
+        Button(w, "saveButton")->click();
+        QCOMPARE(Tabs(w)->currentIndex(), 1);
+        QVERIFY(!InSettings(w));
+        QVERIFY(!w->hasUnsavedRows());
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
         // In the file before the program closes, password scrambled.
         QCOMPARE(f.Value(f.Sec, "B2", "Name"), Sjis("メール"));
         QCOMPARE(f.Scrambled(f.Sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
         QVERIFY(!TWindowFixture::ReadFile(f.Sec).contains("pa ss"));
-        QCOMPARE(SplitCommaText(w->FRows2.at(1)).value(2), QByteArray("pa ss\"word,"));
+        QCOMPARE(SplitCommaText(Rows(w, 2).at(1)).value(2), QByteArray("pa ss\"word,"));
     }
 
     void saveOnARowWithoutEntryFillsTheListUpToIt()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->FRows1.resize(2);
-        w->DrawG1->SetRow(5);
-        w->PageC1->setCurrentIndex(3);
-        QCOMPARE(w->Edit1->text(), QString());
-        w->Edit1->setText(QStringLiteral("new"));
-        w->Button1->click();
-        QCOMPARE(w->FRows1.size(), 5);
-        QCOMPARE(w->FRows1.at(4), JoinEntryRow("new", "", "", ""));
-        QCOMPARE(f.Value(f.Sec, "A5", "Name"), QByteArray("new"));
+        // More grid rows than the list holds.
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "rowCountSpin1")->SetValue(10);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Rows(w, 1).size(), 6);
+        Grid(w, 1)->SetRow(8);
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(Edit(w, "accessEdit")->text(), QString());
+        Edit(w, "accessEdit")->setText(QStringLiteral("new"));
+        Button(w, "saveButton")->click();
+        QCOMPARE(Rows(w, 1).size(), 8);
+        QCOMPARE(Rows(w, 1).at(7), JoinEntryRow("new", "", "", ""));
+        QCOMPARE(f.Value(f.Sec, "A8", "Name"), QByteArray("new"));
     }
 
     void unchangedFieldsKeepTheirBytes()
@@ -225,9 +241,9 @@ private slots:
         // 0x81 0x20 does not decode, yet the user did not touch it.
         f.WriteFile(f.Sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
         MainWindow *w = f.StartOpen();
-        w->PageC1->setCurrentIndex(3);
-        w->Edit1->setText(QStringLiteral("renamed"));
-        w->Button1->click();
+        Tabs(w)->setCurrentIndex(3);
+        Edit(w, "accessEdit")->setText(QStringLiteral("renamed"));
+        Button(w, "saveButton")->click();
         QCOMPARE(f.Value(f.Sec, "A1", "U_ID"), QByteArray("a\x81 z"));
     }
 
@@ -249,16 +265,16 @@ private slots:
         QFETCH(int, expected);
         TWindowFixture f;
         MainWindow *w = f.StartOpen();
-        w->PageC1->setCurrentIndex(3);
-        w->Spin8->lineEdit()->setText(length);
-        w->Button2->click();
-        const QString p = w->Edit5->text();
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "passwordLengthSpin")->lineEdit()->setText(length);
+        Button(w, "generateButton")->click();
+        const QString p = Edit(w, "generatedPasswordEdit")->text();
         QCOMPARE(p.size(), expected);
         QCOMPARE(ClipboardText(), p);
         QVERIFY(ClipboardIsSecret());
         for (QChar c : p) QVERIFY(c.unicode() < 128 && c.isLetterOrNumber());
-        w->Button2->click();
-        if (expected >= 8) QVERIFY(w->Edit5->text() != p);
+        Button(w, "generateButton")->click();
+        if (expected >= 8) QVERIFY(Edit(w, "generatedPasswordEdit")->text() != p);
     }
 
     void generatorUsesEveryLetterAndDigit()
@@ -268,7 +284,7 @@ private slots:
         QSet<char> seen;
         QHash<char, int> counts;
         const int n = 62 * 400;
-        for (int i = 0; i < n; ++i) ++counts[w->RandomPasswordChar()];
+        for (int i = 0; i < n; ++i) ++counts[SettingsPage::randomPasswordChar()];
         QCOMPARE(counts.size(), 62);
         // Every character near its share (400); a biased choice drifts far.
         for (auto it = counts.cbegin(); it != counts.cend(); ++it) QVERIFY2(it.value() > 250 && it.value() < 560, &it.key());
@@ -280,38 +296,38 @@ private slots:
         MainWindow *w = Open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->PageC1->setCurrentIndex(3);
-        QCOMPARE(QApplication::focusWidget(), w->Edit1);
-        QTest::keyClick(w->Edit1, Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), w->Edit2);
-        QVERIFY(!w->Edit2->hasSelectedText());
-        QCOMPARE(w->Edit2->text(), QStringLiteral("u1"));
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
+        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Edit(w, "userIdEdit"));
+        QVERIFY(!Edit(w, "userIdEdit")->hasSelectedText());
+        QCOMPARE(Edit(w, "userIdEdit")->text(), QStringLiteral("u1"));
     }
 
     void passwordMask()
     {
         TWindowFixture f;
         MainWindow *w = f.StartOpen();
-        w->Check1->setChecked(true);
-        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Password);
-        w->Edit3->setText(QStringLiteral("pw1"));
-        QCOMPARE(w->Edit3->displayText(), QStringLiteral("***"));
-        w->Check1->setChecked(false);
-        QCOMPARE(w->Edit3->echoMode(), QLineEdit::Normal);
-        QCOMPARE(w->Edit3->displayText(), QStringLiteral("pw1"));
+        Check(w, "maskPasswordCheck")->setChecked(true);
+        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
+        Edit(w, "passwordEdit")->setText(QStringLiteral("pw1"));
+        QCOMPARE(Edit(w, "passwordEdit")->displayText(), QStringLiteral("***"));
+        Check(w, "maskPasswordCheck")->setChecked(false);
+        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(Edit(w, "passwordEdit")->displayText(), QStringLiteral("pw1"));
     }
 
     void passwordPasteKeepsWhatFits()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->PageC1->setCurrentIndex(3);
-        w->Edit3->setFocus();
-        w->Edit3->selectAll();
+        Tabs(w)->setCurrentIndex(3);
+        Edit(w, "passwordEdit")->setFocus();
+        Edit(w, "passwordEdit")->selectAll();
         QGuiApplication::clipboard()->setText(QString::fromUtf8("ab一二三四五六七八九十百千万億兆"));
-        QTest::keyClick(w->Edit3, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(w->Edit3->text(), QString::fromUtf8("ab一二三四五六七八九十百千万"));
-        QCOMPARE(w->Edit3->Bytes().size(), 28);
+        QTest::keyClick(Edit(w, "passwordEdit"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Edit(w, "passwordEdit")->text(), QString::fromUtf8("ab一二三四五六七八九十百千万"));
+        QCOMPARE(Edit(w, "passwordEdit")->Bytes().size(), 28);
     }
 
     void wheelChangesASpinEditOnlyWithFocus_data()
@@ -319,7 +335,7 @@ private slots:
         QTest::addColumn<QString>("spin");
         QTest::addColumn<bool>("focused");
         QTest::addColumn<int>("expected");
-        for (const char *name : {"Spin1", "Spin8", "Spin9"}) {
+        for (const char *name : {"rowCountSpin1", "passwordLengthSpin", "cellHeightSpin"}) {
             QTest::addRow("%s without focus", name) << QString::fromLatin1(name) << false << 10;
             QTest::addRow("%s with focus", name) << QString::fromLatin1(name) << true << 11;
         }
@@ -331,9 +347,9 @@ private slots:
         QFETCH(int, expected);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        w->PageC1->setCurrentIndex(3);
+        Tabs(w)->setCurrentIndex(3);
         QApplication::setActiveWindow(w);
-        auto *s = w->findChild<TSpinEdit *>(spin);
+        auto *s = w->findChild<NumberSpin *>(spin);
         QVERIFY(s);
         s->SetValue(10);
         if (focused) {
@@ -357,12 +373,12 @@ private slots:
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
         Seams::PushFontAnswer(false);
-        w->Button3->click();
+        Button(w, "fontButton")->click();
         QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("<none>"));
         Seams::PushFontAnswer(true, chosen);
-        w->Button3->click();
+        Button(w, "fontButton")->click();
         QCOMPARE(w->font().pointSize(), 11);
-        QCOMPARE(w->Button3->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        QCOMPARE(Button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
         QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
@@ -375,16 +391,16 @@ private slots:
         TWindowFixture f;
         MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
         Seams::PushFolderAnswer(false);
-        w->Check2->setChecked(true);
-        QVERIFY(!w->Check2->isChecked());
-        QCOMPARE(w->Check2Hint, QStringLiteral("/tmp/old"));
+        Check(w, "backupCheck")->setChecked(true);
+        QVERIFY(!Check(w, "backupCheck")->isChecked());
+        QCOMPARE(Check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/old"));
         QCOMPARE(Seams::TakeFolderTitles(), QList<QString>{QString::fromUtf8("バックアップ・フォルダ|/tmp/old")});
 
         Seams::PushFolderAnswer(true, QStringLiteral("/tmp/new"));
-        w->Check2->setChecked(true);
-        QVERIFY(w->Check2->isChecked());
-        QCOMPARE(w->Check2->toolTip(), QStringLiteral("/tmp/new"));
-        w->Check2->setChecked(false);  // unticking opens nothing
+        Check(w, "backupCheck")->setChecked(true);
+        QVERIFY(Check(w, "backupCheck")->isChecked());
+        QCOMPARE(Check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/new"));
+        Check(w, "backupCheck")->setChecked(false);  // unticking opens nothing
         QVERIFY(Seams::TakeFolderTitles().size() == 1);
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("/tmp/new"));
@@ -409,10 +425,10 @@ private slots:
         MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
         const QString folder = f.Dir.filePath(name);
         Seams::PushFolderAnswer(true, folder);
-        w->Check2->setChecked(true);
+        Check(w, "backupCheck")->setChecked(true);
         const auto boxes = Seams::TakeShownBoxes();
-        QCOMPARE(w->Check2->isChecked(), taken);
-        QCOMPARE(w->Check2Hint, taken ? folder : QStringLiteral("/tmp/old"));
+        QCOMPARE(Check(w, "backupCheck")->isChecked(), taken);
+        QCOMPARE(Check(w, "backupCheck")->toolTip(), taken ? folder : QStringLiteral("/tmp/old"));
         if (taken) {
             QCOMPARE(boxes.size(), 0);
         } else {
@@ -439,16 +455,16 @@ private slots:
         MainWindow *w = f.StartOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->PageC1->setCurrentIndex(3);
-        w->Edit1->setFocus();
-        QTest::keyClick(w->Edit1, Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        Tabs(w)->setCurrentIndex(3);
+        Edit(w, "accessEdit")->setFocus();
+        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.Launcher.Opened.size(), 1);
         QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html#Set")));
 
         // On a grid tab F1 is the menu's help command, without "#Set".
-        w->PageC1->setCurrentIndex(0);
+        Tabs(w)->setCurrentIndex(0);
         f.Launcher.Opened.clear();
-        QTest::keyClick(w->DrawG1, Qt::Key_F1);
+        QTest::keyClick(Grid(w, 1), Qt::Key_F1);
         QCOMPARE(f.Launcher.Opened.size(), 1);
         QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
     }
@@ -457,10 +473,10 @@ private slots:
     {
         TWindowFixture f;
         MainWindow *w = f.StartOpen();
-        w->PageC1->setCurrentIndex(3);
-        w->Spin1->SetValue(20);
-        w->Spin8->SetValue(12);
-        w->Edit6->setText(QStringLiteral("Work"));
+        Tabs(w)->setCurrentIndex(3);
+        Spin(w, "rowCountSpin1")->SetValue(20);
+        Spin(w, "passwordLengthSpin")->SetValue(12);
+        Edit(w, "tabNameEdit1")->setText(QStringLiteral("Work"));
         f.Close();
         QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
         QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("12"));

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "DataFilesRule.h"
-#include "Platform.h"
+#include "DataFiles.h"
 
 class TestDataFiles : public QObject {
     Q_OBJECT

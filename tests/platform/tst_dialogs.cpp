@@ -16,7 +16,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "Platform.h"
+#include "Dialogs.h"
+#include "Foreground.h"
+#include "Fonts.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include <cstdlib>
 
-#include "Platform.h"
+#include "Foreground.h"
 
 namespace {
 

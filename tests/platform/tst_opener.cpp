@@ -6,7 +6,8 @@
 #include <QTest>
 #include <QUrl>
 
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "Shell.h"
 
 namespace {

@@ -6,7 +6,9 @@
 #include <QTest>
 #include <QUrl>
 
-#include "Platform.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Launcher.h"
 #include "Shell.h"
 
 namespace {

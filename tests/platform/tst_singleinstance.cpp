@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Platform.h"
+#include "SingleInstance.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "CommaText.h"
 #include "CsvAccounts.h"
 #include "CsvText.h"
-#include "Platform.h"
+#include "CodePage.h"
 
 #include <QtTest>
 

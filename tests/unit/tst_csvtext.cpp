@@ -230,15 +230,19 @@ void TestCsvText::privateWrite()
     QString error;
     QVERIFY(WritePrivateFile(path, "one", &error));
     QCOMPARE(ReadAll(path), QByteArray("one"));
+#ifdef Q_OS_UNIX  // on Windows a new file takes the access rights of its folder
     QCOMPARE(ModeOf(path), mode_t(0600));
 
     // Over a file that others could read: the new one is the owner's only.
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ReadOther));
     QCOMPARE(ModeOf(path), mode_t(0644));
+#endif
     QVERIFY(WritePrivateFile(path, "two", &error));
     QCOMPARE(ReadAll(path), QByteArray("two"));
+#ifdef Q_OS_UNIX
     QCOMPARE(ModeOf(path), mode_t(0600));
+#endif
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
 
@@ -255,7 +259,9 @@ void TestCsvText::privateWriteFailureKeepsOldFile()
 
 void TestCsvText::privateWriteOnFullDisk()
 {
+#ifdef Q_OS_UNIX
     if (::geteuid() != 0)
+#endif
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
     const QString mountPoint = dir.path();

@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <sys/fsuid.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
 
 // File modes, root and mounts are POSIX; on Windows a new file takes the
 // access rights of its folder.
@@ -187,6 +189,9 @@ void TestStringLX::folderOfAnotherUser_data()
 
 void TestStringLX::folderOfAnotherUser()
 {
+#ifndef Q_OS_LINUX
+    QSKIP("file-system user ids and mounts are Linux's");
+#else
     QFETCH(bool, fileWritable);
     QFETCH(bool, fullDisk);
     const bool root = IsRoot();
@@ -251,6 +256,7 @@ void TestStringLX::folderOfAnotherUser()
     QCOMPARE(ReadAll(path), saved ? list.Text() : old);
     QCOMPARE(ModeOf(path), mode_t(fileWritable ? 0600 : 0400));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), entries);
+#endif
 }
 
 // What a save cut short leaves ("<name>.saving-" and six letters or digits) is

@@ -11,9 +11,11 @@
 #include <QtTest>
 
 #include <memory>
+#ifdef Q_OS_LINUX
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
+#endif
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "TestFiles.h"
@@ -462,6 +464,9 @@ void TestStore::strayLinesTakeLittleMemory()
     const qint64 fileSize = bytes.size();
     bytes = QByteArray();
 
+#ifndef Q_OS_LINUX
+    QSKIP("a memory limit for a child process is Linux's");
+#else
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
@@ -492,6 +497,7 @@ void TestStore::strayLinesTakeLittleMemory()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY2(WIFEXITED(status), "the store ran out of memory (killed)");
     QCOMPARE(WEXITSTATUS(status), 0);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestStore)

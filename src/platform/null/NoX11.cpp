@@ -1,4 +1,4 @@
-// A build without xcb: an X11 platform gets the null backend.
+// A build without xcb (or for Windows): an X11 platform gets the null backend.
 #include "ForegroundBackends.h"
 
 namespace Platform {

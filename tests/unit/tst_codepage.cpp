@@ -2,7 +2,7 @@
 // is refused, and nothing is dropped on the way.
 #include <QTest>
 
-#include "Platform.h"
+#include "CodePage.h"
 
 class TestCodePage : public QObject {
     Q_OBJECT

@@ -1,6 +1,6 @@
 // The process's memory holds every password while it runs: no core file of it
 // and no debugger attach by the user's other programs.
-#include "Platform.h"
+#include "ProcessGuard.h"
 
 #include <QtGlobal>
 

@@ -1,28 +1,24 @@
-#include "Widgets.h"
+#include "Controls.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHeaderView>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QTimer>
 #include <QWheelEvent>
+#include <QTimer>
 
 #include "CommaText.h"
-#include "Platform.h"
-#include "MainWindow.h"
+#include "CodePage.h"
+#include "Dialogs.h"
 #include "SectionStore.h"
-#include "Util.h"
 
-// ---------------------------------------------------------------- TEdit
+// ---------------------------------------------------------------- CodePageEdit
 
-std::function<void(QWidget *, const QString &)> TEdit::RefusalNotice =
+std::function<void(QWidget *, const QString &)> CodePageEdit::RefusalNotice =
     [](QWidget *w, const QString &message) {
-        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(MainWindow::Caption),
+        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(ProgramCaption),
                              Platform::MB_ICONWARNING);
     };
 
@@ -39,9 +35,9 @@ int RefusedCount(const QString &text)
 }
 }  // namespace
 
-class TAnsiValidator : public QValidator {
+class CodePageValidator : public QValidator {
 public:
-    explicit TAnsiValidator(TEdit *edit) : QValidator(edit), FEdit(edit) {}
+    explicit CodePageValidator(CodePageEdit *edit) : QValidator(edit), FEdit(edit) {}
 
     State validate(QString &input, int &pos) const override
     {
@@ -102,21 +98,21 @@ private:
             message = QString::fromUtf8("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(bad);
         if (FEdit->FNoticePending) return;
         FEdit->FNoticePending = true;
-        QPointer<TEdit> edit(FEdit);
+        QPointer<CodePageEdit> edit(FEdit);
         QTimer::singleShot(0, FEdit, [edit, message] {
             if (!edit) return;
             edit->FNoticePending = false;
             emit edit->Refused(message);
-            if (TEdit::RefusalNotice) TEdit::RefusalNotice(edit, message);
+            if (CodePageEdit::RefusalNotice) CodePageEdit::RefusalNotice(edit, message);
         });
     }
-    TEdit *FEdit;
+    CodePageEdit *FEdit;
 };
 
 namespace {
 // A masked field shows "*" for each character, as the Windows edit does,
 // not the style's bullet.
-class TStarMaskStyle : public QProxyStyle {
+class StarMaskStyleImpl : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
@@ -130,24 +126,24 @@ QStyle *StarMaskStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
-        style = new TStarMaskStyle;
+        style = new StarMaskStyleImpl;
         style->setParent(qApp);
     }
     return style;
 }
 }  // namespace
 
-TEdit::TEdit(QWidget *parent) : QLineEdit(parent)
+CodePageEdit::CodePageEdit(QWidget *parent) : QLineEdit(parent)
 {
     setStyle(StarMaskStyle());
     // As long as the longest value the store reads back; the byte limit, where
     // a field has one, is the validator's.
     setMaxLength(65535);
-    setValidator(new TAnsiValidator(this));
+    setValidator(new CodePageValidator(this));
     connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { FAccepted = t; });
 }
 
-void TEdit::SetBytes(const QByteArray &bytes)
+void CodePageEdit::SetBytes(const QByteArray &bytes)
 {
     FOriginal = bytes;
     FOriginalText = Platform::FromAnsi(bytes);
@@ -156,7 +152,7 @@ void TEdit::SetBytes(const QByteArray &bytes)
     FSettingBytes = false;
 }
 
-QByteArray TEdit::Bytes() const
+QByteArray CodePageEdit::Bytes() const
 {
     const QString t = text();
     if (t == FOriginalText) return FOriginal;
@@ -169,9 +165,9 @@ QByteArray TEdit::Bytes() const
     return out;
 }
 
-void TEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
+void CodePageEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
 
-void TEdit::SetKeepOutOfPrimarySelection(bool on)
+void CodePageEdit::SetKeepOutOfPrimarySelection(bool on)
 {
     if (on == FKeepOutOfPrimary) return;
     FKeepOutOfPrimary = on;
@@ -190,7 +186,7 @@ void TEdit::SetKeepOutOfPrimarySelection(bool on)
     });
 }
 
-void TEdit::focusInEvent(QFocusEvent *event)
+void CodePageEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
     // Entering a field does not select its whole text.
@@ -201,27 +197,27 @@ void TEdit::focusInEvent(QFocusEvent *event)
     }
 }
 
-// ---------------------------------------------------------------- TSpinEdit
+// ---------------------------------------------------------------- NumberSpin
 
-TSpinEdit::TSpinEdit(QWidget *parent) : QAbstractSpinBox(parent)
+NumberSpin::NumberSpin(QWidget *parent) : QAbstractSpinBox(parent)
 {
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setKeyboardTracking(true);
     setFocusPolicy(Qt::StrongFocus);  // the wheel gives no focus
 }
 
-int TSpinEdit::Value() const
+int NumberSpin::Value() const
 {
     QByteArray bytes;
     if (!Platform::ToAnsi(text(), &bytes)) return 0;
     return SectionStore::StrToIntOrZero(bytes);
 }
 
-void TSpinEdit::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
+void NumberSpin::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
 
-void TSpinEdit::stepBy(int steps) { SetValue(Value() + steps); }
+void NumberSpin::stepBy(int steps) { SetValue(Value() + steps); }
 
-void TSpinEdit::wheelEvent(QWheelEvent *event)
+void NumberSpin::wheelEvent(QWheelEvent *event)
 {
     // Only a focused spin edit takes the wheel; else the page scrolls on.
     if (!hasFocus()) {
@@ -231,15 +227,22 @@ void TSpinEdit::wheelEvent(QWheelEvent *event)
     QAbstractSpinBox::wheelEvent(event);
 }
 
-QAbstractSpinBox::StepEnabled TSpinEdit::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+QAbstractSpinBox::StepEnabled NumberSpin::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
 
-QValidator::State TSpinEdit::validate(QString &input, int &) const
+QValidator::State NumberSpin::validate(QString &input, int &) const
 {
     // Any text stands; it reads as 0 when it is not an integer.
     return Platform::FirstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
-// ---------------------------------------------------------------- buttons
+// ---------------------------------------------------------------- helpers
+
+QByteArray Ansi(const char *utf8)
+{
+    QByteArray out;
+    Platform::ToAnsi(QString::fromUtf8(utf8), &out);
+    return out;
+}
 
 void SetButtonHint(QAbstractButton *button, const QString &hint)
 {

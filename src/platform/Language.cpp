@@ -1,6 +1,6 @@
 // Qt's own texts (edit menus, file, font and message dialogs) in Japanese,
 // whatever the desktop's language, as the rest of the interface is.
-#include "Platform.h"
+#include "Language.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 // Code page 932 through glibc iconv: every error is checked, nothing is
 // replaced or dropped behind the user's back.
-#include "Platform.h"
+#include "CodePage.h"
 
 #include <cerrno>
 #include <iconv.h>

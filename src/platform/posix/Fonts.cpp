@@ -1,6 +1,9 @@
 // The designed fonts are Windows fonts; map them onto installed Japanese
 // fonts so that fontconfig does not fall back to a proportional Latin font.
-#include "Platform.h"
+#include "Fonts.h"
+
+#include <QFont>
+#include <QStringList>
 
 namespace Platform {
 

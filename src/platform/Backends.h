@@ -1,0 +1,21 @@
+#pragma once
+// What each system backend (posix/, win/) gives the shared code of the layer.
+#include <QString>
+
+namespace Platform {
+class Launcher;
+namespace Detail {
+
+// The system's own way of opening documents and starting programs.
+Launcher &SystemLauncher();
+
+// Whether the program runs from the folder it was installed into: then its
+// files stay with the user even where it could write beside itself.
+bool IsInstallFolder(const QString &folder);
+// Whether new files can be made in the folder.
+bool FolderWritable(const QString &folder);
+// Makes the user's data folder (and its parents) if missing, for the user alone.
+void MakeUserDataFolder(const QString &folder);
+
+}  // namespace Detail
+}  // namespace Platform

@@ -1,0 +1,50 @@
+#pragma once
+// Message boxes, folder, font and file dialogs, with seams that answer in
+// place of a person when tests turn them on.
+#include <QFont>
+#include <QList>
+#include <QString>
+
+class QWidget;
+
+namespace Platform {
+
+// Message boxes with the Windows flags and answers.
+enum : unsigned {
+    MB_OK = 0x0, MB_YESNO = 0x4,
+    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
+    MB_DEFBUTTON2 = 0x100,
+};
+enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags);
+
+// true and folder set on OK; false and folder unchanged otherwise.
+bool PickFolder(QWidget *parent, const QString &title, QString &folder);
+// true and font set (family and point size) on OK.
+bool PickFont(QWidget *parent, QFont &font);
+// Save and open file dialogs: true and path set on OK; path is also where
+// the dialog starts (for saving, the proposed file). filter as Qt's dialogs.
+bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
+bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
+
+// How many of these boxes and dialogs are open now: while one is, its caller
+// waits inside it for the answer.
+int OpenDialogs();
+
+// Test seams: scripted answers instead of a person at the screen.
+namespace Seams {
+struct ShownBox {
+    QString Text, Caption;
+    unsigned Flags;
+};
+void Enable(bool on);             // while on, no dialog is shown
+void PushBoxAnswer(int answer);   // next MessageBox answer (default IDOK / IDNO for questions)
+void PushFolderAnswer(bool ok, const QString &folder = {});
+void PushFontAnswer(bool ok, const QFont &font = {});
+QList<ShownBox> TakeShownBoxes();  // boxes shown since the last call
+QList<QString> TakeFolderTitles(); // (title + "|" + start folder) of pickers shown
+void PushFileAnswer(bool ok, const QString &path = {});  // next save or open file dialog
+QList<QString> TakeFileTitles();   // (title + "|" + start path) of file dialogs shown
+}  // namespace Seams
+
+}  // namespace Platform

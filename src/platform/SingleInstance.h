@@ -1,0 +1,26 @@
+#pragma once
+// One running instance per user; a later start brings the first forward.
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace Platform {
+
+// Called before the application object exists. First: the lock is held
+// until exit. Other: another instance runs and has been asked to come
+// forward; the caller exits 0. Blocked: no lock could be taken (a folder or
+// lock file of another user, or a holder that does not answer); message says
+// so, naming the file, and the caller shows it.
+enum class InstanceStart { First, Other, Blocked };
+InstanceStart BecomeFirstInstance(QString *message = nullptr);
+// In the first instance, once the main window exists: calls raise() when a
+// later start asks the window to come forward, with the later start's
+// XDG_ACTIVATION_TOKEN (empty when it had none).
+void ListenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
+// Brings the window forward: un-minimised, raised and activated; on Wayland
+// with the token, where the compositor honours xdg-activation.
+void BringForward(QWidget *window, const QByteArray &activationToken);
+
+}  // namespace Platform

@@ -1,0 +1,6 @@
+// A build for another system: the Windows platform gets the null backend.
+#include "ForegroundBackends.h"
+
+namespace Platform {
+std::unique_ptr<Foreground> MakeWindowsForeground() { return nullptr; }
+}  // namespace Platform

@@ -1,0 +1,172 @@
+// The shell's place on Linux: addresses and documents go to the desktop's
+// opener, programs start detached with an argument list (never a shell).
+// Results keep the Windows shell's numbers so the user sees a known error.
+#include "Backends.h"
+#include "Launcher.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Platform {
+namespace {
+
+constexpr int kStarted = 42;           // any value above 32 means success
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kAccessDenied = 5;
+constexpr int kBadFormat = 11;         // the file is no program that can run
+constexpr int kNoAssociation = 31;
+
+// A scheme of two letters or more: "C:\..." is a Windows drive, not an address.
+bool IsAddress(const QString &text)
+{
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
+    return scheme.match(text).hasMatch();
+}
+
+// The address the Windows shell makes of a text without a scheme that starts
+// with "www." or "ftp."; empty for any other text.
+QString GuessedAddress(const QString &text)
+{
+    if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+        return QStringLiteral("http://") + text;
+    if (text.startsWith(QStringLiteral("ftp."), Qt::CaseInsensitive))
+        return QStringLiteral("ftp://") + text;
+    return {};
+}
+
+// Why a path cannot be reached, in the shell's numbers; 0 when it exists.
+int PathError(const QString &path)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0)
+        return 0;
+    switch (errno) {
+    case EACCES: return kAccessDenied;
+    case ENOTDIR: return kPathNotFound;
+    case ENOENT: {
+        const QFileInfo info(path);
+        return QFileInfo(info.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
+    }
+    default: return kFileNotFound;
+    }
+}
+
+// Runnable: an executable regular file that is a binary or a script. Files
+// on a FAT stick carry the execute bit whatever they are; those are documents.
+bool IsProgramFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
+}
+
+int Start(const QString &program, const QStringList &arguments)
+{
+    if (QProcess::startDetached(program, arguments))
+        return kStarted;
+    return ::access(QFile::encodeName(program).constData(), X_OK) == 0 ? kBadFormat : kAccessDenied;
+}
+
+class DesktopLauncher final : public Launcher {
+public:
+    int OpenDocument(const QString &target) override
+    {
+        if (target.isEmpty())
+            return kFileNotFound;
+        // Unless such a file exists, "www.…" and "ftp.…" name a site, as the
+        // Windows shell guesses ("www.example.com:8080" would read as a scheme).
+        if (const QString guessed = GuessedAddress(target); !guessed.isEmpty() && PathError(target) != 0)
+            return OpenDocument(guessed);
+        if (IsAddress(target)) {
+            const QUrl url(target, QUrl::TolerantMode);
+            if (!url.isValid())
+                return kFileNotFound;
+            return QDesktopServices::openUrl(url) ? kStarted : kNoAssociation;
+        }
+        QString path = ExpandHome(target);
+        // Windows ignores blanks after a path; a row's URL may well end in one.
+        if (path.endsWith(u' ') && PathError(path) != 0) {
+            QString trimmed = path;
+            while (trimmed.endsWith(u' '))
+                trimmed.chop(1);
+            if (!trimmed.isEmpty() && PathError(trimmed) == 0)
+                path = trimmed;
+        }
+        if (const int error = PathError(path)) {
+            // A bare program name is looked up on PATH, as the shell does.
+            if (!path.contains(u'/')) {
+                const QString found = QStandardPaths::findExecutable(path);
+                if (!found.isEmpty())
+                    return Start(found, {});
+            }
+            return error;
+        }
+        if (IsProgramFile(path))
+            return Start(QFileInfo(path).absoluteFilePath(), {});
+        if (!QFileInfo(path).isReadable())
+            return kAccessDenied;
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))
+            ? kStarted : kNoAssociation;
+    }
+
+    int StartProgram(const QString &program, const QStringList &arguments) override
+    {
+        if (program.isEmpty())
+            return kFileNotFound;
+        QString path = ExpandHome(program);
+        if (!path.contains(u'/')) {
+            const QString found = QStandardPaths::findExecutable(path);
+            if (found.isEmpty())
+                return QFileInfo::exists(path) ? StartExisting(QFileInfo(path).absoluteFilePath(), arguments)
+                                               : kFileNotFound;
+            path = found;
+        }
+        if (const int error = PathError(path))
+            return error;
+        return StartExisting(path, arguments);
+    }
+
+private:
+    static QString ExpandHome(const QString &path)
+    {
+        if (path == u'~')
+            return QDir::homePath();
+        if (path.startsWith(QStringLiteral("~/")))
+            return QDir::homePath() + path.mid(1);
+        return path;
+    }
+
+    static int StartExisting(const QString &path, const QStringList &arguments)
+    {
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isExecutable())
+            return kAccessDenied;
+        return Start(info.absoluteFilePath(), arguments);
+    }
+};
+
+}  // namespace
+
+Launcher &Detail::SystemLauncher()
+{
+    static DesktopLauncher real;
+    return real;
+}
+
+}  // namespace Platform

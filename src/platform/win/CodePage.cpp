@@ -1,0 +1,145 @@
+// Code page 932 through the Windows code page API: every error is checked,
+// nothing is replaced or dropped behind the user's back.
+#include "CodePage.h"
+
+#include <windows.h>
+
+namespace {
+
+constexpr UINT kCodePage = 932;
+
+bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// Lone surrogates cannot be held in any code page: refuse them here.
+bool HasLoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate()) {
+            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
+                return true;
+            ++i;
+        } else if (c.isLowSurrogate()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Linux input methods and files give these characters in their Unicode
+// forms; code page 932 holds them under their Windows forms (as glibc's
+// CP932 writes them), so the two builds take the same text.
+QString WindowsForms(QString text)
+{
+    static const char16_t pairs[][2] = {
+        {0x301C, 0xFF5E},  // wave dash
+        {0x2014, 0x2015},  // em dash
+        {0x2212, 0xFF0D},  // minus sign
+        {0x2016, 0x2225},  // double vertical line
+        {0x00A2, 0xFFE0},  // cent
+        {0x00A3, 0xFFE1},  // pound
+        {0x00AC, 0xFFE2},  // not sign
+    };
+    for (QChar &c : text)
+        for (const auto &pair : pairs)
+            if (c.unicode() == pair[0]) c = QChar(pair[1]);
+    return text;
+}
+
+// Converts text that holds no lone surrogate; false when a character has no
+// code page 932 form (no best-fit guess, no default character accepted).
+bool Encode(const QString &text, QByteArray *out)
+{
+    if (text.isEmpty()) {
+        if (out) out->clear();
+        return true;
+    }
+    const auto *wide = reinterpret_cast<const wchar_t *>(text.utf16());
+    BOOL usedDefault = FALSE;
+    const int size = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()), nullptr, 0,
+                                         nullptr, &usedDefault);
+    if (size <= 0 || usedDefault)
+        return false;
+    QByteArray bytes(size, Qt::Uninitialized);
+    usedDefault = FALSE;
+    const int written = WideCharToMultiByte(kCodePage, WC_NO_BEST_FIT_CHARS, wide, int(text.size()),
+                                            bytes.data(), size, nullptr, &usedDefault);
+    if (written != size || usedDefault)
+        return false;
+    if (out) *out = bytes;
+    return true;
+}
+
+// Decodes bytes that all decode; false (out untouched) when one does not.
+bool DecodeStrict(const char *bytes, int size, QString *out)
+{
+    if (size == 0) {
+        out->clear();
+        return true;
+    }
+    const int length = MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes, size, nullptr, 0);
+    if (length <= 0)
+        return false;
+    QString text(length, Qt::Uninitialized);
+    if (MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, bytes, size, reinterpret_cast<wchar_t *>(text.data()),
+                            length) != length)
+        return false;
+    *out = text;
+    return true;
+}
+
+}  // namespace
+
+namespace Platform {
+
+bool ToAnsi(const QString &text, QByteArray *out)
+{
+    if (HasLoneSurrogate(text))
+        return false;
+    return Encode(WindowsForms(text), out);
+}
+
+QString FromAnsi(const QByteArray &bytes)
+{
+    QString text;
+    if (DecodeStrict(bytes.constData(), int(bytes.size()), &text))
+        return text;
+    // One character at a time: a byte that starts no valid character shows
+    // as U+FFFD and the next byte is read afresh, as on Linux.
+    text.clear();
+    text.reserve(bytes.size());
+    for (qsizetype i = 0; i < bytes.size();) {
+        const bool lead = IsDBCSLeadByteEx(kCodePage, static_cast<BYTE>(bytes[i]));
+        if (lead && i + 1 >= bytes.size()) {
+            text += QChar::ReplacementCharacter;  // a lead byte cut off at the end
+            break;
+        }
+        QString one;
+        if (DecodeStrict(bytes.constData() + i, lead ? 2 : 1, &one)) {
+            text += one;
+            i += lead ? 2 : 1;
+        } else {
+            text += QChar::ReplacementCharacter;
+            ++i;
+        }
+    }
+    return text;
+}
+
+QString FirstRefusedChar(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text.at(i);
+        qsizetype len = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            len = 2;
+        const QString one = text.mid(i, len);
+        const char32_t code = len == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
+        if (IsControl(code) || (len == 1 && c.isSurrogate()) || !Encode(WindowsForms(one), nullptr))
+            return one;
+        i += len;
+    }
+    return {};
+}
+
+}  // namespace Platform

@@ -1,0 +1,56 @@
+// The safe save's system steps with the Windows API.
+#include "FileSync.h"
+
+#include "Text.h"
+
+#include <QFileDevice>
+
+#include <io.h>
+
+namespace Platform {
+
+bool SyncToDisk(QFileDevice &file, QString *reason)
+{
+    // Qt gives no handle of some open files (a QTemporaryFile's is -1), so
+    // the file is opened once more by name: FlushFileBuffers writes out what
+    // the system holds of the file, through whichever handle it came.
+    HANDLE handle = file.handle() >= 0 ? reinterpret_cast<HANDLE>(_get_osfhandle(file.handle())) : INVALID_HANDLE_VALUE;
+    HANDLE own = INVALID_HANDLE_VALUE;
+    DWORD error = ERROR_INVALID_HANDLE;
+    if (handle == INVALID_HANDLE_VALUE && !file.fileName().isEmpty()) {
+        own = CreateFileW(Win::Wide(Win::NativePath(file.fileName())), GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (own == INVALID_HANDLE_VALUE) error = GetLastError();
+        handle = own;
+    }
+    bool ok = false;
+    if (handle != INVALID_HANDLE_VALUE) {
+        ok = FlushFileBuffers(handle);
+        if (!ok) error = GetLastError();
+    }
+    if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
+    if (!ok && reason) *reason = Win::ErrorText(error);
+    return ok;
+}
+
+bool MoveIntoPlace(const QString &source, const QString &target, QString *reason)
+{
+    const QString from = Win::NativePath(source), to = Win::NativePath(target);
+    // One rename on the same volume, through to the disk before it returns.
+    if (MoveFileExW(Win::Wide(from), Win::Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    DWORD error = GetLastError();
+    // A read-only or otherwise guarded old file: ReplaceFileW keeps its
+    // attributes and access rights and swaps the contents; on failure it
+    // leaves the old file in place.
+    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(Win::Wide(to)) != INVALID_FILE_ATTRIBUTES) {
+        if (ReplaceFileW(Win::Wide(to), Win::Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+            return true;
+        error = GetLastError();
+    }
+    if (reason) *reason = Win::ErrorText(error);
+    return false;
+}
+
+}  // namespace Platform

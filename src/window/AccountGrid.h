@@ -1,0 +1,82 @@
+#pragma once
+// One account tab's grid: the model over the tab's entry rows, the view and
+// the delegate that paints a cell from the model. It never calls the window:
+// what the window must know comes out as signals.
+#include <QAbstractTableModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include "EntryRows.h"
+
+// The grid's data: the display text of every cell is exactly what is painted
+// (the mask, never a password), so the accessibility tree reads it as shown.
+class AccountGridModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    AccountGridModel(const TEntryList *rows, QObject *parent);
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    void SetDataRows(int rows);
+    void Refresh();
+
+    // Text of a cell as the grid shows it; row 0 is the header, column 0 the row number.
+    static QByteArray CellText(const TEntryList &rows, int col, int row);
+
+private:
+    const TEntryList *entries;
+    int dataRows = 0;
+};
+
+// Paints a data cell's text from the model: the fixed column like the header.
+class AccountCellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+};
+
+// Five columns, one fixed row (the header) and one fixed column (row
+// numbers), one selected cell, no editing.
+class AccountGrid : public QTableView {
+    Q_OBJECT
+public:
+    // rows: the tab's entry rows, owned by the window and read only here.
+    AccountGrid(int tab, const TEntryList *rows, QWidget *parent);
+
+    int tab() const { return tabIndex; }
+    const TEntryList &entries() const { return *rowList; }
+
+    int RowCount() const;  // data rows + 1
+    void SetRowCount(int rowCount);
+    int Row() const;       // 1 .. RowCount - 1
+    void SetRow(int row);
+    int Col() const;       // 1 .. 4
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    int HeaderTextWidth(int col) const;  // the width that shows the header text whole
+    void SetDefaultRowHeight(int height);
+    int DefaultRowHeight() const;
+    void Invalidate();
+
+signals:
+    // A left double-click on a cell or on the header: acts on the selected cell.
+    void cellDoubleClicked();
+    // A wheel turn over any part of the grid; the grid itself never scrolls by it.
+    void wheelTurned(int delta);
+    // The grid has painted its cells: it is the one the user sees.
+    void painted();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int tabIndex;
+    const TEntryList *rowList;
+    AccountGridModel *gridModel;
+};

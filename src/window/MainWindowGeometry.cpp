@@ -1,0 +1,100 @@
+// MainWindow: its place and size on the screen, and the smallest size of the
+// account view.
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <memory>
+
+#include "MainWindow.h"
+
+// The frame's share of the outer size; empty before the window manager has
+// framed the window.
+static QSize FrameSize(const QWidget *w)
+{
+    const QWindow *window = w->windowHandle();
+    if (!window || !window->handle()) return {};
+    const QMargins m = window->frameMargins();
+    QSize frame(m.left() + m.right(), m.top() + m.bottom());
+    if (frame.isEmpty()) frame = w->frameGeometry().size() - w->size();
+    return frame.width() > 0 && frame.height() > 0 ? frame : QSize();
+}
+
+// A stored place is kept when a screen shows it whole; otherwise it is brought
+// inside the available area of the screen it was on. A huge stored size would
+// otherwise stall the program (and be written back at every close).
+static QRect FitOnScreen(int left, int top, int width, int height)
+{
+    QScreen *screen = nullptr;
+    const qint64 cx = qint64(left) + width / 2, cy = qint64(top) + height / 2;
+    for (QScreen *s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        if (left >= a.left() && top >= a.top() && qint64(left) + width <= qint64(a.left()) + a.width()
+            && qint64(top) + height <= qint64(a.top()) + a.height())
+            return QRect(left, top, width, height);
+        if (!screen && cx >= a.left() && cx <= a.right() && cy >= a.top() && cy <= a.bottom()) screen = s;
+    }
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return QRect(9, 9, 680, 380);
+    const QRect a = screen->availableGeometry();
+    const int w = qMin(width, a.width()), h = qMin(height, a.height());
+    const int x = int(qBound(qint64(a.left()), qint64(left), qint64(a.left()) + a.width() - w));
+    const int y = int(qBound(qint64(a.top()), qint64(top), qint64(a.top()) + a.height() - h));
+    return QRect(x, y, w, h);
+}
+
+void MainWindow::placeWindow(int left, int top, int width, int height)
+{
+    const QRect outer = FitOnScreen(left, top, width, height);
+    pendingOuter = outer;
+    move(outer.topLeft());
+    resize(outer.size());
+    fixFrameSize();  // never from a resize or move handler: it resizes
+    if (!pendingOuter.isValid()) return;
+    // Until the window manager has framed the window its frame is unknown and
+    // the place is taken as the client's. The frame arrives without an event
+    // of its own: look for it for a few seconds and correct once.
+    auto *poll = new QTimer(this);
+    poll->setInterval(25);
+    auto triesLeft = std::make_shared<int>(200);
+    connect(poll, &QTimer::timeout, this, [this, poll, triesLeft] {
+        fixFrameSize();
+        if (--*triesLeft <= 0) pendingOuter = QRect();
+        if (!pendingOuter.isValid()) {
+            poll->stop();
+            poll->deleteLater();
+            applyMinimumSize();
+        }
+    });
+    poll->start();
+}
+
+void MainWindow::fixFrameSize()
+{
+    if (!pendingOuter.isValid() || !isVisible()) return;
+    const QSize frame = FrameSize(this);
+    if (frame.isEmpty()) return;  // not framed yet
+    const QRect outer = pendingOuter;
+    pendingOuter = QRect();
+    setMinimumSize(0, 0);
+    resize(outer.size() - frame);
+    // Qt may believe the window is already there (the place set before the
+    // frame existed): ask the window manager again in any case.
+    move(outer.topLeft());
+    windowHandle()->setFramePosition(outer.topLeft());
+    applyMinimumSize();
+}
+
+void MainWindow::applyMinimumSize()
+{
+    if (!mainOpen || pendingOuter.isValid()) return;
+    // 688 x 310 outside; a smaller restored window is not enlarged.
+    const QSize wanted = QSize(688, 310) - FrameSize(this);
+    const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
+                        qMin(wanted.height(), qMax(minimumHeight(), height())));
+    // From the first resize from outside (a drag of the border) the full
+    // minimum holds, as on Windows, where it bounds every drag.
+    const QSize target = fullMinimum ? wanted : minimum;
+    if (target != minimumSize()) setMinimumSize(target);
+}

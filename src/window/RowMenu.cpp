@@ -1,0 +1,51 @@
+#include "RowMenu.h"
+
+#include "Controls.h"
+
+RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
+{
+    setObjectName(QStringLiteral("rowMenu"));
+    auto item = [this](const char *name, const char *caption, const QKeySequence &shortcut, void (RowMenu::*signal)()) {
+        QAction *a = addAction(U(caption));
+        a->setObjectName(QString::fromLatin1(name));
+        if (!shortcut.isEmpty()) {
+            a->setShortcut(shortcut);
+            a->setShortcutContext(Qt::WindowShortcut);
+        }
+        connect(a, &QAction::triggered, this, signal);
+        return a;
+    };
+    item("copyUserIdAction", "ユーザーIDのコピー(&U)", QKeySequence(Qt::CTRL | Qt::Key_U), &RowMenu::copyUserId);
+    item("copyPasswordAction", "パスワードのコピー(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), &RowMenu::copyPassword);
+    item("openUrlAction", "ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), &RowMenu::openUrl);
+    addSeparator();
+    item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow);
+    item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow);
+    item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp);
+    item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown);
+    addSeparator();
+    item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
+    item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
+    item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
+    QAction *transferSeparator = addSeparator();
+    transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
+    transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
+                     item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv)};
+    setActive(true);
+}
+
+void RowMenu::setActive(bool on)
+{
+    active = on;
+    for (QAction *a : actions()) {
+        if (on)
+            host->addAction(a);
+        else
+            host->removeAction(a);
+    }
+}
+
+void RowMenu::showTransfer(bool on)
+{
+    for (QAction *a : transferItems) a->setVisible(on);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The window's popup menu: commands on the selected row, the start password's
+// reset, help, exit and the CSV transfer. Its shortcuts act only while it is
+// the window's menu (not on the settings page).
+#include <QMenu>
+
+class RowMenu : public QMenu {
+    Q_OBJECT
+public:
+    // host: the window whose shortcuts the menu's become.
+    explicit RowMenu(QWidget *host);
+
+    // On: the menu and its shortcuts belong to the window; off: neither.
+    void setActive(bool on);
+    bool isActive() const { return active; }
+    // The CSV commands show only in the account view.
+    void showTransfer(bool on);
+
+signals:
+    void copyUserId();
+    void copyPassword();
+    void openUrl();
+    void deleteRow();
+    void insertRow();
+    void moveRowUp();
+    void moveRowDown();
+    void resetStartPassword();
+    void openHelp();
+    void exitProgram();
+    void exportCsv();
+    void importCsv();
+
+private:
+    QWidget *host;
+    bool active = false;
+    QList<QAction *> transferItems;
+};

@@ -1,0 +1,233 @@
+#include "SettingsPage.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include "Controls.h"
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "Shell.h"
+
+namespace {
+QLabel *MakeLabel(const char *caption, QWidget *parent, int x, int y, int w, int h)
+{
+    auto *l = new QLabel(U(caption), parent);
+    l->setGeometry(x, y, w, h);
+    return l;
+}
+
+CodePageEdit *MakeEdit(const QString &name, QWidget *parent, int x, int y, int w, int h, bool imeOff)
+{
+    auto *e = new CodePageEdit(parent);
+    e->setObjectName(name);
+    e->setGeometry(x, y, w, h);
+    // Input method closed on entry for IDs, passwords and addresses.
+    if (imeOff) e->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
+    return e;
+}
+
+NumberSpin *MakeSpin(const QString &name, QWidget *parent, int x, int y, int w, int h)
+{
+    auto *s = new NumberSpin(parent);
+    s->setObjectName(name);
+    s->setGeometry(x, y, w, h);
+    return s;
+}
+}  // namespace
+
+SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
+{
+    setObjectName(QStringLiteral("settingsPage"));
+    // The page scrolls when the window is smaller than its controls (the
+    // default window is), so no setting is ever out of reach.
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(false);
+    QWidget *p = new QWidget;
+    p->setFixedSize(657, 406);
+    setWidget(p);
+
+    QLabel *accessLabel = MakeLabel("アクセス先:", p, 6, 16, 110, 19);
+    accessEdit = MakeEdit(QStringLiteral("accessEdit"), p, 136, 14, 517, 27, false);
+    QLabel *userIdLabel = MakeLabel("User ID:", p, 38, 56, 80, 19);
+    userIdEdit = MakeEdit(QStringLiteral("userIdEdit"), p, 136, 54, 337, 27, true);
+    maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
+    maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
+    maskPasswordCheck->setGeometry(8, 98, 145, 20);
+    passwordEdit = MakeEdit(QStringLiteral("passwordEdit"), p, 136, 94, 289, 27, true);
+    passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
+    passwordEdit->SetKeepOutOfPrimarySelection(true);
+    passwordEdit->SetMaxBytes(28);
+    QLabel *urlLabel = MakeLabel("ＵＲＬ:", p, 46, 136, 70, 19);
+    urlEdit = MakeEdit(QStringLiteral("urlEdit"), p, 136, 134, 517, 27, true);
+    entryEdits = {accessEdit, userIdEdit, passwordEdit, urlEdit};
+    saveButton = new QPushButton(U("保存(&S)"), p);
+    saveButton->setObjectName(QStringLiteral("saveButton"));
+    saveButton->setGeometry(516, 64, 131, 41);
+    saveButton->setFocusPolicy(Qt::NoFocus);
+    for (auto [label, edit] : {std::pair{accessLabel, accessEdit}, {userIdLabel, userIdEdit}, {urlLabel, urlEdit}}) {
+        label->setBuddy(edit);
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    passwordEdit->setAccessibleName(QStringLiteral("Password"));
+
+    commonGroup = new QGroupBox(U("共通設定"), p);
+    commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
+    commonGroup->setGeometry(4, 168, 653, 235);
+    QWidget *g = commonGroup;
+    QLabel *rowCountLabel = MakeLabel("登録可能数", g, 18, 32, 100, 19);
+    for (int t = 0; t < 3; ++t) {
+        rowCountSpins[t] = MakeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g, 144 + 64 * t, 28, 49, 29);
+        rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
+    }
+    rowCountLabel->setBuddy(rowCountSpins[0]);
+    fontButton = new QPushButton(U("フォント設定"), g);
+    fontButton->setObjectName(QStringLiteral("fontButton"));
+    fontButton->setGeometry(472, 22, 161, 38);
+    fontButton->setFocusPolicy(Qt::NoFocus);
+    // The two buttons take no focus, as designed: a shortcut is their keyboard way in.
+    fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    generateButton = new QPushButton(QStringLiteral("PW生成"), g);
+    generateButton->setObjectName(QStringLiteral("generateButton"));
+    generateButton->setGeometry(22, 74, 105, 27);
+    generateButton->setFocusPolicy(Qt::NoFocus);
+    generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    SetButtonHint(generateButton, U("パスワードを生成してコピーします"));
+    generatedEdit = MakeEdit(QStringLiteral("generatedPasswordEdit"), g, 144, 74, 241, 27, false);
+    generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    generatedEdit->setAccessibleName(U("生成されたパスワード"));
+    QLabel *lengthLabel = MakeLabel("←PW桁数", g, 416, 77, 80, 19);
+    passwordLengthSpin = MakeSpin(QStringLiteral("passwordLengthSpin"), g, 514, 73, 49, 29);
+    lengthLabel->setBuddy(passwordLengthSpin);
+    QLabel *heightLabel = MakeLabel("セルの高さ", g, 18, 116, 100, 19);
+    cellHeightSpin = MakeSpin(QStringLiteral("cellHeightSpin"), g, 144, 112, 49, 29);
+    heightLabel->setBuddy(cellHeightSpin);
+    QLabel *clipSecondsLabel = MakeLabel("クリップボード消去（秒）", g, 18, 200, 250, 19);
+    clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
+    clipSecondsSpin = MakeSpin(QStringLiteral("clipSecondsSpin"), g, 272, 196, 49, 29);
+    clipSecondsLabel->setBuddy(clipSecondsSpin);
+    backupCheck = new QCheckBox(U("終了時バックアップ"), g);
+    backupCheck->setObjectName(QStringLiteral("backupCheck"));
+    backupCheck->setGeometry(376, 118, 265, 20);
+    QLabel *tabNameLabel = MakeLabel("タブの名称", g, 18, 158, 100, 19);
+    for (int t = 0; t < 3; ++t) {
+        tabNameEdits[t] = MakeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, 144 + 168 * t, 154, 152, 27, false);
+        tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
+    }
+    tabNameLabel->setBuddy(tabNameEdits[0]);
+
+    // Tab order: the four fields, then the group's controls.
+    QWidget *order[] = {accessEdit,         userIdEdit,       maskPasswordCheck, passwordEdit,    urlEdit,
+                        rowCountSpins[0],   rowCountSpins[1], rowCountSpins[2],  generatedEdit,   passwordLengthSpin,
+                        cellHeightSpin,     clipSecondsSpin,  backupCheck,       tabNameEdits[0], tabNameEdits[1],
+                        tabNameEdits[2]};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+
+    connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
+    connect(generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
+    connect(fontButton, &QPushButton::clicked, this, &SettingsPage::fontRequested);
+    connect(maskPasswordCheck, &QCheckBox::toggled, this, [this](bool on) {
+        passwordEdit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    });
+    connect(backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
+}
+
+void SettingsPage::showEntry(const QList<QByteArray> &items)
+{
+    for (int k = 0; k < 4 && k < items.size(); ++k) entryEdits[k]->SetBytes(items.at(k));
+}
+
+void SettingsPage::clearEntry()
+{
+    for (CodePageEdit *e : entryEdits) e->SetBytes({});
+}
+
+QList<QByteArray> SettingsPage::entry() const
+{
+    return {accessEdit->Bytes(), userIdEdit->Bytes(), passwordEdit->Bytes(), urlEdit->Bytes()};
+}
+
+void SettingsPage::focusEntry() { accessEdit->setFocus(); }
+
+bool SettingsPage::passwordMasked() const { return maskPasswordCheck->isChecked(); }
+
+void SettingsPage::setPasswordMasked(bool on)
+{
+    maskPasswordCheck->setChecked(on);
+    if (on) passwordEdit->setEchoMode(QLineEdit::Password);
+}
+
+bool SettingsPage::backupOn() const { return backupCheck->isChecked(); }
+
+QString SettingsPage::backupFolder() const { return backupFolderName; }
+
+void SettingsPage::setBackup(bool on, const QString &folder)
+{
+    {
+        QSignalBlocker block(backupCheck);
+        backupCheck->setChecked(on);
+    }
+    backupFolderName = folder;
+    backupCheck->setToolTip(folder);
+}
+
+int SettingsPage::rowCount(int tab) const { return rowCountSpins.at(tab)->Value(); }
+void SettingsPage::setRowCount(int tab, int rows) { rowCountSpins.at(tab)->SetValue(rows); }
+int SettingsPage::passwordLength() const { return passwordLengthSpin->Value(); }
+void SettingsPage::setPasswordLength(int length) { passwordLengthSpin->SetValue(length); }
+int SettingsPage::cellHeight() const { return cellHeightSpin->Value(); }
+void SettingsPage::setCellHeight(int height) { cellHeightSpin->SetValue(height); }
+int SettingsPage::clipboardSeconds() const { return clipSecondsSpin->Value(); }
+void SettingsPage::setClipboardSeconds(int seconds) { clipSecondsSpin->SetValue(seconds); }
+
+QString SettingsPage::tabName(int tab) const { return tabNameEdits.at(tab)->text(); }
+QByteArray SettingsPage::tabNameBytes(int tab) const { return tabNameEdits.at(tab)->Bytes(); }
+void SettingsPage::setTabNameBytes(int tab, const QByteArray &bytes) { tabNameEdits.at(tab)->SetBytes(bytes); }
+
+void SettingsPage::showFontName(const QString &family) { SetButtonHint(fontButton, family); }
+
+void SettingsPage::fitGenerateButton() { generateButton->resize(generateButton->width(), generatedEdit->height()); }
+
+char SettingsPage::randomPasswordChar()
+{
+    // From the system's cryptographic source, each of the 62 letters and digits
+    // equally likely (bounded() rejects the biased range).
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    return alphabet[QRandomGenerator::system()->bounded(62)];
+}
+
+void SettingsPage::generatePassword()
+{
+    // Far above any useful password; a huge length would hang the window.
+    const int length = qMin(passwordLengthSpin->Value(), MaxGeneratedLength);
+    QByteArray s;
+    while (s.size() < length) s += randomPasswordChar();
+    generatedEdit->SetBytes(s);
+    emit passwordGenerated(s);
+}
+
+void SettingsPage::chooseBackupFolder()
+{
+    if (!backupCheck->isChecked()) return;
+    QString folder = backupFolderName;
+    bool chosen = BrowseForFolder(U("バックアップ・フォルダ"), folder);
+    // The folder is stored as code page 932 bytes: a name the code page cannot
+    // hold would read back as another folder.
+    const QString refused = chosen ? Platform::FirstRefusedChar(folder) : QString();
+    if (!refused.isEmpty()) {
+        chosen = false;
+        Platform::MessageBox(this,
+                             U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(refused)
+                                 + QStringLiteral("\r\r") + folder + QStringLiteral("\r\r")
+                                 + U("この文字を含まないフォルダを選んでください。"),
+                             QString::fromUtf8(ProgramCaption), Platform::MB_ICONWARNING);
+    }
+    if (chosen) {
+        backupFolderName = folder;
+        backupCheck->setToolTip(folder);
+    } else {
+        backupCheck->setChecked(false);
+    }
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The settings page: the selected row's four fields with 保存, and the
+// common settings (rows per tab, password generator, cell height, clipboard
+// delay, backup, tab names, font). It shows and hands back values; the
+// window reads and writes the configuration and the account rows.
+#include <QScrollArea>
+#include <array>
+
+class CodePageEdit;
+class NumberSpin;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+class SettingsPage : public QScrollArea {
+    Q_OBJECT
+public:
+    static constexpr int MaxGeneratedLength = 1000;  // of PW生成's passwords
+
+    explicit SettingsPage(QWidget *parent = nullptr);
+
+    // The row's items shown in the four fields; fields without an item keep their text.
+    void showEntry(const QList<QByteArray> &items);
+    void clearEntry();
+    // The four fields as bytes: access, user ID, password, URL.
+    QList<QByteArray> entry() const;
+    void focusEntry();
+
+    bool passwordMasked() const;
+    void setPasswordMasked(bool on);
+
+    // The backup box and its folder; set without asking for a folder.
+    bool backupOn() const;
+    QString backupFolder() const;
+    void setBackup(bool on, const QString &folder);
+
+    int rowCount(int tab) const;
+    void setRowCount(int tab, int rows);
+    int passwordLength() const;
+    void setPasswordLength(int length);
+    int cellHeight() const;
+    void setCellHeight(int height);
+    int clipboardSeconds() const;
+    void setClipboardSeconds(int seconds);
+
+    QString tabName(int tab) const;
+    QByteArray tabNameBytes(int tab) const;
+    void setTabNameBytes(int tab, const QByteArray &bytes);
+
+    // The font button's hint names the font in use.
+    void showFontName(const QString &family);
+    // After a font change: the generator button as high as its field.
+    void fitGenerateButton();
+
+    // One character of a generated password.
+    static char randomPasswordChar();
+
+signals:
+    void saveRequested();
+    void fontRequested();
+    // PW生成 made a password and shows it; the window copies it.
+    void passwordGenerated(const QByteArray &password);
+
+private:
+    void generatePassword();
+    void chooseBackupFolder();
+
+    std::array<CodePageEdit *, 4> entryEdits;  // access, user ID, password, URL
+    CodePageEdit *accessEdit, *userIdEdit, *passwordEdit, *urlEdit;
+    QCheckBox *maskPasswordCheck;
+    QPushButton *saveButton;
+    QGroupBox *commonGroup;
+    std::array<NumberSpin *, 3> rowCountSpins;
+    QPushButton *fontButton, *generateButton;
+    CodePageEdit *generatedEdit;
+    NumberSpin *passwordLengthSpin, *cellHeightSpin, *clipSecondsSpin;
+    QCheckBox *backupCheck;
+    QString backupFolderName;
+    std::array<CodePageEdit *, 3> tabNameEdits;
+};

@@ -1,0 +1,105 @@
+// The Windows launcher and data-file folders with the real Windows API (run
+// under Wine): the shell's own result numbers, arguments that reach the
+// program as they were given, files beside the program or in %APPDATA%.
+// The program is also the started one: "args FILE" writes its arguments.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "DataFiles.h"
+#include "DataFilesRule.h"
+#include "Launcher.h"
+
+static QByteArray Contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class TestWindowsShell : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void resultNumbers_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QList<int>>("results");
+        QTest::newRow("no such file") << dir.filePath(QStringLiteral("missing.txt")) << QList<int>{2};
+        // Windows says 3 (path not found); Wine 8 says 2.
+        QTest::newRow("no such folder") << dir.filePath(QStringLiteral("missing/file.txt")) << QList<int>{3, 2};
+        QTest::newRow("no program for the type") << dir.filePath(QStringLiteral("note.vorpass-none")) << QList<int>{31};
+    }
+    void resultNumbers()
+    {
+        QFETCH(QString, target);
+        QFETCH(QList<int>, results);
+        if (target.endsWith(QStringLiteral(".vorpass-none"))) {
+            QFile file(target);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const int result = Platform::CurrentLauncher().OpenDocument(QDir::toNativeSeparators(target));
+        QVERIFY2(results.contains(result), qPrintable(QString::number(result)));
+    }
+
+    void argumentsArriveAsGiven_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("plain") << QStringList{QStringLiteral("-a"), QStringLiteral("b")};
+        QTest::newRow("blank inside") << QStringList{QStringLiteral("two words"), QStringLiteral("x")};
+        QTest::newRow("quote inside") << QStringList{QStringLiteral("say \"hi\"")};
+        QTest::newRow("backslashes before a quote") << QStringList{QStringLiteral("C:\\dir\\"), QStringLiteral("a\\\"b")};
+        QTest::newRow("empty") << QStringList{QString(), QStringLiteral("z")};
+    }
+    void argumentsArriveAsGiven()
+    {
+        QFETCH(QStringList, arguments);
+        const QString out = dir.filePath(QStringLiteral("args.txt"));
+        QFile::remove(out);
+        const int result = Platform::CurrentLauncher().StartProgram(
+            QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
+            QStringList{QStringLiteral("args"), QDir::toNativeSeparators(out)} + arguments);
+        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QByteArray written;
+        QTRY_VERIFY_WITH_TIMEOUT((written = Contents(out)).endsWith("END\n"), 30000);
+        QStringList got = QString::fromUtf8(written).split(u'\n');
+        got.removeLast();  // after END
+        got.removeLast();  // END
+        QCOMPARE(got, arguments);
+    }
+
+    void dataFolders()
+    {
+        // A folder that can be written: beside the program, named after it.
+        const QString exe = dir.filePath(QStringLiteral("VorPass.exe"));
+        const Platform::DataFiles beside = Platform::LocateDataFiles(exe);
+        QCOMPARE(beside.Ini, dir.filePath(QStringLiteral("VorPass.ini")));
+        QCOMPARE(beside.Sec, dir.filePath(QStringLiteral("VorPass.sec")));
+        QVERIFY2(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("probe")).isEmpty(),
+                 "the write probe stayed behind");
+        // Otherwise the user's roaming application data.
+        qputenv("APPDATA", QDir::toNativeSeparators(dir.filePath(QStringLiteral("Roaming"))).toLocal8Bit());
+        QCOMPARE(Platform::Detail::UserDataFolder(), dir.filePath(QStringLiteral("Roaming/VorPass")));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc >= 3 && !qstrcmp(argv[1], "args")) {
+        // Started by the launcher: each argument on a line, then END.
+        const QStringList arguments = QCoreApplication::arguments();
+        QFile file(arguments.at(2));
+        if (!file.open(QIODevice::WriteOnly)) return 1;
+        for (const QString &argument : arguments.mid(3))
+            file.write(argument.toUtf8() + '\n');
+        file.write("END\n");
+        return 0;
+    }
+    TestWindowsShell test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_windows_shell.moc"

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# The Windows build's real window under Wine on a private Xvfb with openbox:
+# the login window and its caption, a first password, the .ini it leaves
+# (CR LF, code page 932, the scrambled password decodes on Linux), a second
+# start that brings the first forward, and Ctrl+P with the clipboard read
+# from the X side.
+#   window.sh PORTABLE_FOLDER LINUX_VPFILE SHOTDIR
+source "$(dirname "$0")/../e2e/lib.sh"
+folder=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+[ -f "$folder/vorpass.exe" ] || fail "no vorpass.exe in $folder (run scripts/windows build)"
+[ -x "$vpfile" ] || fail "no Linux vpfile: $vpfile"
+for tool in wine xclip xterm iconv; do command -v $tool >/dev/null || fail "$tool is missing"; done
+x_start
+export WINEDEBUG=-all
+if [ -z "${WINEPREFIX:-}" ]; then
+    export WINEPREFIX="$E2E_TMP/wineprefix"
+    DISPLAY= wineboot --init >/dev/null 2>&1
+    # The prefix's own Wine server ends with the test.
+    trap 'wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
+fi
+
+app="$E2E_TMP/app"
+cp -r "$folder" "$app"
+caption='^VorPass Ver1\.8$'
+
+# start_wine: starts the program and waits for its window (Wine starts slowly).
+start_wine() {
+    (cd "$app" && exec wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1 &
+    pid=$!
+    track_pid "$pid"
+    vp=$(wait_for_window "$caption" 90) || { cat "$E2E_TMP/wine.log" >&2; fail "no VorPass window under Wine"; }
+    wait_for_active "$vp" 10 || xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+}
+width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
+account_view_open() { [ "$(width)" -gt 600 ]; }
+close_wine() {
+    xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+    xdotool key alt+F4
+    wait_until 30 sh -c "! kill -0 $pid" || fail "the program did not close"
+}
+
+# The login window, a first password, closed.
+start_wine
+sleep 1
+screenshot_window "$vp" "$shots/wine_login.png"
+[ "$(xdotool getwindowname "$vp")" = "VorPass Ver1.8" ] || fail "caption is '$(xdotool getwindowname "$vp")'"
+xdotool type --delay 60 first-pass
+xdotool key Return
+wait_until 15 account_view_open || fail "the first password did not open the account view"
+sleep 1
+screenshot_window "$vp" "$shots/wine_accounts.png"
+close_wine
+ini="$app/vorpass.ini"
+[ -f "$ini" ] || fail "no vorpass.ini beside the program"
+[ "$(grep -c $'\r$' "$ini")" = "$(wc -l <"$ini")" ] || fail "the .ini has a line without CR LF"
+iconv -f CP932 -t UTF-8 "$ini" >/dev/null || fail "the .ini is not code page 932"
+[ "$("$vpfile" getpass "$ini" Config pPass)" = first-pass ] || fail "the scrambled password does not decode on Linux"
+echo "ok: login window, first password, .ini in CR LF and code page 932, password decodes"
+
+# A second start brings the first forward and ends.
+start_wine
+first=$vp first_pid=$pid
+xterm -title other -geometry 60x10+700+400 &
+track_pid $!
+other=$(wait_for_window '^other$' 15) || fail "no xterm"
+xdotool windowactivate --sync "$other" >/dev/null 2>&1
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+(cd "$app" && timeout 60 wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "the second start exited $rc"
+wait_for_active "$first" 10 || fail "the second start did not bring the first window forward (active: $(xdotool getactivewindow))"
+[ "$(xdotool search --onlyvisible --name "$caption" | wc -l)" -eq 1 ] || fail "a second window appeared"
+kill -0 "$first_pid" || fail "the first instance ended"
+echo "ok: a second start brings the first window forward and ends with 0"
+# Into the account view, then Ctrl+P on row 1.
+xdotool type --delay 60 first-pass
+xdotool key Return
+wait_until 15 account_view_open || fail "the password did not open the account view"
+close_wine
+
+# Ctrl+P in the account view: the password on the X clipboard.
+"$vpfile" put "$app/vorpass.sec" A1 Name bank >/dev/null
+"$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" A1 Pass 'S3cr3t pass!' >/dev/null
+"$vpfile" put "$ini" Config nPass 1 >/dev/null
+start_wine
+wait_until 15 account_view_open || fail "no account view with nPass=1"
+xdotool windowactivate --sync "$other" >/dev/null 2>&1
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+sleep 0.6
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+wait_for_active "$vp" 5 || fail "VorPass not active"
+sleep 0.5
+xdotool key ctrl+p
+wait_until 10 sh -c "[ \"\$(xclip -o -selection clipboard)\" = 'S3cr3t pass!' ]" ||
+    fail "clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
+echo "ok: Ctrl+P puts the password on the clipboard, read through X"
+if wait_for_active "$other" 5; then
+    echo "ok: Wine let SetForegroundWindow activate the window the user came from"
+else
+    echo "note: Wine did not activate the window the user came from (active: $(xdotool getwindowname "$(xdotool getactivewindow)"))"
+fi
+screenshot "$shots/wine_handoff.png"
+close_wine
+echo "ok: the Windows build's window under Wine"
