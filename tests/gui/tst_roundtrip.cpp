@@ -47,20 +47,19 @@ private slots:
         QVERIFY(CopyRoundTripFile(name + QStringLiteral(".sec"), f.Sec));
         MainWindow *w = f.Start();
         if (!password.isEmpty()) {
-            w->Edit9->setText(QString::fromLatin1(password));
-            w->Speed1Click();
+            LoginEdit(w)->setText(QString::fromLatin1(password));
+            LogIn(w);
         }
-        QVERIFY(w->FMainOpen);
+        QVERIFY(w->accountViewOpen());
         if (moveRow) {
-            TDrawGrid *g = w->FCurGrid;
-            QVERIFY(g);
+            AccountGrid *g = Grid(w, Tabs(w)->currentIndex() + 1);
             const int row = g->Row();
             QVERIFY(row < g->RowCount() - 1);
-            w->N4Click();
+            Action(w, "moveRowDownAction")->trigger();
             g->SetRow(row + 1);
-            w->N2Click();
+            Action(w, "moveRowUpAction")->trigger();
             g->SetRow(row);
-            QVERIFY(w->FDirty);
+            QVERIFY(w->hasUnsavedRows());
         }
         f.Close();
 
