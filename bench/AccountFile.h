@@ -2,9 +2,9 @@
 // A full account file: 50 rows on each of the three tabs, every field filled.
 #include <QString>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 
-// The three tabs' entry lists, the same on every call.
-void FullEntryLists(TEntryList lists[3]);
+// The three tabs' accounts, the same on every call.
+AccountBook FullAccountBook();
 // Writes them as an account file; false when it cannot be written.
 bool WriteFullAccountFile(const QString &path);

@@ -10,6 +10,9 @@
 #include "AccountFile.h"
 #include "SectionStore.h"
 
+// Rows 1..50 of every tab: 49 shown and the one behind them.
+constexpr std::array<int, AccountBook::TabCount> AllRows{49, 49, 49};
+
 class BenchStore : public QObject {
     Q_OBJECT
 
@@ -27,12 +30,9 @@ private slots:
         std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
         QVERIFY(store);
         store->WriteOnDestroy = false;
-        TEntryList expected[3], loaded[3];
-        FullEntryLists(expected);
-        for (int tab = 0; tab < 3; ++tab) {
-            LoadEntryList(*store, tab, MaxSavedRow, loaded[tab]);
-            QCOMPARE(loaded[tab], expected[tab]);
-        }
+        AccountBook loaded;
+        loaded.load(*store, AllRows);
+        QVERIFY(loaded == FullAccountBook());
     }
 
     void load()
@@ -40,8 +40,8 @@ private slots:
         QBENCHMARK {
             std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
             store->WriteOnDestroy = false;
-            TEntryList lists[3];
-            for (int tab = 0; tab < 3; ++tab) LoadEntryList(*store, tab, MaxSavedRow, lists[tab]);
+            AccountBook book;
+            book.load(*store, AllRows);
         }
     }
 
@@ -60,13 +60,13 @@ private slots:
         // As on a close after an edit: every row into the loaded store, then
         // the file. One password alternates so that every save writes.
         std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
-        TEntryList lists[3];
-        for (int tab = 0; tab < 3; ++tab) LoadEntryList(*store, tab, MaxSavedRow, lists[tab]);
-        const QByteArray rows[2] = {lists[0][0], JoinEntryRow("Changed", "user", "NewPass1234", "https://example.jp/")};
+        AccountBook book;
+        book.load(*store, AllRows);
+        const AccountEntry rows[2] = {*book.entry(0, 1), {"Changed", "user", "NewPass1234", "https://example.jp/"}};
         int k = 0;
         QBENCHMARK {
-            lists[0][0] = rows[k ^= 1];
-            SaveAllEntryRows(*store, lists[0], lists[1], lists[2]);
+            book.setEntry(0, 1, rows[k ^= 1]);
+            book.saveAll(*store);
             store->UpdateFile();
         }
         store->WriteOnDestroy = false;

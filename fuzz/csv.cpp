@@ -48,20 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     TAccountTabs tabs;
     tabs.Names = {QStringLiteral("a"), QStringLiteral("b"), QString()};
-    tabs.Lists[0] = {EmptyEntryRow, JoinEntryRow("x", "", "", "")};
+    tabs.Book.setRows(0, {AccountEntry(), AccountEntry{"x", "", "", ""}});
     const TAccountTabs before = tabs;
     const TCsvImport r = ImportAccountsCsv(text, tabs, int(size % 3), {ToLatin1, {}});
     if (r.Failed != TCsvImport::None) {
-        FUZZ_CHECK(tabs.Lists == before.Lists && r.Added() == 0);
+        FUZZ_CHECK(tabs.Book == before.Book && r.Added() == 0);
         return 0;
     }
     FUZZ_CHECK(r.Listed.size() == qMin(r.Refused, MaxListedRefusals));
     for (int t = 0; t < 3; ++t) {
-        FUZZ_CHECK(tabs.Lists[t].size() <= qMax<qsizetype>(MaxSavedRow, before.Lists[t].size()));
+        FUZZ_CHECK(tabs.Book.count(t) <= qMax(AccountBook::MaxSavedRow, before.Book.count(t)));
         for (int row : r.AddedRows[t])
-            FUZZ_CHECK(row >= 1 && row <= MaxSavedRow);
+            FUZZ_CHECK(row >= 1 && row <= AccountBook::MaxSavedRow);
     }
-    FUZZ_CHECK(tabs.Lists[0][1] == before.Lists[0][1]);  // a filled row stays
+    FUZZ_CHECK(*tabs.Book.entry(0, 2) == *before.Book.entry(0, 2));  // a filled row stays
     (void)CsvImportReport(r, tabs);
     return 0;
 }

@@ -1,8 +1,6 @@
-// An account row as the window builds it from the account file: four values
-// read from any file, joined into an entry row, must split back into exactly
-// those four values, or a later save would move them into other keys.
+// Four values read from any file, joined into comma text as a row of five
+// items, must split back into exactly those four values.
 #include "CommaText.h"
-#include "EntryRows.h"
 #include "FuzzCheck.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -18,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             while (!f.isEmpty() && static_cast<unsigned char>(f.back()) <= 32)
                 f.chop(1);
     }
-    const QByteArray row = JoinEntryRow(fields[0], fields[1], fields[2], fields[3]);
+    const QByteArray row = JoinCommaText({fields[0], fields[1], fields[2], fields[3], QByteArray()});
     FUZZ_CHECK(SplitCommaText(row) == fields);
     return 0;
 }

@@ -1,6 +1,5 @@
 #include "CsvAccounts.h"
 
-#include "CommaText.h"
 #include "CsvText.h"
 #include "SectionStore.h"
 #include "Util.h"
@@ -14,12 +13,11 @@ namespace {
 
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
-// No entry counts as empty too; so does an entry of blank items only.
-bool IsEmptyEntry(const QByteArray &entry)
+// An entry of blank fields only counts as empty.
+bool IsEmptyEntry(const AccountEntry &entry)
 {
-    const QList<QByteArray> items = SplitCommaText(entry);
-    for (qsizetype k = 0; k < items.size() && k < 4; ++k)
-        if (!IsBlank(items[k]))
+    for (int k = 0; k < AccountEntry::FieldCount; ++k)
+        if (!IsBlank(entry.field(k)))
             return false;
     return true;
 }
@@ -109,9 +107,7 @@ public:
         const int row = NextEmptyRow(tab);
         if (row == 0)
             return Refuse(rec.Line, TCsvRefusal::TabFull, FTabs.Names[tab]);
-        TEntryList &list = FTabs.Lists[tab];
-        FillUpToRow(list, row);
-        list[row - 1] = JoinEntryRow(items[0], items[1], items[2], items[3]);
+        FTabs.Book.setEntry(tab, row, {items[0], items[1], items[2], items[3]});
         FResult.AddedRows[tab].append(row);
         if (cols.Notes >= 0 && cols.Notes < rec.Fields.size() && !rec.Fields[cols.Notes].trimmed().isEmpty())
             ++FResult.NotesLeftOut;
@@ -138,11 +134,11 @@ private:
     // every row the account file holds is filled.
     int NextEmptyRow(int tab)
     {
-        const TEntryList &list = FTabs.Lists[tab];
+        const QList<AccountEntry> &list = FTabs.Book.rows(tab);
         int &i = FCursor[tab];
-        while (i < MaxSavedRow && i < list.size() && !IsEmptyEntry(list[i]))
+        while (i < AccountBook::MaxSavedRow && i < list.size() && !IsEmptyEntry(list[i]))
             ++i;
-        if (i >= MaxSavedRow)
+        if (i >= AccountBook::MaxSavedRow)
             return 0;
         return ++i;  // the row is taken now
     }
@@ -161,15 +157,14 @@ TCsvExport ExportAccountsCsv(const TAccountTabs &tabs, const TAnsiCodec &codec)
     TCsvExport out;
     out.Text = CsvLine(CsvColumns);
     for (int t = 0; t < 3; ++t) {
-        const TEntryList &list = tabs.Lists[t];
+        const QList<AccountEntry> &list = tabs.Book.rows(t);
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (IsEmptyEntry(list[i]))
                 continue;
-            const QList<QByteArray> items = SplitCommaText(list[i]);
             QStringList fields = {tabs.Names[t]};
             bool damaged = false;
-            for (qsizetype k = 0; k < 4; ++k) {
-                const QString text = k < items.size() ? codec.FromAnsi(items[k]) : QString();
+            for (int k = 0; k < AccountEntry::FieldCount; ++k) {
+                const QString text = codec.FromAnsi(list[i].field(k));
                 damaged = damaged || text.contains(QChar::ReplacementCharacter);
                 fields << text;
             }
@@ -207,7 +202,7 @@ TCsvImport ImportAccountsCsv(const QByteArray &csv, TAccountTabs &tabs, int curr
     Importer importer(work, currentTab, codec, result);
     while (reader.Next(rec))
         importer.Row(rec, cols);
-    tabs.Lists = std::move(work.Lists);
+    tabs.Book = std::move(work.Book);
     return result;
 }
 
@@ -221,7 +216,7 @@ QString CsvRefusalText(const TCsvRefusedRow &row)
     case TCsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.Detail); break;
     case TCsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
     case TCsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
-    case TCsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(MaxSavedRow)); break;
+    case TCsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(AccountBook::MaxSavedRow)); break;
     }
     return U("%1行目: %2").arg(QString::number(row.Line), reason);
 }

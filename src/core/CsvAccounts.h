@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 
 // The program's checked code page 932 converter, given by the caller: the
 // core links no converter of its own.
@@ -18,7 +18,7 @@ struct TAnsiCodec {
 };
 
 struct TAccountTabs {
-    std::array<TEntryList, 3> Lists;
+    AccountBook Book;
     std::array<QString, 3> Names;
 };
 

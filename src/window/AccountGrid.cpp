@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
-#include "CommaText.h"
 #include "Controls.h"
 #include "CodePage.h"
 #include "SectionStore.h"
@@ -18,21 +17,19 @@
 
 static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
 
-QByteArray AccountGridModel::CellText(const TEntryList &list, int col, int row)
+QByteArray AccountGridModel::CellText(const QList<AccountEntry> &list, int col, int row)
 {
     if (row < 1) return col >= 0 && col < 5 ? Ansi(HeaderTexts[col]) : QByteArray();
     if (col < 1) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
-    const QList<QByteArray> parts = SplitCommaText(list.at(row - 1));
-    if (col - 1 >= parts.size()) return {};
-    QByteArray text = parts.at(col - 1);
+    QByteArray text = list.at(row - 1).field(col - 1);
     if (col == 3 && !IsBlank(text)) text = "******";
     return text;
 }
 
 // ---------------------------------------------------------------- model
 
-AccountGridModel::AccountGridModel(const TEntryList *rows, QObject *parent)
+AccountGridModel::AccountGridModel(const QList<AccountEntry> *rows, QObject *parent)
     : QAbstractTableModel(parent), entries(rows)
 {
 }
@@ -90,7 +87,7 @@ void AccountGridModel::Refresh()
 
 // ---------------------------------------------------------------- grid
 
-AccountGrid::AccountGrid(int tab, const TEntryList *rows, QWidget *parent)
+AccountGrid::AccountGrid(int tab, const QList<AccountEntry> *rows, QWidget *parent)
     : QTableView(parent), tabIndex(tab), rowList(rows), gridModel(new AccountGridModel(rows, this))
 {
     setModel(gridModel);

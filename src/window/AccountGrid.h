@@ -6,14 +6,14 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 
 // The grid's data: the display text of every cell is exactly what is painted
 // (the mask, never a password), so the accessibility tree reads it as shown.
 class AccountGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    AccountGridModel(const TEntryList *rows, QObject *parent);
+    AccountGridModel(const QList<AccountEntry> *rows, QObject *parent);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -24,10 +24,10 @@ public:
     void Refresh();
 
     // Text of a cell as the grid shows it; row 0 is the header, column 0 the row number.
-    static QByteArray CellText(const TEntryList &rows, int col, int row);
+    static QByteArray CellText(const QList<AccountEntry> &rows, int col, int row);
 
 private:
-    const TEntryList *entries;
+    const QList<AccountEntry> *entries;
     int dataRows = 0;
 };
 
@@ -44,10 +44,10 @@ class AccountGrid : public QTableView {
     Q_OBJECT
 public:
     // rows: the tab's entry rows, owned by the window and read only here.
-    AccountGrid(int tab, const TEntryList *rows, QWidget *parent);
+    AccountGrid(int tab, const QList<AccountEntry> *rows, QWidget *parent);
 
     int tab() const { return tabIndex; }
-    const TEntryList &entries() const { return *rowList; }
+    const QList<AccountEntry> &entries() const { return *rowList; }
 
     int RowCount() const;  // data rows + 1
     void SetRowCount(int rowCount);
@@ -77,6 +77,6 @@ protected:
 
 private:
     int tabIndex;
-    const TEntryList *rowList;
+    const QList<AccountEntry> *rowList;
     AccountGridModel *gridModel;
 };

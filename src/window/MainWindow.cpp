@@ -100,7 +100,7 @@ void MainWindow::createAccountView()
         auto *sheet = new QWidget;
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *grid = new AccountGrid(t, &rows[t], sheet);
+        auto *grid = new AccountGrid(t, &book.rows(t), sheet);
         grid->setObjectName(QStringLiteral("accountGrid%1").arg(t + 1));
         layout->addWidget(grid);
         connect(grid, &AccountGrid::cellDoubleClicked, this, &MainWindow::actOnSelectedCell);

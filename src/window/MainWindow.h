@@ -8,7 +8,7 @@
 
 #include "ActiveWindowTimer.h"
 #include "Controls.h"
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Foreground.h"
 #include "SectionStore.h"
 
@@ -93,7 +93,8 @@ private:
     void moveRowUp();
     void moveRowDown();
     void moveSelectionByWheel(int delta);
-    bool selectedEntry(QList<QByteArray> &items) const;
+    // The entry of the selected row; nullptr for a row without entry.
+    const AccountEntry *selectedEntry() const;
     void copyText(const QByteArray &text, bool secret);
     void rowsChangedBy(bool changed);
 
@@ -136,8 +137,8 @@ private:
     QByteArray startPassword;
     QByteArray backupFolderBytes;  // "Bak" as read: written back unchanged while the folder is
 
-    // ---- the account rows, one list of comma texts per tab
-    std::array<TEntryList, TabCount> rows;
+    // ---- the accounts of the three tabs
+    AccountBook book;
 
     // ---- parts
     LoginView *login = nullptr;

@@ -5,7 +5,6 @@
 #include "AccountGrid.h"
 #include "ClipboardHelper.h"
 #include "ClipboardSeconds.h"
-#include "CommaText.h"
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "Foreground.h"
@@ -17,13 +16,15 @@
 // The one place the rows come from the account file.
 void MainWindow::loadRows()
 {
-    for (int t = 0; t < TabCount; ++t) LoadEntryList(*accountStore, t, grids[t]->RowCount(), rows[t]);
+    std::array<int, TabCount> dataRows;
+    for (int t = 0; t < TabCount; ++t) dataRows[t] = grids[t]->RowCount() - 1;
+    book.load(*accountStore, dataRows);
 }
 
 // The two places rows go back: one row, and all of them.
-void MainWindow::saveRow(int tab, int row) { SaveEntryRow(*accountStore, tab, rows[tab], row); }
+void MainWindow::saveRow(int tab, int row) { book.saveRow(*accountStore, tab, row); }
 
-void MainWindow::saveAllRows() { SaveAllEntryRows(*accountStore, rows[0], rows[1], rows[2]); }
+void MainWindow::saveAllRows() { book.saveAll(*accountStore); }
 
 void MainWindow::rowsChangedBy(bool changed)
 {
@@ -47,66 +48,56 @@ void MainWindow::copyText(const QByteArray &text, bool secret)
     clipboard->copy(text, secret, settings ? settings->clipboardSeconds() : DefaultClipboardSeconds);
 }
 
-// The entry of the selected row, split; false when there is no such entry.
-bool MainWindow::selectedEntry(QList<QByteArray> &items) const
+const AccountEntry *MainWindow::selectedEntry() const
 {
-    if (!currentGrid || !mainOpen) return false;
-    const TEntryList &list = rows[currentGrid->tab()];
-    int i = currentGrid->Row() - 1;
-    if (i < 0 || i >= list.size()) return false;
-    items = SplitCommaText(list.at(i));
-    return true;
+    if (!currentGrid || !mainOpen) return nullptr;
+    return book.entry(currentGrid->tab(), currentGrid->Row());
 }
 
 void MainWindow::copyField(int field)
 {
-    QList<QByteArray> items;
-    if (!selectedEntry(items)) return;
-    if (items.size() > 2) {
-        copyText(items.at(field), field == 2);
-        Platform::HandOff(lastForeignWindow, this);
-    }
+    const AccountEntry *e = selectedEntry();
+    if (!e) return;
+    copyText(e->field(field), field == 2);
+    Platform::HandOff(lastForeignWindow, this);
 }
 
 void MainWindow::openUrl()
 {
-    QList<QByteArray> items;
-    if (!selectedEntry(items)) return;
-    if (items.size() >= 4 && !IsBlank(items.at(3))) {
-        copyText(items.at(1), false);
-        OpenDocument(items.at(3));
-    }
+    const AccountEntry *e = selectedEntry();
+    if (!e || IsBlank(e->url)) return;
+    const QByteArray url = e->url;
+    copyText(e->userId, false);
+    OpenDocument(url);
 }
 
 void MainWindow::deleteRow()
 {
     if (!currentGrid || !mainOpen) return;
-    TEntryList &list = rows[currentGrid->tab()];
+    const int tab = currentGrid->tab();
     const int r = currentGrid->Row();
-    if (r - 1 >= list.size()) return;
-    const QList<QByteArray> items = SplitCommaText(list.at(r - 1));
-    const QByteArray name = items.isEmpty() ? QByteArray() : items.at(0);
-    const QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(name));
+    const AccountEntry *e = book.entry(tab, r);
+    if (!e) return;
+    const QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(e->access));
     int answer = Platform::MessageBox(this, U("この行を削除しますか？"), caption,
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
-    DeleteEntryRow(list, r);
-    rowsChangedBy(true);
+    rowsChangedBy(book.deleteRow(tab, r));
 }
 
 void MainWindow::insertRow()
 {
     if (!currentGrid || !mainOpen) return;
-    switch (InsertEmptyEntryRow(rows[currentGrid->tab()], currentGrid->Row())) {
-    case InsertResult::Inserted:
+    switch (book.insertEmptyRow(currentGrid->tab(), currentGrid->Row())) {
+    case AccountBook::InsertResult::Inserted:
         rowsChangedBy(true);
         break;
-    case InsertResult::WouldLoseRow:
+    case AccountBook::InsertResult::WouldLoseRow:
         showWarning(U("この行に挿入すると、%1行目のアカウントが保存できる範囲（%1行）の外に出てしまいます。\r"
                       "先に不要な行を削除してください。")
-                        .arg(MaxSavedRow));
+                        .arg(AccountBook::MaxSavedRow));
         break;
-    case InsertResult::NoEntry:
+    case AccountBook::InsertResult::NoEntry:
         break;
     }
 }
@@ -114,13 +105,13 @@ void MainWindow::insertRow()
 void MainWindow::moveRowUp()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(MoveEntryRowUp(rows[currentGrid->tab()], currentGrid->Row()));
+    rowsChangedBy(book.moveUp(currentGrid->tab(), currentGrid->Row()));
 }
 
 void MainWindow::moveRowDown()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(MoveEntryRowDown(rows[currentGrid->tab()], currentGrid->Row(), currentGrid->RowCount()));
+    rowsChangedBy(book.moveDown(currentGrid->tab(), currentGrid->Row(), currentGrid->RowCount() - 1));
 }
 
 void MainWindow::moveSelectionByWheel(int delta)

@@ -10,7 +10,6 @@
 
 #include "AccountGrid.h"
 #include "ClipboardHelper.h"
-#include "ClipboardSeconds.h"
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
@@ -19,9 +18,8 @@
 #include "MainWindow.h"
 #include "SettingsPage.h"
 #include "Util.h"
+#include "WindowSettings.h"
 
-// The account file keeps 50 rows a tab; more rows would never be saved.
-static int ClampRowCount(int n) { return qBound(3, n, MaxSavedRow); }
 
 void MainWindow::openAccountView()
 {
@@ -59,65 +57,38 @@ void MainWindow::openAccountView()
 // The one place the configuration comes into the window, its grids and the settings page.
 void MainWindow::readConfiguration()
 {
-    // "Main": window bounds, column widths, flags.
-    bool unstoredWidth[TabCount][5] = {};
-    {
-        const QByteArray main = CutNumberList(configStore->ReadString("Config", "Main", "9,9,680,380"));
-        const char *p = main.constData();
-        int left = ParseLeadingInt(p);
-        int top = NextIntOrZero(p);
-        int width = NextSize(p);
-        int height = NextSize(p);
-        placeWindow(left, top, width, height);
-        for (int t = 0; t < TabCount; ++t)
-            for (int c = 1; c <= 4; ++c) {
-                grids[t]->SetColWidth(c, NextSize(p));
-                unstoredWidth[t][c] = IsNumberListEnd(p);
-            }
-        int flags = NextIntOrZero(p);
-        settings->setPasswordMasked(flags & 1);
-        settings->setBackup(flags & 2, QString());
-    }
+    WindowSettings stored;
+    stored.read(*configStore);
+    // Fewer rows than the account file fills (no or an old "Max") would hide
+    // accounts, and the next save of all rows would erase them.
+    std::array<int, TabCount> lastStored;
+    for (int t = 0; t < TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
+    stored.showStoredRows(lastStored);
+    stored.fitSelectedRows();
 
-    // "Max": data rows per tab.
-    {
-        const QByteArray max = CutNumberList(configStore->ReadString("Config", "Max", "5,5,5"));
-        const char *p = max.constData();
-        for (int t = 0; t < TabCount; ++t) settings->setRowCount(t, ClampRowCount(t == 0 ? ParseLeadingInt(p) : NextIntOrZero(p)));
-        // Fewer rows than the account file fills (no or an old "Max") would
-        // hide accounts, and the next save of all rows would erase them.
-        for (int t = 0; t < TabCount; ++t) {
-            TEntryList stored;
-            LoadEntryList(*accountStore, t, MaxSavedRow, stored);
-            int last = int(stored.size());
-            while (last > 0 && stored[last - 1] == EmptyEntryRow) --last;
-            settings->setRowCount(t, qMax(settings->rowCount(t), last));
-        }
-    }
-
-    settings->setPasswordLength(configStore->ReadInteger("Config", "Keta", 8));
-
-    for (int t = 0; t < TabCount; ++t) grids[t]->SetRowCount(settings->rowCount(t) + 1);
+    placeWindow(stored.left, stored.top, stored.width, stored.height);
+    for (int t = 0; t < TabCount; ++t)
+        for (int c = 0; c < WindowSettings::ColumnCount; ++c) grids[t]->SetColWidth(c + 1, stored.columnWidths[t][c]);
+    settings->setPasswordMasked(stored.maskPassword);
+    settings->setBackup(stored.backupOnExit, QString());
+    for (int t = 0; t < TabCount; ++t) settings->setRowCount(t, stored.rowCounts[t]);
+    settings->setPasswordLength(stored.passwordLength);
+    for (int t = 0; t < TabCount; ++t) grids[t]->SetRowCount(stored.rowCounts[t] + 1);
 
     // Column 0 as wide as "Max" in the login font.
     const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
     for (AccountGrid *g : grids) g->SetColWidth(0, w);
 
-    // Tab names.
-    const char *const defaultNames[TabCount] = {"分類１", "分類２", "分類３"};
     for (int t = 0; t < TabCount; ++t) {
-        settings->setTabNameBytes(t, configStore->ReadString("TabSet", "Tab" + QByteArray::number(t + 1),
-                                                             Ansi(defaultNames[t])));
+        settings->setTabNameBytes(t, stored.tabNames[t]);
         setTabName(t, settings->tabName(t));
     }
 
-    // Font.
     {
         QFont f = font();
-        f.setFamily(Platform::FromAnsi(configStore->ReadString("Config", "FontName", Ansi("ＭＳ ゴシック"))));
-        const int size = configStore->ReadInteger("Config", "FontSize", 14);
-        if (size > 0)
-            f.setPointSize(size);
+        f.setFamily(Platform::FromAnsi(stored.fontName));
+        if (stored.fontSize > 0)
+            f.setPointSize(stored.fontSize);
         else
             f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
         setFont(f);
@@ -125,84 +96,52 @@ void MainWindow::readConfiguration()
     }
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < TabCount; ++t)
-        for (int c = 1; c <= 4; ++c)
-            if (unstoredWidth[t][c]) grids[t]->SetColWidth(c, qMax(64, grids[t]->HeaderTextWidth(c)));
+        for (int c = 0; c < WindowSettings::ColumnCount; ++c)
+            if (!stored.columnWidthStored[t][c]) grids[t]->SetColWidth(c + 1, qMax(64, grids[t]->HeaderTextWidth(c + 1)));
 
-    backupFolderBytes = configStore->ReadString("Config", "Bak", "");
+    backupFolderBytes = stored.backupFolder;
     settings->setBackup(settings->backupOn(), Platform::FromAnsi(backupFolderBytes));
 
-    const int h = configStore->ReadInteger("Config", "CellH", 32);
-    settings->setCellHeight(h);
-    settings->setClipboardSeconds(ReadClipboardSeconds(*configStore));
-
-    // Selected rows.
-    {
-        const QByteArray selected = CutNumberList(configStore->ReadString("Config", "Row", ""));
-        const char *p = selected.constData();
-        int r = ParseLeadingInt(p);
-        for (AccountGrid *g : grids) {
-            if (r >= g->RowCount()) r = g->RowCount() - 1;
-            if (r < 1) r = 1;
-            g->SetRow(r);
-            g->SetDefaultRowHeight(h);
-            r = NextIntOrZero(p);
-        }
+    settings->setCellHeight(stored.cellHeight);
+    settings->setClipboardSeconds(stored.clipboardSeconds);
+    for (int t = 0; t < TabCount; ++t) {
+        grids[t]->SetRow(stored.selectedRows[t]);
+        grids[t]->SetDefaultRowHeight(stored.cellHeight);
     }
 
     // Open tab (setting it by program is no page change).
-    int page = configStore->ReadInteger("TabSet", "Page", 0);
-    if (page < 0 || page >= TabCount) page = 0;
-    currentGrid = grids[page];
+    currentGrid = grids[stored.page];
     {
         QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(page);
+        tabs->setCurrentIndex(stored.page);
     }
 }
 
 // The one place the window, its grids and the settings page go back to the configuration.
 void MainWindow::writeConfiguration()
 {
+    WindowSettings stored;
     // With no grid painted yet, the open account tab.
-    const int page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
-    configStore->WriteInteger("TabSet", "Page", page);
-
-    // "Main".
-    {
-        const QRect g = frameGeometry();
-        QByteArray main;
-        for (int v : {g.left(), g.top(), g.width(), g.height()}) main += QByteArray::number(v) + ',';
-        for (AccountGrid *grid : grids)
-            for (int c = 1; c <= 4; ++c) main += QByteArray::number(grid->ColWidth(c)) + ',';
-        main += QByteArray::number((settings->passwordMasked() ? 1 : 0) + (settings->backupOn() ? 2 : 0));
-        configStore->WriteString("Config", "Main", main);
+    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
+    const QRect g = frameGeometry();
+    stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
+    for (int t = 0; t < TabCount; ++t) {
+        for (int c = 0; c < WindowSettings::ColumnCount; ++c) stored.columnWidths[t][c] = grids[t]->ColWidth(c + 1);
+        stored.selectedRows[t] = grids[t]->Row();
+        stored.rowCounts[t] = grids[t]->RowCount() - 1;
+        stored.tabNames[t] = settings->tabNameBytes(t);
     }
-
-    {
-        QByteArray bak = backupFolderBytes;
-        // The picker takes only folders the code page holds.
-        const QString folder = settings->backupFolder();
-        if (folder != Platform::FromAnsi(backupFolderBytes) && !Platform::ToAnsi(folder, &bak))
-            bak = backupFolderBytes;
-        configStore->WriteOrDelete("Config", "Bak", bak);
-    }
-
-    {
-        QByteArray row, max;
-        for (AccountGrid *grid : grids) {
-            if (!row.isEmpty()) row += ',', max += ',';
-            row += QByteArray::number(grid->Row());
-            max += QByteArray::number(qMax(3, grid->RowCount() - 1));
-        }
-        configStore->WriteString("Config", "Row", row);
-        configStore->WriteString("Config", "Max", max);
-    }
-
-    configStore->WriteInteger("Config", "Keta", qMax(4, settings->passwordLength()));
-    configStore->WriteInteger("Config", "CellH", qMax(20, settings->cellHeight()));
-    WriteClipboardSeconds(*configStore, settings->clipboardSeconds());
-
-    for (int t = 0; t < TabCount; ++t)
-        configStore->WriteOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), settings->tabNameBytes(t));
+    stored.maskPassword = settings->passwordMasked();
+    stored.backupOnExit = settings->backupOn();
+    stored.backupFolder = backupFolderBytes;
+    // The picker takes only folders the code page holds.
+    const QString folder = settings->backupFolder();
+    if (folder != Platform::FromAnsi(backupFolderBytes) && !Platform::ToAnsi(folder, &stored.backupFolder))
+        stored.backupFolder = backupFolderBytes;
+    stored.passwordLength = settings->passwordLength();
+    stored.cellHeight = settings->cellHeight();
+    stored.clipboardSeconds = settings->clipboardSeconds();
+    stored.write(*configStore);
 }
 
 void MainWindow::closeAccountView()

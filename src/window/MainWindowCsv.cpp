@@ -67,8 +67,8 @@ void MainWindow::importCsv()
     }
 
     if (result.Added() > 0) {
+        book = tabs.Book;
         for (int t = 0; t < TabCount; ++t) {
-            rows[t] = tabs.Lists[t];
             // The grid grows to show the rows that came in.
             const int last = result.AddedRows[t].isEmpty() ? 0 : result.AddedRows[t].back();
             AccountGrid *grid = grids[t];
@@ -95,8 +95,8 @@ void MainWindow::importCsv()
 TAccountTabs MainWindow::accountTabs() const
 {
     TAccountTabs out;
+    out.Book = book;
     for (int t = 0; t < TabCount; ++t) {
-        out.Lists[t] = rows[t];
         out.Names[t] = settings->tabName(t);
     }
     return out;

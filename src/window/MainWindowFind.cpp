@@ -6,7 +6,6 @@
 #include "AccountGrid.h"
 #include "CodePage.h"
 #include "ClipboardSeconds.h"
-#include "CommaText.h"
 #include "FindBar.h"
 #include "FindText.h"
 #include "MainWindow.h"
@@ -57,12 +56,12 @@ void MainWindow::findRow(const QString &text, bool forward)
     const int tab = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
     // Rows with an entry that the grid shows.
     int shown[TabCount];
-    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(int(rows[t].size()), grids[t]->RowCount() - 1);
+    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->RowCount() - 1);
     const auto found = FindNextPlace(shown, FindPlace{tab, grids[tab]->Row()}, forward, [&](int t, int r) {
-        const QList<QByteArray> items = SplitCommaText(rows[t].at(r - 1));
+        const AccountEntry &e = *book.entry(t, r);
         // Access destination, user ID and URL; never the password.
-        for (int k : {0, 1, 3})
-            if (k < items.size() && ContainsFindText(Platform::FromAnsi(items.at(k)), text)) return true;
+        for (const QByteArray *field : {&e.access, &e.userId, &e.url})
+            if (ContainsFindText(Platform::FromAnsi(*field), text)) return true;
         return false;
     });
     if (!found) {

@@ -4,7 +4,6 @@
 #include <QTabWidget>
 
 #include "AccountGrid.h"
-#include "CommaText.h"
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "MainWindow.h"
@@ -12,6 +11,7 @@
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
+#include "WindowSettings.h"
 
 void MainWindow::pageChanged()
 {
@@ -26,10 +26,9 @@ void MainWindow::pageChanged()
 void MainWindow::enterSettings()
 {
     inSettings = true;
-    const TEntryList &list = rows[currentGrid->tab()];
     const int r = currentGrid->Row();
-    if (r - 1 < list.size())
-        settings->showEntry(SplitCommaText(list.at(r - 1)));
+    if (const AccountEntry *e = book.entry(currentGrid->tab(), r))
+        settings->showEntry(*e);
     else
         settings->clearEntry();  // a row without entry is shown empty
     rowMenu->setActive(false);
@@ -54,9 +53,9 @@ void MainWindow::leaveSettings()
 void MainWindow::applySettings()
 {
     for (int t = 0; t < TabCount; ++t) {
-        const int n = LastFilledRow(rows[t]);
+        const int n = book.lastFilledRow(t);
         // No more rows than the account file holds.
-        settings->setRowCount(t, qMin(MaxSavedRow, qMax(qMax(settings->rowCount(t), n), 3)));
+        settings->setRowCount(t, qMin(AccountBook::MaxSavedRow, qMax(qMax(settings->rowCount(t), n), 3)));
         grids[t]->SetRowCount(settings->rowCount(t) + 1);
     }
     const int h = qMax(20, settings->cellHeight());
@@ -69,13 +68,10 @@ void MainWindow::applySettings()
 void MainWindow::saveEntry()
 {
     if (!currentGrid || !inSettings) return;
-    QList<QByteArray> items = settings->entry();
-    items.append(QByteArray());
     const int tab = currentGrid->tab();
     const int r = currentGrid->Row();
     // A row without entry gets empty entries up to it, so the list covers it.
-    FillUpToRow(rows[tab], r);
-    rows[tab][r - 1] = JoinCommaText(items);
+    book.setEntry(tab, r, settings->entry());
     QCoreApplication::processEvents();
     if (!accountStore || !currentGrid) return;
     saveRow(tab, r);
@@ -93,10 +89,10 @@ void MainWindow::chooseFont()
     w.setFamily(f.family());
     if (f.pointSize() > 0) w.setPointSize(f.pointSize());
     setFont(w);
-    QByteArray name;
-    if (!Platform::ToAnsi(w.family(), &name)) name = Ansi("ＭＳ ゴシック");
-    configStore->WriteString("Config", "FontName", name);
-    configStore->WriteInteger("Config", "FontSize", w.pointSize());
+    WindowSettings stored;
+    if (!Platform::ToAnsi(w.family(), &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
+    stored.fontSize = w.pointSize();
+    stored.writeFont(*configStore);
     settings->showFontName(w.family());
     settings->fitGenerateButton();
 }

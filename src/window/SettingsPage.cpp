@@ -134,9 +134,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     connect(backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
 }
 
-void SettingsPage::showEntry(const QList<QByteArray> &items)
+void SettingsPage::showEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < 4 && k < items.size(); ++k) entryEdits[k]->SetBytes(items.at(k));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) entryEdits[k]->SetBytes(entry.field(k));
 }
 
 void SettingsPage::clearEntry()
@@ -144,7 +144,7 @@ void SettingsPage::clearEntry()
     for (CodePageEdit *e : entryEdits) e->SetBytes({});
 }
 
-QList<QByteArray> SettingsPage::entry() const
+AccountEntry SettingsPage::entry() const
 {
     return {accessEdit->Bytes(), userIdEdit->Bytes(), passwordEdit->Bytes(), urlEdit->Bytes()};
 }

@@ -6,6 +6,8 @@
 #include <QScrollArea>
 #include <array>
 
+#include "AccountBook.h"
+
 class CodePageEdit;
 class NumberSpin;
 class QCheckBox;
@@ -20,11 +22,11 @@ public:
 
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    // The row's items shown in the four fields; fields without an item keep their text.
-    void showEntry(const QList<QByteArray> &items);
+    // The row's four fields.
+    void showEntry(const AccountEntry &entry);
     void clearEntry();
     // The four fields as bytes: access, user ID, password, URL.
-    QList<QByteArray> entry() const;
+    AccountEntry entry() const;
     void focusEntry();
 
     bool passwordMasked() const;

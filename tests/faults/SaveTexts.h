@@ -5,15 +5,15 @@
 #include <QByteArray>
 #include <memory>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "SectionStore.h"
 
 inline void WriteSaveText(SectionStore &store, int variant)
 {
     const QByteArray fill = variant ? QByteArray(120, 'b') : QByteArray();
     for (int tab = 0; tab < 3; ++tab)
-        for (int row = 1; row <= MaxSavedRow; ++row) {
-            const QByteArray section = SectionName(tab, row);
+        for (int row = 1; row <= AccountBook::MaxSavedRow; ++row) {
+            const QByteArray section = AccountBook::sectionName(tab, row);
             const QByteArray mark = (variant ? "B" : "A") + section;
             store.WriteString(section, "Name", mark + "-name" + fill);
             store.WriteString(section, "U_ID", mark + "-user");

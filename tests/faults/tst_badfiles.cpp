@@ -11,7 +11,7 @@
 #include <sys/fsuid.h>
 #include <sys/stat.h>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
@@ -45,13 +45,13 @@ QByteArray AccountRows(const QByteArray &longValue = {})
 {
     auto store = SectionStore::Create(QString());
     store->WriteOnDestroy = false;
-    const TEntryList tab1 = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
-                             JoinEntryRow("my shop" + longValue, "u2" + longValue, "pw 2", longValue),
-                             EmptyEntryRow, JoinEntryRow("\x8b\xe2\x8d\x73", "", "\x82\xa0\x82\xa2", "")};
-    const TEntryList tab3 = {JoinEntryRow("mail", "me@example.com", "pw3", "")};
+    const QList<AccountEntry> tab1 = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
+                             AccountEntry{"my shop" + longValue, "u2" + longValue, "pw 2", longValue},
+                             AccountEntry(), AccountEntry{"\x8b\xe2\x8d\x73", "", "\x82\xa0\x82\xa2", ""}};
+    const QList<AccountEntry> tab3 = {AccountEntry{"mail", "me@example.com", "pw3", ""}};
     for (int r = 1; r <= tab1.size(); ++r)
-        SaveEntryRow(*store, 0, tab1, r);
-    SaveEntryRow(*store, 2, tab3, 1);
+        StoreAccountRow(*store, 0, tab1, r);
+    StoreAccountRow(*store, 2, tab3, 1);
     return store->BuildText();
 }
 
@@ -172,7 +172,7 @@ QStringList Lost(const QByteArray &oldBytes, const QByteArray &newBytes, bool ac
             break;
         }
         const int row = name.mid(1).toInt();
-        const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= MaxSavedRow;
+        const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= AccountBook::MaxSavedRow;
         const bool configSection = !accountFile && (name == "Config" || name == "TabSet");
         if (!(rowSection || configSection) || rewritten.contains(Fold(name))) {
             if (after[s].Lines != before[s].Lines)

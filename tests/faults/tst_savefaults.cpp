@@ -6,7 +6,7 @@
 // be written, they are written in place. Needs root (it mounts a tmpfs of its own).
 #include <QTabWidget>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
@@ -154,10 +154,10 @@ private slots:
         f.Sec = fs.FilePath(QStringLiteral("vorpass.sec"));
         {
             auto store = SectionStore::Create(f.Sec);
-            const TEntryList rows = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
-                                     JoinEntryRow("shop", "u2", "pw2", "")};
+            const QList<AccountEntry> rows = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
+                                     AccountEntry{"shop", "u2", "pw2", ""}};
             for (int r = 1; r <= rows.size(); ++r)
-                SaveEntryRow(*store, 0, rows, r);
+                StoreAccountRow(*store, 0, rows, r);
         }
         InstallWriteErrorBox();
         MainWindow *w = f.StartOpen();

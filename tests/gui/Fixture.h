@@ -19,6 +19,7 @@
 #include <QTest>
 #include <memory>
 
+#include "AccountBook.h"
 #include "AccountGrid.h"
 #include "ClipboardHelper.h"
 #include "FindBar.h"
@@ -175,5 +176,18 @@ inline void DoubleClickCell(AccountGrid *grid, int row, int col)
     const QRect cell = grid->visualRect(grid->model()->index(row - 1, col));
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
 }
+// Row `row` of a tab's rows into an account store, as a save writes it.
+inline void StoreAccountRow(SectionStore &store, int tab, const QList<AccountEntry> &rows, int row)
+{
+    AccountBook book;
+    book.setRows(tab, rows);
+    book.saveRow(store, tab, row);
+}
+inline int LastFilledRow(const QList<AccountEntry> &rows)
+{
+    AccountBook book;
+    book.setRows(0, rows);
+    return book.lastFilledRow(0);
+}
 // Rows of a tab as the window holds them (1-based tab).
-inline const TEntryList &Rows(const QObject *w, int tab) { return Grid(w, tab)->entries(); }
+inline const QList<AccountEntry> &Rows(const QObject *w, int tab) { return Grid(w, tab)->entries(); }

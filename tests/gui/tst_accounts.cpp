@@ -5,8 +5,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
-#include "CommaText.h"
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Fixture.h"
 
 using namespace Platform;
@@ -19,11 +18,11 @@ class TstAccounts : public QObject {
     {
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l = {JoinEntryRow(Sjis("銀行"), "u1", "pw1", "https://bank.example/"),
-                            JoinEntryRow("A&B", "u2", "   ", ""),
-                            JoinEntryRow("shop", "", "pw3", ""),
-                            JoinEntryRow("mail", "u4", "pw4", "https://mail.example/")};
-            for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
+            QList<AccountEntry> l = {AccountEntry{Sjis("銀行"), "u1", "pw1", "https://bank.example/"},
+                            AccountEntry{"A&B", "u2", "   ", ""},
+                            AccountEntry{"shop", "", "pw3", ""},
+                            AccountEntry{"mail", "u4", "pw4", "https://mail.example/"}};
+            for (int r = 1; r <= l.size(); ++r) StoreAccountRow(*store, 0, l, r);
         }
         MainWindow *w = f.StartOpen();
         [&] { QVERIFY(w->accountViewOpen()); }();
@@ -55,8 +54,8 @@ private slots:
         QFETCH(QString, text);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        TEntryList rows = Rows(w, 1);
-        rows[1] = JoinEntryRow("A&B", "u2", "   ", "");  // as typed, before a save
+        QList<AccountEntry> rows = Rows(w, 1);
+        rows[1] = AccountEntry{"A&B", "u2", "   ", ""};  // as typed, before a save
         rows.resize(4);  // rows 5 and 6 have no entry now
         QCOMPARE(FromAnsi(AccountGridModel::CellText(rows, col, row)), text);
         // The grid shows the same, to the eye and to the accessibility tree.
@@ -166,14 +165,14 @@ private slots:
         QCOMPARE(boxes[0].Caption, QString::fromUtf8("No1　銀行"));
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QCOMPARE(w->hasUnsavedRows(), answer == IDYES);
-        QCOMPARE(SplitCommaText(Rows(w, 1).at(0)).value(0), answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
+        QCOMPARE(Rows(w, 1).at(0).access, answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
     }
 
     void rowCommandsAndTheirEdges()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
-        const TEntryList before = Rows(w, 1);
+        const QList<AccountEntry> before = Rows(w, 1);
 
         Grid(w, 1)->SetRow(1);
         Action(w, "moveRowUpAction")->trigger();  // up on row 1
@@ -192,14 +191,14 @@ private slots:
 
         Grid(w, 1)->SetRow(2);
         Action(w, "insertRowAction")->trigger();
-        QCOMPARE(Rows(w, 1).at(1), QByteArray(",,,,"));
+        QCOMPARE(Rows(w, 1).at(1), AccountEntry());
         QCOMPARE(Rows(w, 1).size(), before.size() + 1);
 
         // Commands on a row without entry do nothing: more grid rows than entries.
         Tabs(w)->setCurrentIndex(3);
         Spin(w, "rowCountSpin1")->SetValue(10);
         Tabs(w)->setCurrentIndex(0);
-        const TEntryList shortList = Rows(w, 1);
+        const QList<AccountEntry> shortList = Rows(w, 1);
         QCOMPARE(shortList.size(), before.size() + 1);
         Grid(w, 1)->SetRow(9);
         QCOMPARE(Grid(w, 1)->Row(), 9);
@@ -213,14 +212,14 @@ private slots:
         TWindowFixture f;
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l(50, ",,,,");
-            l[49] = JoinEntryRow("last", "u", "p", "");
-            SaveEntryRow(*store, 0, l, 50);
+            QList<AccountEntry> l(50);
+            l[49] = AccountEntry{"last", "u", "p", ""};
+            StoreAccountRow(*store, 0, l, 50);
         }
         MainWindow *w = Open(f);
-        const TEntryList before = Rows(w, 1);
+        const QList<AccountEntry> before = Rows(w, 1);
         QVERIFY(before.size() >= 50);
-        QCOMPARE(before[49], JoinEntryRow("last", "u", "p", ""));
+        QCOMPARE(before[49], (AccountEntry{"last", "u", "p", ""}));
         Grid(w, 1)->SetRow(1);
         Action(w, "insertRowAction")->trigger();
         QCOMPARE(Rows(w, 1), before);
@@ -261,7 +260,7 @@ private slots:
             for (int t = 0; t < 3; ++t)
                 for (int r = lone ? last[t] : 1; r <= last[t] && r > 0; ++r) {
                     // A short name only: an entry counts however little it holds.
-                    names.append({SectionName(t, r), "n" + QByteArray::number(r)});
+                    names.append({AccountBook::sectionName(t, r), "n" + QByteArray::number(r)});
                     store->WriteString(names.back().first, "Name", names.back().second);
                 }
         }

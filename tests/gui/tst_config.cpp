@@ -8,7 +8,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Fixture.h"
 
 using namespace Platform;
@@ -48,7 +48,7 @@ private slots:
         QByteArray widths;
         for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)})
             for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->ColWidth(c)) + ',';
-        QCOMPARE(Rows(w, 1), TEntryList(6, ",,,,"));
+        QCOMPARE(Rows(w, 1), QList<AccountEntry>(6));
         QCOMPARE(Tabs(w)->currentIndex(), 0);
         QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
         QCOMPARE(Tabs(w)->tabText(2), QString::fromUtf8("分類３"));

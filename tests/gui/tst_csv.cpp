@@ -8,9 +8,8 @@
 
 #include <sys/stat.h>
 
-#include "CommaText.h"
 #include "CsvAccounts.h"
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Fixture.h"
 
 using namespace Platform;
@@ -26,26 +25,25 @@ mode_t ModeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-QList<TEntryList> Lists(MainWindow *w) { return {Rows(w, 1), Rows(w, 2), Rows(w, 3)}; }
+QList<QList<AccountEntry>> Lists(MainWindow *w) { return {Rows(w, 1), Rows(w, 2), Rows(w, 3)}; }
 
 // The filled entries of a list, in order.
-TEntryList Filled(const TEntryList &list)
+QList<AccountEntry> Filled(const QList<AccountEntry> &list)
 {
-    TEntryList out;
-    for (const QByteArray &e : list)
-        if (e.size() > EmptyEntryRow.size()) out << e;
+    QList<AccountEntry> out;
+    for (const AccountEntry &e : list)
+        if (!e.isEmpty()) out << e;
     return out;
 }
 
 // Types a row into the settings page and saves it, as a user would.
-void SaveRow(MainWindow *w, int tab, int row, const QByteArray &entry)
+void SaveRow(MainWindow *w, int tab, int row, const AccountEntry &entry)
 {
     Tabs(w)->setCurrentIndex(tab - 1);
     Grid(w, tab)->SetRow(row);
     Tabs(w)->setCurrentIndex(MainWindow::TabCount);
-    const QList<QByteArray> items = SplitCommaText(entry);
     const char *const fields[] = {"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"};
-    for (int k = 0; k < 4; ++k) Edit(w, fields[k])->SetBytes(items.value(k));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) Edit(w, fields[k])->SetBytes(entry.field(k));
     Button(w, "saveButton")->click();
 }
 
@@ -114,12 +112,12 @@ private slots:
         TWindowFixture from;
         MainWindow *w = Open(from);
         // As typed on the settings page: a spaces-only password lives in the list.
-        SaveRow(w, 1, 1, JoinEntryRow(Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"));
-        SaveRow(w, 1, 2, JoinEntryRow("a,b", "say \"hi\"", "   ", ""));
-        SaveRow(w, 2, 1, JoinEntryRow(Sjis("メール"), "me@example.com", "\"\"", ""));
-        SaveRow(w, 2, 2, JoinEntryRow(Sjis("〜ー−"), " x ", "y", "z"));
-        SaveRow(w, 3, 2, JoinEntryRow(Sjis("ゲーム"), "", "  ", ""));
-        QCOMPARE(Rows(w, 1).at(1), JoinEntryRow("a,b", "say \"hi\"", "   ", ""));
+        SaveRow(w, 1, 1, AccountEntry{Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"});
+        SaveRow(w, 1, 2, AccountEntry{"a,b", "say \"hi\"", "   ", ""});
+        SaveRow(w, 2, 1, AccountEntry{Sjis("メール"), "me@example.com", "\"\"", ""});
+        SaveRow(w, 2, 2, AccountEntry{Sjis("〜ー−"), " x ", "y", "z"});
+        SaveRow(w, 3, 2, AccountEntry{Sjis("ゲーム"), "", "  ", ""});
+        QCOMPARE(Rows(w, 1).at(1), (AccountEntry{"a,b", "say \"hi\"", "   ", ""}));
         const QString csv = from.Dir.filePath(QStringLiteral("out/vorpass.csv"));
         QVERIFY(QDir().mkpath(QFileInfo(csv).path()));
 
@@ -179,8 +177,8 @@ private slots:
         TWindowFixture f;
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l = {JoinEntryRow("one", "", "", ""), JoinEntryRow("two", "", "", "")};
-            for (int r = 1; r <= 2; ++r) SaveEntryRow(*store, 0, l, r);
+            QList<AccountEntry> l = {AccountEntry{"one", "", "", ""}, AccountEntry{"two", "", "", ""}};
+            for (int r = 1; r <= 2; ++r) StoreAccountRow(*store, 0, l, r);
         }
         MainWindow *w = Open(f);
         Grid(w, 1)->SetRow(1);
@@ -234,12 +232,12 @@ private slots:
         TWindowFixture f;
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l = {JoinEntryRow("one", "", "p", "")};
-            SaveEntryRow(*store, 0, l, 1);
+            QList<AccountEntry> l = {AccountEntry{"one", "", "p", ""}};
+            StoreAccountRow(*store, 0, l, 1);
         }
         MainWindow *w = Open(f);
         const QByteArray sec = TWindowFixture::ReadFile(f.Sec);
-        const QList<TEntryList> before = Lists(w);
+        const QList<QList<AccountEntry>> before = Lists(w);
         const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
         if (bytes != "<none>") {
             f.WriteFile(csv, bytes);

@@ -7,8 +7,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "CommaText.h"
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "FindBar.h"
 #include "Fixture.h"
 
@@ -19,13 +18,13 @@ class TstFind : public QObject {
     {
         {
             auto store = SectionStore::Create(f.Sec);
-            const TEntryList tabs[3] = {
-                {JoinEntryRow("bank", "alice", "secret1", "https://bank.example/"),
-                 JoinEntryRow("shop", "bob", "pw2", ""), JoinEntryRow(Sjis("銀行"), "carol", "pw3", "")},
-                {JoinEntryRow("mail", "dave", "pw4", "https://mail.example/"), JoinEntryRow("game", "", "bank", "")},
-                {JoinEntryRow("club", "erin", "pw6", ""), JoinEntryRow(Sjis("ＳＨＯＰ２"), "frank", "pw7", "")}};
+            const QList<AccountEntry> tabs[3] = {
+                {AccountEntry{"bank", "alice", "secret1", "https://bank.example/"},
+                 AccountEntry{"shop", "bob", "pw2", ""}, AccountEntry{Sjis("銀行"), "carol", "pw3", ""}},
+                {AccountEntry{"mail", "dave", "pw4", "https://mail.example/"}, AccountEntry{"game", "", "bank", ""}},
+                {AccountEntry{"club", "erin", "pw6", ""}, AccountEntry{Sjis("ＳＨＯＰ２"), "frank", "pw7", ""}}};
             for (int t = 0; t < 3; ++t)
-                for (int r = 1; r <= tabs[t].size(); ++r) SaveEntryRow(*store, t, tabs[t], r);
+                for (int r = 1; r <= tabs[t].size(); ++r) StoreAccountRow(*store, t, tabs[t], r);
         }
         MainWindow *w = f.StartOpen(config);
         if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");

@@ -5,9 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "CommaText.h"
 #include "CodePage.h"
-#include "EntryRows.h"
+#include "AccountBook.h"
 #include "Fixture.h"
 
 using namespace Platform;
@@ -19,9 +18,9 @@ class TstSettings : public QObject {
     {
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l = {JoinEntryRow("bank", "u1", "pw1", "https://bank.example/"),
-                            JoinEntryRow("shop", "u2", "pw2", ""), JoinEntryRow(Sjis("銀行"), "u3", "pw3", "")};
-            for (int r = 1; r <= l.size(); ++r) SaveEntryRow(*store, 0, l, r);
+            QList<AccountEntry> l = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
+                            AccountEntry{"shop", "u2", "pw2", ""}, AccountEntry{Sjis("銀行"), "u3", "pw3", ""}};
+            for (int r = 1; r <= l.size(); ++r) StoreAccountRow(*store, 0, l, r);
         }
         return f.StartOpen(config);
     }
@@ -73,9 +72,9 @@ private slots:
         TWindowFixture f;
         if (lastFilled) {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l(8, ",,,,");
-            l[lastFilled - 1] = JoinEntryRow("abc", "", "", "");
-            SaveEntryRow(*store, 0, l, lastFilled);
+            QList<AccountEntry> l(8);
+            l[lastFilled - 1] = AccountEntry{"abc", "", "", ""};
+            StoreAccountRow(*store, 0, l, lastFilled);
         }
         MainWindow *w = f.StartOpen();
         QCOMPARE(LastFilledRow(Rows(w, 1)), lastFilled);
@@ -100,12 +99,12 @@ private slots:
         TWindowFixture f;
         {
             auto store = SectionStore::Create(f.Sec);
-            TEntryList l(6, ",,,,");
-            l[3] = JoinEntryRow(name, "", "", "");
-            SaveEntryRow(*store, 0, l, 4);
+            QList<AccountEntry> l(6);
+            l[3] = AccountEntry{name, "", "", ""};
+            StoreAccountRow(*store, 0, l, 4);
         }
         MainWindow *w = f.StartOpen();
-        QCOMPARE(Rows(w, 1).at(3), JoinEntryRow(name, "", "", ""));
+        QCOMPARE(Rows(w, 1).at(3), (AccountEntry{name, "", "", ""}));
         Tabs(w)->setCurrentIndex(3);
         Spin(w, "rowCountSpin1")->SetValue(0);
         Tabs(w)->setCurrentIndex(0);
@@ -213,7 +212,7 @@ private slots:
         QCOMPARE(f.Value(f.Sec, "B2", "Name"), Sjis("メール"));
         QCOMPARE(f.Scrambled(f.Sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
         QVERIFY(!TWindowFixture::ReadFile(f.Sec).contains("pa ss"));
-        QCOMPARE(SplitCommaText(Rows(w, 2).at(1)).value(2), QByteArray("pa ss\"word,"));
+        QCOMPARE(Rows(w, 2).at(1).password, QByteArray("pa ss\"word,"));
     }
 
     void saveOnARowWithoutEntryFillsTheListUpToIt()
@@ -231,7 +230,7 @@ private slots:
         Edit(w, "accessEdit")->setText(QStringLiteral("new"));
         Button(w, "saveButton")->click();
         QCOMPARE(Rows(w, 1).size(), 8);
-        QCOMPARE(Rows(w, 1).at(7), JoinEntryRow("new", "", "", ""));
+        QCOMPARE(Rows(w, 1).at(7), (AccountEntry{"new", "", "", ""}));
         QCOMPARE(f.Value(f.Sec, "A8", "Name"), QByteArray("new"));
     }
 

@@ -1,6 +1,5 @@
 // Accounts as CSV: what the export writes, where the import puts each row,
 // which rows it refuses and why, and files it refuses whole.
-#include "CommaText.h"
 #include "CsvAccounts.h"
 #include "CsvText.h"
 #include "CodePage.h"
@@ -25,28 +24,30 @@ TAccountTabs Make(const Tabs &tabs)
 {
     TAccountTabs t;
     t.Names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
+        QList<AccountEntry> list;
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
-            t.Lists[i].append(entry.isEmpty() ? EmptyEntryRow
-                                              : JoinEntryRow(Ansi(f.value(0)), Ansi(f.value(1)), Ansi(f.value(2)),
-                                                             Ansi(f.value(3))));
+            list.append(entry.isEmpty() ? AccountEntry()
+                                        : AccountEntry{Ansi(f.value(0)), Ansi(f.value(1)), Ansi(f.value(2)), Ansi(f.value(3))});
         }
+        t.Book.setRows(i, list);
+    }
     return t;
 }
 
 Tabs Show(const TAccountTabs &t)
 {
     Tabs out;
-    for (const TEntryList &list : t.Lists) {
+    for (int i = 0; i < AccountBook::TabCount; ++i) {
         Tab tab;
-        for (const QByteArray &entry : list) {
-            if (entry == EmptyEntryRow) {
+        for (const AccountEntry &entry : t.Book.rows(i)) {
+            if (entry.isEmpty()) {
                 tab << QString();
                 continue;
             }
             QStringList f;
-            for (const QByteArray &item : SplitCommaText(entry)) f << Platform::FromAnsi(item);
+            for (int k = 0; k < AccountEntry::FieldCount; ++k) f << Platform::FromAnsi(entry.field(k));
             tab << f.join(u'|');
         }
         out << tab;
@@ -120,7 +121,7 @@ void TestCsvAccounts::exportWritesFilledRows()
 void TestCsvAccounts::exportReportsUndecodableBytes()
 {
     TAccountTabs tabs = Make({{}, {"ok|u|p|"}});
-    tabs.Lists[1].append(JoinEntryRow("bad\x81", "u", "p", ""));  // a lead byte cut off
+    tabs.Book.setEntry(1, 2, AccountEntry{"bad\x81", "u", "p", ""});  // a lead byte cut off
     const TCsvExport out = ExportAccountsCsv(tabs, Codec());
     QCOMPARE(out.Rows, 2);
     QCOMPARE(out.Damaged, (QList<std::pair<int, int>>{{1, 2}}));
@@ -197,7 +198,7 @@ void TestCsvAccounts::import()
     // The rows reported as added are the rows that changed.
     const TAccountTabs old = Make(before);
     for (int t = 0; t < 3; ++t)
-        for (int row : r.AddedRows[t]) QVERIFY(row > old.Lists[t].size() || old.Lists[t][row - 1] != tabs.Lists[t][row - 1]);
+        for (int row : r.AddedRows[t]) QVERIFY(!old.Book.entry(t, row) || *old.Book.entry(t, row) != *tabs.Book.entry(t, row));
 }
 
 void TestCsvAccounts::refusedFiles_data()
@@ -251,7 +252,7 @@ void TestCsvAccounts::roundTrip()
     QCOMPARE(r.Failed, TCsvImport::None);
     QCOMPARE(r.Refused, 0);
     QCOMPARE(Show(target), Show(source));
-    QCOMPARE(target.Lists, source.Lists);
+    QVERIFY(target.Book == source.Book);
 }
 
 void TestCsvAccounts::tenThousandRows()
@@ -262,7 +263,7 @@ void TestCsvAccounts::tenThousandRows()
     const TCsvImport r = ImportAccountsCsv(csv, tabs, 1, Codec());
     QCOMPARE(r.Added(), 50);
     QCOMPARE(r.AddedRows[1].size(), 50);
-    QCOMPARE(tabs.Lists[1].size(), 50);
+    QCOMPARE(tabs.Book.count(1), 50);
     QCOMPARE(r.Refused, 9950);
     QCOMPARE(r.Listed.size(), MaxListedRefusals);
     QCOMPARE(r.Listed.front().Line, 52);

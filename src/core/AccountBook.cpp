@@ -1,0 +1,168 @@
+#include "AccountBook.h"
+
+#include "CommaText.h"
+#include "SectionStore.h"
+#include "Util.h"
+
+QByteArray AccountEntry::field(int index) const
+{
+    switch (index) {
+    case 0: return access;
+    case 1: return userId;
+    case 2: return password;
+    case 3: return url;
+    default: return {};
+    }
+}
+
+void AccountEntry::setField(int index, const QByteArray &value)
+{
+    switch (index) {
+    case 0: access = value; break;
+    case 1: userId = value; break;
+    case 2: password = value; break;
+    case 3: url = value; break;
+    default: break;
+    }
+}
+
+bool AccountEntry::countsAsFilled() const
+{
+    // The length the row has as comma text (quotes included), as the rule was made for.
+    return JoinCommaText({access, userId, password, url, QByteArray()}).size() > 6;
+}
+
+QByteArray AccountBook::sectionName(int tab, int row)
+{
+    const char letter = tab == 0 ? 'A' : tab == 1 ? 'B' : 'C';
+    return letter + QByteArray::number(row);
+}
+
+const AccountEntry *AccountBook::entry(int tab, int row) const
+{
+    const QList<AccountEntry> &list = FTabs[tab];
+    return row >= 1 && row <= list.size() ? &list[row - 1] : nullptr;
+}
+
+static AccountEntry ReadEntry(SectionStore &store, int tab, int row)
+{
+    const QByteArray section = AccountBook::sectionName(tab, row);
+    AccountEntry e;
+    // Four reads in this order: ReadScrambled moves the store's generator.
+    e.access = store.ReadString(section, "Name", QByteArray());
+    e.userId = store.ReadString(section, "U_ID", QByteArray());
+    e.password = store.ReadScrambled(section, "Pass");
+    e.url = store.ReadString(section, "URL", QByteArray());
+    return e;
+}
+
+void AccountBook::load(SectionStore &store, const std::array<int, TabCount> &dataRows)
+{
+    for (int tab = 0; tab < TabCount; ++tab)
+        for (int row = 1; row <= dataRows[tab] + 1; ++row)
+            FTabs[tab].append(ReadEntry(store, tab, row));
+}
+
+int AccountBook::lastStoredRow(SectionStore &store, int tab)
+{
+    int last = 0;
+    for (int row = 1; row <= MaxSavedRow; ++row)
+        if (!ReadEntry(store, tab, row).isEmpty())
+            last = row;
+    return last;
+}
+
+void AccountBook::saveRow(SectionStore &store, int tab, int row) const
+{
+    if (row < 1 || row > MaxSavedRow)
+        return;
+    const QByteArray section = sectionName(tab, row);
+    const AccountEntry *e = entry(tab, row);
+    if (!e) {
+        store.EraseSection(section);
+        return;
+    }
+    store.WriteOrDelete(section, "Name", e->access);
+    store.WriteOrDelete(section, "U_ID", e->userId);
+    if (IsBlank(e->password))
+        store.DeleteKey(section, "Pass");
+    else
+        store.WriteScrambled(section, "Pass", e->password);
+    store.WriteOrDelete(section, "URL", e->url);
+}
+
+void AccountBook::saveAll(SectionStore &store) const
+{
+    for (int tab = 0; tab < TabCount; ++tab)
+        for (int row = 1; row <= MaxSavedRow; ++row)
+            saveRow(store, tab, row);
+}
+
+bool AccountBook::deleteRow(int tab, int row)
+{
+    QList<AccountEntry> &list = FTabs[tab];
+    const int i = row - 1;
+    if (i < 0 || i >= list.size())
+        return false;
+    list.removeAt(i);
+    return true;
+}
+
+AccountBook::InsertResult AccountBook::insertEmptyRow(int tab, int row)
+{
+    QList<AccountEntry> &list = FTabs[tab];
+    const int i = row - 1;
+    if (i < 0 || i >= list.size())
+        return InsertResult::NoEntry;
+    // The entry of the last saved row would move behind it and be lost at the
+    // next save; an entry that is all empty may go.
+    constexpr int lastSaved = MaxSavedRow - 1;
+    if (i <= lastSaved && list.size() > lastSaved && !list[lastSaved].isEmpty())
+        return InsertResult::WouldLoseRow;
+    list.insert(i, AccountEntry());
+    return InsertResult::Inserted;
+}
+
+bool AccountBook::moveUp(int tab, int row)
+{
+    QList<AccountEntry> &list = FTabs[tab];
+    const int i = row - 1;
+    if (i < 1 || i >= list.size())
+        return false;
+    list.swapItemsAt(i - 1, i);
+    return true;
+}
+
+bool AccountBook::moveDown(int tab, int row, int dataRows)
+{
+    QList<AccountEntry> &list = FTabs[tab];
+    const int i = row - 1;
+    if (i < 0 || row >= dataRows || i >= list.size() - 1)
+        return false;
+    list.swapItemsAt(i, i + 1);
+    return true;
+}
+
+int AccountBook::lastFilledRow(int tab) const
+{
+    const QList<AccountEntry> &list = FTabs[tab];
+    for (qsizetype i = list.size() - 1; i >= 0; --i)
+        if (list[i].countsAsFilled())
+            return int(i + 1);
+    return 0;
+}
+
+void AccountBook::fillUpTo(int tab, int row)
+{
+    QList<AccountEntry> &list = FTabs[tab];
+    while (list.size() < row)
+        list.append(AccountEntry());
+}
+
+void AccountBook::setEntry(int tab, int row, const AccountEntry &e)
+{
+    if (row < 1)
+        return;
+    fillUpTo(tab, row);
+    FTabs[tab][row - 1] = e;
+}

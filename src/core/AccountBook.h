@@ -1,0 +1,78 @@
+#pragma once
+// The accounts of the three tabs in memory, and their sections "A1".."C50" in
+// the account store. The entry at index i of a tab belongs to its grid row
+// i + 1; a row at or behind the tab's count has no entry.
+#include <QByteArray>
+#include <QList>
+#include <array>
+
+class SectionStore;
+
+// One account: four code page 932 texts, kept byte for byte.
+struct AccountEntry {
+    QByteArray access;    // access destination
+    QByteArray userId;
+    QByteArray password;  // clear text; scrambled only in the file
+    QByteArray url;
+
+    static constexpr int FieldCount = 4;
+    // 0 access, 1 user ID, 2 password, 3 URL; anything else gives an empty text.
+    QByteArray field(int index) const;
+    void setField(int index, const QByteArray &value);
+
+    bool isEmpty() const { return access.isEmpty() && userId.isEmpty() && password.isEmpty() && url.isEmpty(); }
+    // Whether the row counts as filled when a tab's row count is fitted to
+    // its accounts: more than 6 bytes as one stored row, so a two-letter
+    // access destination alone does not count.
+    bool countsAsFilled() const;
+
+    friend bool operator==(const AccountEntry &, const AccountEntry &) = default;
+};
+
+class AccountBook {
+public:
+    static constexpr int TabCount = 3;
+    static constexpr int MaxSavedRow = 50;  // rows per tab that the account file holds
+
+    static QByteArray sectionName(int tab, int row);  // tab 0..2 -> "A1".."C50"
+
+    const QList<AccountEntry> &rows(int tab) const { return FTabs[tab]; }
+    void setRows(int tab, const QList<AccountEntry> &rows) { FTabs[tab] = rows; }
+    int count(int tab) const { return int(FTabs[tab].size()); }
+    // nullptr for a row without entry.
+    const AccountEntry *entry(int tab, int row) const;
+
+    // Appends to each tab the entries of its first dataRows[tab] + 1 rows: one
+    // behind the last row shown, which stays and is saved like any other. A
+    // missing section or key gives empty texts.
+    void load(SectionStore &store, const std::array<int, TabCount> &dataRows);
+    // Number of the tab's last stored row up to row 50 that holds anything; 0 if none.
+    static int lastStoredRow(SectionStore &store, int tab);
+
+    // Into the store in memory; the file follows when the store writes it.
+    // Rows above 50 are never written; a row without entry erases its section.
+    void saveRow(SectionStore &store, int tab, int row) const;
+    // Rows 1..50 of every tab.
+    void saveAll(SectionStore &store) const;
+
+    // The row commands; false (or NoEntry) when the row has no entry and
+    // nothing changed.
+    bool deleteRow(int tab, int row);
+    enum class InsertResult { Inserted, NoEntry, WouldLoseRow };
+    InsertResult insertEmptyRow(int tab, int row);
+    bool moveUp(int tab, int row);
+    // Never below the last of the tab's dataRows rows.
+    bool moveDown(int tab, int row, int dataRows);
+
+    // Number of the last entry that counts as filled; 0 if none.
+    int lastFilledRow(int tab) const;
+    // Appends empty entries until row has one.
+    void fillUpTo(int tab, int row);
+    // The settings page's save: the row gets an entry if it had none.
+    void setEntry(int tab, int row, const AccountEntry &entry);
+
+    friend bool operator==(const AccountBook &, const AccountBook &) = default;
+
+private:
+    std::array<QList<AccountEntry>, TabCount> FTabs;
+};

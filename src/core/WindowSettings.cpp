@@ -1,0 +1,120 @@
+#include "WindowSettings.h"
+
+#include <QtGlobal>
+#include <climits>
+
+#include "ClipboardSeconds.h"
+#include "SectionStore.h"
+#include "Util.h"
+
+QByteArray WindowSettings::defaultTabName(int tab)
+{
+    // "分類" and a full-width digit, in code page 932.
+    static const char digits[3][3] = {"\x82\x50", "\x82\x51", "\x82\x52"};
+    return QByteArray("\x95\xaa\x97\xde") + digits[qBound(0, tab, 2)];
+}
+
+QByteArray WindowSettings::defaultFontName()
+{
+    return QByteArray("\x82\x6c\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4e");
+}
+
+void WindowSettings::read(const SectionStore &ini)
+{
+    {
+        const QByteArray main = CutNumberList(ini.ReadString("Config", "Main", "9,9,680,380"));
+        const char *p = main.constData();
+        left = ParseLeadingInt(p);
+        top = NextIntOrZero(p);
+        width = NextSize(p);
+        height = NextSize(p);
+        for (int t = 0; t < TabCount; ++t)
+            for (int c = 0; c < ColumnCount; ++c) {
+                columnWidths[t][c] = NextSize(p);
+                columnWidthStored[t][c] = !IsNumberListEnd(p);
+            }
+        const int flags = NextIntOrZero(p);
+        maskPassword = flags & 1;
+        backupOnExit = flags & 2;
+    }
+    {
+        // No upper bound in the file's rules; the account file holds 50 rows.
+        const QByteArray max = CutNumberList(ini.ReadString("Config", "Max", "5,5,5"));
+        const char *p = max.constData();
+        rowCounts[0] = ParseLeadingInt(p);
+        rowCounts[1] = NextIntOrZero(p);
+        rowCounts[2] = NextIntOrZero(p);
+        for (int &n : rowCounts)
+            n = qBound(MinRowCount, n, MaxRowCount);
+    }
+    passwordLength = ini.ReadInteger("Config", "Keta", 8);
+    for (int t = 0; t < TabCount; ++t)
+        tabNames[t] = ini.ReadString("TabSet", "Tab" + QByteArray::number(t + 1), defaultTabName(t));
+    fontName = ini.ReadString("Config", "FontName", defaultFontName());
+    fontSize = ini.ReadInteger("Config", "FontSize", 14);
+    backupFolder = ini.ReadString("Config", "Bak", QByteArray());
+    cellHeight = ini.ReadInteger("Config", "CellH", 32);
+    clipboardSeconds = ReadClipboardSeconds(ini);
+    {
+        const QByteArray rows = CutNumberList(ini.ReadString("Config", "Row", QByteArray()));
+        const char *p = rows.constData();
+        selectedRows[0] = ParseLeadingInt(p);
+        selectedRows[1] = NextIntOrZero(p);
+        selectedRows[2] = NextIntOrZero(p);
+    }
+    page = ini.ReadInteger("TabSet", "Page", 0);
+    if (page < 0 || page > 2)
+        page = 0;
+}
+
+void WindowSettings::showStoredRows(const std::array<int, TabCount> &lastStoredRows)
+{
+    for (int t = 0; t < TabCount; ++t)
+        rowCounts[t] = qMax(rowCounts[t], qMin(lastStoredRows[t], MaxRowCount));
+}
+
+void WindowSettings::fitSelectedRows()
+{
+    for (int t = 0; t < TabCount; ++t)
+        selectedRows[t] = qBound(1, selectedRows[t], qMax(1, rowCounts[t]));
+}
+
+static QByteArray NumberList(const std::array<int, WindowSettings::TabCount> &values, int atLeast)
+{
+    QByteArray out;
+    for (int v : values) {
+        if (!out.isEmpty())
+            out += ',';
+        out += QByteArray::number(qMax(atLeast, v));
+    }
+    return out;
+}
+
+void WindowSettings::write(SectionStore &ini) const
+{
+    ini.WriteInteger("TabSet", "Page", page);
+    {
+        QByteArray main;
+        for (int v : {left, top, width, height})
+            main += QByteArray::number(v) + ',';
+        for (const auto &tab : columnWidths)
+            for (int w : tab)
+                main += QByteArray::number(w) + ',';
+        main += QByteArray::number((maskPassword ? 1 : 0) + (backupOnExit ? 2 : 0));
+        ini.WriteString("Config", "Main", main);
+    }
+    ini.WriteOrDelete("Config", "Bak", backupFolder);
+    ini.WriteString("Config", "Row", NumberList(selectedRows, INT_MIN));
+    ini.WriteString("Config", "Max", NumberList(rowCounts, MinRowCount));
+    ini.WriteInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));
+    ini.WriteInteger("Config", "CellH", qMax(MinCellHeight, cellHeight));
+    WriteClipboardSeconds(ini, clipboardSeconds);
+    for (int t = 0; t < TabCount; ++t)
+        ini.WriteOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
+}
+
+void WindowSettings::writeFont(SectionStore &ini) const
+{
+    ini.WriteString("Config", "FontName", fontName);
+    ini.WriteInteger("Config", "FontSize", fontSize);
+}

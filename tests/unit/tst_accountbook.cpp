@@ -1,0 +1,492 @@
+// The account book: the row commands at their edges, the account sections it
+// reads and writes, and the account files of the round-trip set, byte for byte.
+#include "AccountBook.h"
+#include "SectionStore.h"
+#include "Util.h"
+#include "WindowSettings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "RoundTripFiles.h"
+
+using Entries = QList<AccountEntry>;
+
+namespace {
+
+std::unique_ptr<SectionStore> MemoryStore()
+{
+    auto store = SectionStore::Create(QString());
+    store->WriteOnDestroy = false;
+    return store;
+}
+
+AccountEntry Named(const QByteArray &name)
+{
+    return {name, name + "-id", name + "-pw", "http://" + name};
+}
+
+Entries Rows(std::initializer_list<const char *> names)
+{
+    Entries list;
+    for (const char *name : names)
+        list.append(name ? Named(name) : AccountEntry());
+    return list;
+}
+
+AccountBook BookOf(const Entries &tab1, const Entries &tab2 = {}, const Entries &tab3 = {})
+{
+    AccountBook book;
+    book.setRows(0, tab1);
+    book.setRows(1, tab2);
+    book.setRows(2, tab3);
+    return book;
+}
+
+bool HasSection(const SectionStore &store, const QByteArray &section)
+{
+    const QByteArray text = store.BuildText();
+    return text.startsWith("[" + section + "]\r\n") || text.contains("\r\n[" + section + "]\r\n");
+}
+
+// Loads a store from bytes through a file, as the program does.
+std::unique_ptr<SectionStore> StoreOf(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return nullptr;
+    f.close();
+    auto store = SectionStore::Create(path);
+    if (store)
+        store->WriteOnDestroy = false;
+    return store;
+}
+
+}  // namespace
+
+class TestAccountBook : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { SetTickSourceForTests({}); }
+
+    void entryFields();
+    void countsAsFilled_data();
+    void countsAsFilled();
+    void sectionNames();
+
+    void deleteRow_data();
+    void deleteRow();
+    void insertEmptyRow_data();
+    void insertEmptyRow();
+    void moveUp_data();
+    void moveUp();
+    void moveDown_data();
+    void moveDown();
+    void lastFilledRowAndFill();
+    void setEntryFillsUpToItsRow();
+
+    void loadWithoutFile();
+    void loadTakesOneRowBehindTheLastShown();
+    void lastStoredRow_data();
+    void lastStoredRow();
+    void saveErasesRowsWithoutEntry();
+    void saveRowKeys();
+    void rowsBehind50AreNeverWritten();
+    void deleteThenSaveShiftsSections();
+    void oddBytesSurviveSaveAndLoad_data();
+    void oddBytesSurviveSaveAndLoad();
+
+    void roundTrip_data();
+    void roundTrip();
+};
+
+void TestAccountBook::entryFields()
+{
+    AccountEntry e;
+    QVERIFY(e.isEmpty());
+    for (int k = 0; k < AccountEntry::FieldCount; ++k)
+        e.setField(k, "f" + QByteArray::number(k));
+    QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
+    QCOMPARE(e.field(2), QByteArray("f2"));
+    QCOMPARE(e.field(4), QByteArray());
+    QCOMPARE(e.field(-1), QByteArray());
+    e.setField(4, "ignored");
+    QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
+    QVERIFY(!AccountEntry({"", "", "", " "}).isEmpty());
+}
+
+void TestAccountBook::countsAsFilled_data()
+{
+    QTest::addColumn<AccountEntry>("entry");
+    QTest::addColumn<bool>("filled");
+    QTest::newRow("empty") << AccountEntry() << false;
+    QTest::newRow("two-letter name") << AccountEntry{"ab", "", "", ""} << false;
+    QTest::newRow("three-letter name") << AccountEntry{"abc", "", "", ""} << true;
+    QTest::newRow("one byte in each of two fields") << AccountEntry{"a", "", "p", ""} << false;
+    QTest::newRow("three bytes spread") << AccountEntry{"a", "b", "c", ""} << true;
+    QTest::newRow("one double-byte character") << AccountEntry{"\x88\x9f", "", "", ""} << false;
+    // Quotes count: one byte that is stored quoted makes 3.
+    QTest::newRow("a space, quoted") << AccountEntry{" ", "", "", ""} << true;
+    QTest::newRow("a comma, quoted") << AccountEntry{",", "", "", ""} << true;
+    QTest::newRow("a double quote, doubled") << AccountEntry{"\"", "", "", ""} << true;
+    QTest::newRow("a tab, quoted") << AccountEntry{"", "", "", "\t"} << true;
+}
+
+void TestAccountBook::countsAsFilled()
+{
+    QFETCH(AccountEntry, entry);
+    QFETCH(bool, filled);
+    QCOMPARE(entry.countsAsFilled(), filled);
+}
+
+void TestAccountBook::sectionNames()
+{
+    QCOMPARE(AccountBook::sectionName(0, 1), QByteArray("A1"));
+    QCOMPARE(AccountBook::sectionName(1, 12), QByteArray("B12"));
+    QCOMPARE(AccountBook::sectionName(2, 50), QByteArray("C50"));
+}
+
+void TestAccountBook::deleteRow_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<Entries>("after");
+    QTest::newRow("row 0") << 0 << false << Rows({"a", "b", "c"});
+    QTest::newRow("row without entry") << 4 << false << Rows({"a", "b", "c"});
+    QTest::newRow("first") << 1 << true << Rows({"b", "c"});
+    QTest::newRow("last entry") << 3 << true << Rows({"a", "b"});
+}
+
+void TestAccountBook::deleteRow()
+{
+    QFETCH(int, row);
+    QFETCH(bool, changed);
+    QFETCH(Entries, after);
+    AccountBook book = BookOf(Rows({"a", "b", "c"}), Rows({"x"}));
+    QCOMPARE(book.deleteRow(0, row), changed);
+    QCOMPARE(book.rows(0), after);
+    QCOMPARE(book.rows(1), Rows({"x"}));  // the other tabs stay
+}
+
+void TestAccountBook::insertEmptyRow_data()
+{
+    using R = AccountBook::InsertResult;
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("filledRow");  // the one filled entry (0: none)
+    QTest::addColumn<int>("row");
+    QTest::addColumn<R>("result");
+    QTest::newRow("first row") << 3 << 1 << 1 << R::Inserted;
+    QTest::newRow("last entry") << 3 << 3 << 3 << R::Inserted;
+    QTest::newRow("row without entry") << 3 << 1 << 4 << R::NoEntry;
+    QTest::newRow("row 0") << 3 << 1 << 0 << R::NoEntry;
+    QTest::newRow("empty list") << 0 << 0 << 1 << R::NoEntry;
+    QTest::newRow("empty row 50 may move") << 50 << 1 << 1 << R::Inserted;
+    QTest::newRow("filled row 50 would be lost") << 50 << 50 << 1 << R::WouldLoseRow;
+    QTest::newRow("filled row 50, insert at 50") << 60 << 50 << 50 << R::WouldLoseRow;
+    QTest::newRow("filled row 50, insert behind it") << 60 << 50 << 51 << R::Inserted;
+    QTest::newRow("filled row 49 only moves to 50") << 50 << 49 << 1 << R::Inserted;
+}
+
+void TestAccountBook::insertEmptyRow()
+{
+    QFETCH(int, count);
+    QFETCH(int, filledRow);
+    QFETCH(int, row);
+    QFETCH(AccountBook::InsertResult, result);
+    Entries list(count);
+    if (filledRow > 0)
+        list[filledRow - 1] = {"", "", "", " "};  // one byte is enough
+    AccountBook book = BookOf(list);
+    QCOMPARE(book.insertEmptyRow(0, row), result);
+    Entries expected = list;
+    if (result == AccountBook::InsertResult::Inserted)
+        expected.insert(row - 1, AccountEntry());
+    QCOMPARE(book.rows(0), expected);
+}
+
+void TestAccountBook::moveUp_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<Entries>("after");
+    QTest::newRow("row 1") << 1 << false << Rows({"a", "b", "c", "d"});
+    QTest::newRow("row 0") << 0 << false << Rows({"a", "b", "c", "d"});
+    QTest::newRow("row without entry") << 5 << false << Rows({"a", "b", "c", "d"});
+    QTest::newRow("row 2") << 2 << true << Rows({"b", "a", "c", "d"});
+    QTest::newRow("last entry") << 4 << true << Rows({"a", "b", "d", "c"});
+}
+
+void TestAccountBook::moveUp()
+{
+    QFETCH(int, row);
+    QFETCH(bool, changed);
+    QFETCH(Entries, after);
+    AccountBook book = BookOf({}, Rows({"a", "b", "c", "d"}));
+    QCOMPARE(book.moveUp(1, row), changed);
+    QCOMPARE(book.rows(1), after);
+}
+
+void TestAccountBook::moveDown_data()
+{
+    QTest::addColumn<int>("dataRows");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<Entries>("after");
+    const Entries four = Rows({"a", "b", "c", "d"});
+    // Three rows shown over four entries: not down from row 3, although an
+    // entry lies behind it.
+    QTest::newRow("last row shown") << 3 << 3 << false << four;
+    QTest::newRow("first row") << 3 << 1 << true << Rows({"b", "a", "c", "d"});
+    QTest::newRow("row 0") << 9 << 0 << false << four;
+    QTest::newRow("last entry, more rows shown") << 9 << 4 << false << four;
+    QTest::newRow("behind the entries") << 9 << 6 << false << four;
+    QTest::newRow("to the last entry") << 9 << 3 << true << Rows({"a", "b", "d", "c"});
+}
+
+void TestAccountBook::moveDown()
+{
+    QFETCH(int, dataRows);
+    QFETCH(int, row);
+    QFETCH(bool, changed);
+    QFETCH(Entries, after);
+    AccountBook book = BookOf({}, {}, Rows({"a", "b", "c", "d"}));
+    QCOMPARE(book.moveDown(2, row, dataRows), changed);
+    QCOMPARE(book.rows(2), after);
+}
+
+void TestAccountBook::lastFilledRowAndFill()
+{
+    AccountBook book;
+    QCOMPARE(book.lastFilledRow(0), 0);
+    book.setRows(0, Entries(5));
+    QCOMPARE(book.lastFilledRow(0), 0);
+    book.setRows(0, {{"abc", "", "", ""}, {}, {"ab", "", "", ""}, {}});
+    QCOMPARE(book.lastFilledRow(0), 1);
+    book.setRows(1, {{}, {}, {"", "", "pw1", ""}});
+    QCOMPARE(book.lastFilledRow(1), 3);
+
+    book.setRows(2, Rows({"a"}));
+    book.fillUpTo(2, 3);
+    QCOMPARE(book.rows(2), (Entries{Named("a"), {}, {}}));
+    book.fillUpTo(2, 2);
+    QCOMPARE(book.count(2), 3);
+    QVERIFY(book.entry(2, 3));
+    QVERIFY(!book.entry(2, 4));
+    QVERIFY(!book.entry(2, 0));
+}
+
+void TestAccountBook::setEntryFillsUpToItsRow()
+{
+    AccountBook book = BookOf(Rows({"a"}));
+    book.setEntry(0, 3, Named("c"));
+    QCOMPARE(book.rows(0), (Entries{Named("a"), {}, Named("c")}));
+    book.setEntry(0, 1, Named("z"));
+    QCOMPARE(book.rows(0), (Entries{Named("z"), {}, Named("c")}));
+    book.setEntry(0, 0, Named("nowhere"));
+    QCOMPARE(book.count(0), 3);
+}
+
+void TestAccountBook::loadWithoutFile()
+{
+    QTemporaryDir dir;
+    auto store = SectionStore::Create(dir.filePath(QStringLiteral("none.sec")));
+    QVERIFY(store);
+    AccountBook book;
+    book.load(*store, {5, 5, 5});
+    for (int tab = 0; tab < AccountBook::TabCount; ++tab)
+        QCOMPARE(book.rows(tab), Entries(6));
+    QCOMPARE(store->BuildText(), QByteArray());
+}
+
+void TestAccountBook::loadTakesOneRowBehindTheLastShown()
+{
+    auto store = MemoryStore();
+    for (int row = 1; row <= 6; ++row)
+        store->WriteString(AccountBook::sectionName(1, row), "Name", "n" + QByteArray::number(row));
+    AccountBook book;
+    book.load(*store, {3, 4, 3});
+    QCOMPARE(book.count(0), 4);
+    QCOMPARE(book.count(1), 5);
+    QCOMPARE(book.rows(1).last().access, QByteArray("n5"));
+    // Saving all erases what lies behind the entries: the window first shows
+    // every stored row (WindowSettings::showStoredRows).
+    book.saveAll(*store);
+    QVERIFY(!HasSection(*store, "B6"));
+}
+
+void TestAccountBook::lastStoredRow_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("last");
+    QTest::newRow("none") << QByteArray() << 0 << 0;
+    QTest::newRow("row 7") << QByteArray("[A7]\r\nName=x\r\n") << 0 << 7;
+    QTest::newRow("other tab") << QByteArray("[A7]\r\nName=x\r\n") << 1 << 0;
+    QTest::newRow("empty section") << QByteArray("[B9]\r\n[B3]\r\nURL=u\r\n") << 1 << 3;
+    QTest::newRow("blank value reads empty") << QByteArray("[C4]\r\nName=   \r\n") << 2 << 0;
+    QTest::newRow("row 50") << QByteArray("[C50]\r\nU_ID=x\r\n") << 2 << 50;
+    QTest::newRow("behind row 50") << QByteArray("[C2]\r\nU_ID=x\r\n[C51]\r\nU_ID=x\r\n") << 2 << 2;
+    QTest::newRow("damaged password") << QByteArray("[A5]\r\nPass=3x1\r\n") << 0 << 5;
+    QTest::newRow("password of length 0") << QByteArray("[A5]\r\nPass=0\r\n") << 0 << 0;
+    QTest::newRow("lower-case key") << QByteArray("[a6]\r\nname=x\r\n") << 0 << 6;
+}
+
+void TestAccountBook::lastStoredRow()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, tab);
+    QFETCH(int, last);
+    QTemporaryDir dir;
+    auto store = StoreOf(dir, QStringLiteral("a.sec"), file);
+    QVERIFY(store);
+    QCOMPARE(AccountBook::lastStoredRow(*store, tab), last);
+}
+
+void TestAccountBook::saveErasesRowsWithoutEntry()
+{
+    auto store = MemoryStore();
+    for (int row = 1; row <= 51; ++row)
+        store->WriteString(AccountBook::sectionName(0, row), "Name", "old");
+    store->WriteString("B3", "Name", "old");
+    BookOf(Rows({"r1", "r2", "r3", "r4", "r5", "r6"})).saveAll(*store);
+    for (int row = 1; row <= 6; ++row)
+        QCOMPARE(store->ReadString(AccountBook::sectionName(0, row), "Name", ""), "r" + QByteArray::number(row));
+    for (int row = 7; row <= 50; ++row)
+        QVERIFY2(!HasSection(*store, AccountBook::sectionName(0, row)), AccountBook::sectionName(0, row).constData());
+    QCOMPARE(store->ReadString("A51", "Name", ""), QByteArray("old"));  // above 50: never touched
+    QVERIFY(!HasSection(*store, "B3"));
+}
+
+void TestAccountBook::saveRowKeys()
+{
+    auto store = MemoryStore();
+    const AccountBook book = BookOf({{"bank  ", "", "   ", "u"}, {"   ", "id", "", ""}, {}});
+    store->WriteString("A2", "Pass", "1x2x3");
+    store->WriteString("A3", "Pass", "1x2x3");
+    book.saveAll(*store);
+    // Keys in the written order; empty fields and a blank password have none.
+    // The sections of rows 2 and 3 existed; that of row 1 is new and goes last.
+    QCOMPARE(store->BuildText(), QByteArray("[A2]\r\nName=   \r\nU_ID=id\r\n\r\n[A3]\r\n\r\n"
+                                            "[A1]\r\nName=bank  \r\nURL=u\r\n\r\n"));
+    AccountBook loaded;
+    loaded.load(*store, {2, 0, 0});
+    QCOMPARE(loaded.rows(0), (Entries{{"bank", "", "", "u"}, {"", "id", "", ""}, {}}));
+    QVERIFY(!HasSection(*store, "B1"));  // an all-empty row makes no section
+
+    // One row: only its section changes.
+    AccountBook one = loaded;
+    one.setEntry(0, 2, {"n", "", "pw", ""});
+    one.saveRow(*store, 0, 2);
+    QCOMPARE(store->ReadString("A2", "Name", ""), QByteArray("n"));
+    QCOMPARE(store->ReadString("A2", "U_ID", "<none>"), QByteArray("<none>"));
+    QCOMPARE(store->ReadScrambled("A2", "Pass"), QByteArray("pw"));
+    QVERIFY(store->BuildText().contains("[A1]\r\nName=bank  \r\nURL=u\r\n"));
+}
+
+void TestAccountBook::rowsBehind50AreNeverWritten()
+{
+    auto store = MemoryStore();
+    Entries list(50);
+    list.append(Named("behind"));
+    const AccountBook book = BookOf(list, list, list);
+    book.saveAll(*store);
+    book.saveRow(*store, 0, 51);
+    QCOMPARE(store->BuildText(), QByteArray());
+}
+
+void TestAccountBook::deleteThenSaveShiftsSections()
+{
+    auto store = MemoryStore();
+    AccountBook book = BookOf(Rows({"r1", "r2", "r3", "r4", "r5", "r6"}));
+    book.saveAll(*store);
+    QVERIFY(book.deleteRow(0, 2));
+    book.saveAll(*store);
+    const QByteArray expected[] = {"r1", "r3", "r4", "r5", "r6"};
+    for (int row = 1; row <= 5; ++row) {
+        const QByteArray section = AccountBook::sectionName(0, row);
+        QCOMPARE(store->ReadString(section, "Name", ""), expected[row - 1]);
+        QCOMPARE(store->ReadString(section, "URL", ""), "http://" + expected[row - 1]);
+        QCOMPARE(store->ReadScrambled(section, "Pass"), expected[row - 1] + "-pw");
+    }
+    QVERIFY(!HasSection(*store, "A6"));
+}
+
+// Fields that a comma text would quote or split, and bytes that do not
+// decode, come back as they were.
+void TestAccountBook::oddBytesSurviveSaveAndLoad_data()
+{
+    QTest::addColumn<AccountEntry>("entry");
+    QTest::newRow("commas and quotes") << AccountEntry{"a,b", "say \"hi\"", "p\"w x", "https://x/?a=1,b=2"};
+    QTest::newRow("inner blanks") << AccountEntry{"my bank", "\x81\x40id", "a\tb", "u r l"};
+    QTest::newRow("leading blanks") << AccountEntry{"  lead", " x", " pw", " u"};
+    QTest::newRow("lone lead byte at the end") << AccountEntry{"cut\x81", "\x81", "pw\x81", "u\x9f"};
+    QTest::newRow("lead byte before a comma") << AccountEntry{"\x81,", "\x81\"", "\x81 x", "\xe0,\xfc"};
+    QTest::newRow("bytes no code page holds") << AccountEntry{"\x80\xa0\xfd\xfe\xff", "\x85\x40", "\xff", "\xa0"};
+    QTest::newRow("28-byte password") << AccountEntry{"max", "", "0123456789abcdefghijklmnopqr", ""};
+    QTest::newRow("Japanese") << AccountEntry{"\x8b\xe2\x8d\x73\x81\x40\x96\x7b\x93\x58", "id",
+                                              "\x82\xa0\x82\xa2\x82\xa4\x82\xa6", ""};
+}
+
+void TestAccountBook::oddBytesSurviveSaveAndLoad()
+{
+    QFETCH(AccountEntry, entry);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VorPass.sec"));
+    {
+        auto store = SectionStore::Create(path);
+        QVERIFY(store);
+        BookOf({}, {Named("x"), entry}).saveAll(*store);
+    }
+    auto store = SectionStore::Create(path);
+    QVERIFY(store);
+    store->WriteOnDestroy = false;
+    AccountBook loaded;
+    loaded.load(*store, {3, 3, 3});
+    QCOMPARE(loaded.rows(1).at(1), entry);
+    QVERIFY(!loaded.rows(0).at(0).countsAsFilled());
+    QCOMPARE(store->BuildText(), store->SavedText());  // loading changed nothing
+}
+
+void TestAccountBook::roundTrip_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("sec");
+    QTest::addColumn<QString>("written");  // what the first write of the file holds
+    QTest::addColumn<QString>("saved");    // what saving all rows writes
+    QTest::newRow("a user's files") << "user.ini" << "user.sec" << "user.sec" << "user.saved.sec";
+    QTest::newRow("odd files") << "odd.ini" << "odd.sec" << "odd.out.sec" << "odd.saved.sec";
+    QTest::newRow("odd files as written") << "odd.out.ini" << "odd.out.sec" << "odd.out.sec" << "odd.saved.sec";
+}
+
+// Loading changes nothing in the store; saving every row, with the clock
+// held, writes what the program wrote.
+void TestAccountBook::roundTrip()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, sec);
+    QFETCH(QString, written);
+    QFETCH(QString, saved);
+    QTemporaryDir dir;
+    auto config = StoreOf(dir, QStringLiteral("t.ini"), RoundTripFile(ini));
+    auto accounts = StoreOf(dir, QStringLiteral("t.sec"), RoundTripFile(sec));
+    QVERIFY(config && accounts);
+    WindowSettings settings;
+    settings.read(*config);
+    std::array<int, 3> stored{};
+    for (int t = 0; t < 3; ++t)
+        stored[t] = AccountBook::lastStoredRow(*accounts, t);
+    settings.showStoredRows(stored);
+    AccountBook book;
+    book.load(*accounts, settings.rowCounts);
+    QCOMPARE(accounts->BuildText(), RoundTripFile(written));
+
+    SetTickSourceForTests([] { return RoundTripTick; });
+    book.saveAll(*accounts);
+    QCOMPARE(accounts->BuildText(), RoundTripFile(saved));
+}
+
+QTEST_GUILESS_MAIN(TestAccountBook)
+#include "tst_accountbook.moc"

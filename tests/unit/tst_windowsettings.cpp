@@ -1,0 +1,382 @@
+// The window settings: the configuration file's rules for odd values when
+// reading, what the close writes, and the round-trip files byte for byte.
+#include "AccountBook.h"
+#include "SectionStore.h"
+#include "WindowSettings.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "RoundTripFiles.h"
+
+Q_DECLARE_METATYPE(WindowSettings)
+
+namespace {
+
+std::unique_ptr<SectionStore> StoreOf(QTemporaryDir &dir, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        return nullptr;
+    f.close();
+    auto store = SectionStore::Create(path);
+    if (store)
+        store->WriteOnDestroy = false;
+    return store;
+}
+
+std::unique_ptr<SectionStore> MemoryStore()
+{
+    auto store = SectionStore::Create(QString());
+    store->WriteOnDestroy = false;
+    return store;
+}
+
+// What reading a file without any key gives.
+WindowSettings Defaults()
+{
+    WindowSettings s;
+    for (auto &tab : s.columnWidths)
+        tab.fill(64);
+    s.selectedRows = {0, 0, 0};  // no "Row": 0 each, 1 once fitted
+    for (int t = 0; t < 3; ++t)
+        s.tabNames[t] = WindowSettings::defaultTabName(t);
+    s.fontName = WindowSettings::defaultFontName();
+    return s;
+}
+
+WindowSettings With(const std::function<void(WindowSettings &)> &change)
+{
+    WindowSettings s = Defaults();
+    change(s);
+    return s;
+}
+
+// "Main" with the place and size given and twelve stored widths 64 and flags 0.
+QByteArray MainLine(const QByteArray &placeAndSize)
+{
+    return "[Config]\r\nMain=" + placeAndSize + ",64,64,64,64,64,64,64,64,64,64,64,64,0\r\n";
+}
+
+void StoreAllWidths(WindowSettings &s)
+{
+    for (auto &tab : s.columnWidthStored)
+        tab.fill(true);
+}
+
+}  // namespace
+
+class TestWindowSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void defaultNames();
+    void read_data();
+    void read();
+    void fitting_data();
+    void fitting();
+    void write_data();
+    void write();
+    void writeFont();
+    void roundTrip_data();
+    void roundTrip();
+};
+
+void TestWindowSettings::defaultNames()
+{
+    QCOMPARE(WindowSettings::defaultTabName(0), QByteArray("\x95\xaa\x97\xde\x82\x50"));  // 分類１
+    QCOMPARE(WindowSettings::defaultTabName(2), QByteArray("\x95\xaa\x97\xde\x82\x52"));  // 分類３
+    QCOMPARE(WindowSettings::defaultFontName(), QByteArray("\x82\x6c\x82\x72 \x83\x53\x83\x56\x83\x62\x83\x4e"));
+}
+
+void TestWindowSettings::read_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<WindowSettings>("expected");
+
+    QTest::newRow("no file") << QByteArray() << Defaults();
+    QTest::newRow("other sections only") << QByteArray("[Other]\r\nMain=1,2,300,400\r\n") << Defaults();
+
+    // "Main"
+    QTest::newRow("place and size only") << QByteArray("[Config]\r\nMain=10,20,300,200\r\n") << With([](WindowSettings &s) {
+        s.left = 10, s.top = 20, s.width = 300, s.height = 200;
+    });
+    QTest::newRow("all 17 numbers")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,3\r\n")
+        << With([](WindowSettings &s) {
+               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
+               StoreAllWidths(s);
+               s.maskPassword = s.backupOnExit = true;
+           });
+    QTest::newRow("16 numbers: no flags")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
+        << With([](WindowSettings &s) {
+               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
+               StoreAllWidths(s);
+           });
+    QTest::newRow("widths of tab 1 and half of tab 2")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << With([](WindowSettings &s) {
+               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+               s.columnWidths[0] = {71, 72, 73, 74};
+               s.columnWidths[1] = {81, 82, 64, 64};
+               s.columnWidthStored[0].fill(true);
+               s.columnWidthStored[1] = {true, true, false, false};
+           });
+    QTest::newRow("sizes below 6 read as 64") << QByteArray("[Config]\r\nMain=0,0,5,-300,6,0,1,2\r\n")
+                                              << With([](WindowSettings &s) {
+                                                     s.left = s.top = 0, s.width = s.height = 64;
+                                                     s.columnWidths[0] = {6, 64, 64, 64};
+                                                     s.columnWidthStored[0] = {true, true, true, true};
+                                                 });
+    QTest::newRow("negative place") << MainLine("-100,-50,800,600") << With([](WindowSettings &s) {
+        s.left = -100, s.top = -50, s.width = 800, s.height = 600;
+        StoreAllWidths(s);
+    });
+    QTest::newRow("huge numbers wrap") << MainLine("2147483648,4294967297,99999,2147483647")
+                                       << With([](WindowSettings &s) {
+                                              s.left = INT_MIN, s.top = 1, s.width = 99999, s.height = INT_MAX;
+                                              StoreAllWidths(s);
+                                          });
+    QTest::newRow("garbage") << QByteArray("[Config]\r\nMain=abc\r\n") << With([](WindowSettings &s) {
+        s.left = s.top = 0, s.width = s.height = 64;
+    });
+    QTest::newRow("empty") << QByteArray("[Config]\r\nMain=\r\n") << With([](WindowSettings &s) {
+        s.left = s.top = 0, s.width = s.height = 64;
+    });
+    QTest::newRow("spaces step like commas") << QByteArray("[Config]\r\nMain= 7 8  300 ,400\r\n")
+                                             << With([](WindowSettings &s) {
+                                                    s.left = 7, s.top = 8, s.width = 300, s.height = 400;
+                                                });
+    // A colon stops the integer readers there; the size readers step over it.
+    QTest::newRow("colon") << QByteArray("[Config]\r\nMain=5:6,300,400\r\n") << With([](WindowSettings &s) {
+        s.left = 5, s.top = 0, s.width = 300, s.height = 400;
+    });
+    QTest::newRow("flag bits beyond 1") << MainLine("1,2,300,400").replace(",0\r\n", ",6\r\n")
+                                        << With([](WindowSettings &s) {
+                                               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+                                               StoreAllWidths(s);
+                                               s.backupOnExit = true;
+                                           });
+    QTest::newRow("read from 255 bytes") << "[Config]\r\nMain=1," + QByteArray(260, '0') + "7,300,400\r\n"
+                                         << With([](WindowSettings &s) {
+                                                s.left = 1, s.top = 0, s.width = 64, s.height = 64;
+                                            });
+
+    // "Max"
+    QTest::newRow("row counts below 3 and above 50")
+        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << With([](WindowSettings &s) { s.rowCounts = {3, 50, 3}; });
+    QTest::newRow("two row counts") << QByteArray("[Config]\r\nMax=2,10\r\n")
+                                    << With([](WindowSettings &s) { s.rowCounts = {3, 10, 3}; });
+    QTest::newRow("row counts garbage") << QByteArray("[Config]\r\nMax=abc\r\n")
+                                        << With([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+    QTest::newRow("row counts empty") << QByteArray("[Config]\r\nMax=\r\n")
+                                      << With([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+
+    // "Row", "TabSet"/"Page"
+    QTest::newRow("selected rows as read") << QByteArray("[Config]\r\nRow=7,-2\r\n")
+                                           << With([](WindowSettings &s) { s.selectedRows = {7, -2, 0}; });
+    for (const char *page : {"3", "-1", "x", ""})
+        QTest::addRow("page '%s'", page) << "[TabSet]\r\nPage=" + QByteArray(page) + "\r\n" << Defaults();
+    QTest::newRow("page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << With([](WindowSettings &s) { s.page = 2; });
+
+    // Integers: as read, garbage 0; the clipboard seconds never below 0.
+    QTest::newRow("small values as read")
+        << QByteArray("[Config]\r\nKeta=2\r\nCellH=10\r\nFontSize=-3\r\nClipSec=-5\r\n") << With([](WindowSettings &s) {
+               s.passwordLength = 2, s.cellHeight = 10, s.fontSize = -3, s.clipboardSeconds = 0;
+           });
+    QTest::newRow("integers garbage")
+        << QByteArray("[Config]\r\nKeta=x\r\nCellH=\r\nFontSize=big\r\nClipSec=soon\r\n") << With([](WindowSettings &s) {
+               s.passwordLength = 0, s.cellHeight = 0, s.fontSize = 0, s.clipboardSeconds = 0;
+           });
+    QTest::newRow("huge integers") << QByteArray("[Config]\r\nKeta=2147483647\r\nCellH=99999\r\nClipSec=86400\r\n")
+                                   << With([](WindowSettings &s) {
+                                          s.passwordLength = INT_MAX, s.cellHeight = 99999, s.clipboardSeconds = 86400;
+                                      });
+    QTest::newRow("keys in any case") << QByteArray("[config]\r\nkETA=12\r\n[TABSET]\r\npage=1\r\n")
+                                      << With([](WindowSettings &s) { s.passwordLength = 12, s.page = 1; });
+    QTest::newRow("first of two keys") << QByteArray("[Config]\r\nCellH=40\r\nCellH=50\r\n")
+                                       << With([](WindowSettings &s) { s.cellHeight = 40; });
+
+    // Texts: right-trimmed; present and empty is empty, not the default.
+    QTest::newRow("texts")
+        << QByteArray("[Config]\r\nFontName=IPAGothic  \r\nBak=   \r\n[TabSet]\r\nTab1=\r\nTab2=  two  \r\nTab3=\x81\r\n")
+        << With([](WindowSettings &s) {
+               s.fontName = "IPAGothic", s.backupFolder = "";
+               s.tabNames = {"", "  two", "\x81"};
+           });
+    QTest::newRow("backup folder") << QByteArray("[Config]\r\nBak=/home/u/\x83\x6f\x83\x62\x83\x4e\r\n")
+                                   << With([](WindowSettings &s) { s.backupFolder = "/home/u/\x83\x6f\x83\x62\x83\x4e"; });
+}
+
+void TestWindowSettings::read()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(WindowSettings, expected);
+    QTemporaryDir dir;
+    auto store = StoreOf(dir, file);
+    QVERIFY(store);
+    const QByteArray before = store->BuildText();
+    WindowSettings s;
+    s.read(*store);
+    QCOMPARE(s.left, expected.left);
+    QCOMPARE(s.top, expected.top);
+    QCOMPARE(s.width, expected.width);
+    QCOMPARE(s.height, expected.height);
+    QCOMPARE(s.columnWidths, expected.columnWidths);
+    QCOMPARE(s.columnWidthStored, expected.columnWidthStored);
+    QCOMPARE(s.rowCounts, expected.rowCounts);
+    QCOMPARE(s.selectedRows, expected.selectedRows);
+    QCOMPARE(s.tabNames, expected.tabNames);
+    QVERIFY(s == expected);  // the rest
+    QCOMPARE(store->BuildText(), before);  // reading changed nothing
+}
+
+void TestWindowSettings::fitting_data()
+{
+    QTest::addColumn<QList<int>>("rowCounts");
+    QTest::addColumn<QList<int>>("stored");
+    QTest::addColumn<QList<int>>("selected");
+    QTest::addColumn<QList<int>>("fittedCounts");
+    QTest::addColumn<QList<int>>("fittedRows");
+    QTest::newRow("as they are") << QList{5, 5, 5} << QList{0, 5, 6} << QList{1, 3, 5} << QList{5, 5, 6}
+                                 << QList{1, 3, 5};
+    QTest::newRow("rows outside") << QList{5, 3, 10} << QList{0, 0, 0} << QList{7, 0, -4} << QList{5, 3, 10}
+                                  << QList{5, 1, 1};
+    QTest::newRow("selected row shown after raising") << QList{3, 3, 3} << QList{9, 0, 0} << QList{8, 8, 8}
+                                                      << QList{9, 3, 3} << QList{8, 3, 3};
+    QTest::newRow("stored beyond 50") << QList{3, 50, 3} << QList{51, 50, 0} << QList{INT_MAX, INT_MIN, 2}
+                                      << QList{50, 50, 3} << QList{50, 1, 2};
+}
+
+void TestWindowSettings::fitting()
+{
+    QFETCH(QList<int>, rowCounts);
+    QFETCH(QList<int>, stored);
+    QFETCH(QList<int>, selected);
+    QFETCH(QList<int>, fittedCounts);
+    QFETCH(QList<int>, fittedRows);
+    WindowSettings s;
+    s.rowCounts = {rowCounts[0], rowCounts[1], rowCounts[2]};
+    s.selectedRows = {selected[0], selected[1], selected[2]};
+    s.showStoredRows({stored[0], stored[1], stored[2]});
+    s.fitSelectedRows();
+    QCOMPARE(QList<int>(s.rowCounts.begin(), s.rowCounts.end()), fittedCounts);
+    QCOMPARE(QList<int>(s.selectedRows.begin(), s.selectedRows.end()), fittedRows);
+}
+
+void TestWindowSettings::write_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<WindowSettings>("settings");
+    QTest::addColumn<QByteArray>("after");
+
+    WindowSettings fresh = Defaults();
+    fresh.fitSelectedRows();
+    const QByteArray names = "Tab1=\x95\xaa\x97\xde\x82\x50\r\nTab2=\x95\xaa\x97\xde\x82\x51\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n";
+    // New sections and keys go to the end in the order written.
+    QTest::newRow("defaults into an empty file")
+        << QByteArray() << fresh
+        << "[TabSet]\r\nPage=0\r\n" + names
+               + "\r\n[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=1,1,1\r\n"
+                 "Max=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n";
+    // Existing keys are replaced where they stand; other lines stay.
+    QTest::newRow("over existing keys")
+        << QByteArray("[Config]\r\nnPass=1\r\nketa=3\r\nExtra = x \r\nBak=/old\r\n[TabSet]\r\nTab2=old\r\n")
+        << With([](WindowSettings &s) {
+               s.selectedRows = {2, 3, 4};
+               s.passwordLength = 12;
+               s.backupFolder = "/new";
+               s.tabNames[1] = "two";
+           })
+        << QByteArray("[Config]\r\nnPass=1\r\nKeta=12\r\nExtra = x \r\nBak=/new\r\n"
+           "Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=2,3,4\r\nMax=5,5,5\r\nCellH=32\r\nClipSec=30\r\n\r\n"
+           "[TabSet]\r\nTab2=two\r\nPage=0\r\nTab1=\x95\xaa\x97\xde\x82\x50\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n\r\n");
+    // The lower limits of the close; empty texts remove their keys.
+    QTest::newRow("odd values")
+        << QByteArray("[Config]\r\nBak=/old\r\n[TabSet]\r\nTab1=a\r\nTab2=b\r\nTab3=c\r\n")
+        << With([](WindowSettings &s) {
+               s.left = -20, s.top = INT_MIN, s.width = 5, s.height = 0;
+               s.columnWidths = {{{1, 2, 3, 4}, {-1, 0, 70, 80}, {INT_MAX, 64, 64, 64}}};
+               s.maskPassword = true;
+               s.rowCounts = {1, 2, 99};
+               s.selectedRows = {-1, 0, 1000};
+               s.page = 2;
+               s.passwordLength = -5, s.cellHeight = 19, s.clipboardSeconds = -1;
+               s.tabNames = {"", " ", ""};
+               s.backupFolder = "";
+               s.fontName = "ignored", s.fontSize = 99;
+           })
+        << QByteArray("[Config]\r\nMain=-20,-2147483648,5,0,1,2,3,4,-1,0,70,80,2147483647,64,64,64,1\r\n"
+                      "Row=-1,0,1000\r\nMax=3,3,99\r\nKeta=4\r\nCellH=20\r\nClipSec=0\r\n\r\n"
+                      "[TabSet]\r\nTab2= \r\nPage=2\r\n\r\n");
+}
+
+void TestWindowSettings::write()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(WindowSettings, settings);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    auto store = StoreOf(dir, before);
+    QVERIFY(store);
+    settings.write(*store);
+    QCOMPARE(store->BuildText(), after);
+}
+
+void TestWindowSettings::writeFont()
+{
+    auto store = MemoryStore();
+    store->WriteString("Config", "FontSize", "9");
+    WindowSettings s = Defaults();
+    s.fontSize = 0;
+    s.writeFont(*store);
+    QCOMPARE(store->BuildText(), "[Config]\r\nFontSize=0\r\nFontName=" + WindowSettings::defaultFontName() + "\r\n\r\n");
+}
+
+void TestWindowSettings::roundTrip_data()
+{
+    QTest::addColumn<QString>("ini");
+    QTest::addColumn<QString>("sec");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("a user's files") << "user.ini" << "user.sec" << "user.ini";
+    QTest::newRow("odd files") << "odd.ini" << "odd.sec" << "odd.out.ini";
+}
+
+// Read, shown as the window shows them, written back: what the program wrote.
+void TestWindowSettings::roundTrip()
+{
+    QFETCH(QString, ini);
+    QFETCH(QString, sec);
+    QFETCH(QString, written);
+    QTemporaryDir dir;
+    auto config = StoreOf(dir, RoundTripFile(ini));
+    QTemporaryDir secDir;
+    auto accounts = [&] {
+        const QString path = secDir.filePath(QStringLiteral("t.sec"));
+        QFile f(path);
+        const QByteArray bytes = RoundTripFile(sec);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        return SectionStore::Create(path);
+    }();
+    QVERIFY(config && accounts);
+    accounts->WriteOnDestroy = false;
+    WindowSettings s;
+    s.read(*config);
+    std::array<int, 3> stored{};
+    for (int t = 0; t < 3; ++t)
+        stored[t] = AccountBook::lastStoredRow(*accounts, t);
+    s.showStoredRows(stored);
+    s.fitSelectedRows();
+    s.write(*config);
+    QCOMPARE(config->BuildText(), RoundTripFile(written));
+}
+
+QTEST_GUILESS_MAIN(TestWindowSettings)
+#include "tst_windowsettings.moc"
