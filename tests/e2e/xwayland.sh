@@ -58,7 +58,11 @@ wait_until 5 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n '
     fail "the root still names an X11 window while a Wayland one is active"
 sleep 0.6
 # weston places windows at random: click where the terminal is not.
-for spot in "680 400" "20 400" "680 100" "20 100" "350 250"; do
+# A grid of spots, so that some lie outside the terminal wherever it went;
+# none on a row of the grid but the first, which holds the account.
+spots=()
+for y in 400 100 250 330 290; do for x in 680 20 350 520 180; do spots+=("$x $y"); done; done
+for spot in "${spots[@]}"; do
     click_on "$vp" $spot
     wait_until 1 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = $vp ]" && break
 done
