@@ -1,6 +1,7 @@
 // Code page 932 through glibc iconv: every error is checked, nothing is
 // replaced or dropped behind the user's back.
 #include "CodePage.h"
+#include "CodePageText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -47,31 +48,13 @@ private:
     iconv_t cd_;
 };
 
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
-
-// Lone surrogates cannot be converted to UTF-8 faithfully: refuse them here.
-bool HasLoneSurrogate(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
-                return true;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return true;
-        }
-    }
-    return false;
-}
-
 }  // namespace
 
 namespace Platform {
 
 bool ToAnsi(const QString &text, QByteArray *out)
 {
-    if (HasLoneSurrogate(text))
+    if (CodePageText::HasLoneSurrogate(text))
         return false;
     const QByteArray utf8 = text.toUtf8();
     Converter cv("CP932", "UTF-8");
@@ -122,25 +105,14 @@ QString FromAnsi(const QByteArray &bytes)
 QString FirstRefusedChar(const QString &text)
 {
     Converter cv("CP932", "UTF-8");
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text.at(i);
-        qsizetype len = 1;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            len = 2;
-        const QString one = text.mid(i, len);
-        const char32_t code = len == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
-        if (IsControl(code) || (len == 1 && c.isSurrogate()))
-            return one;
+    return CodePageText::FirstRefusedChar(text, [&cv](const QString &one) {
         const QByteArray utf8 = one.toUtf8();
         const char *in = utf8.constData();
         size_t left = size_t(utf8.size());
         QByteArray sink;
         cv.reset();
-        if (!cv.ok() || cv.convert(in, left, sink) != 0)
-            return one;
-        i += len;
-    }
-    return {};
+        return cv.ok() && cv.convert(in, left, sink) == 0;
+    });
 }
 
 }  // namespace Platform

@@ -1,30 +1,13 @@
 // Code page 932 through the Windows code page API: every error is checked,
 // nothing is replaced or dropped behind the user's back.
 #include "CodePage.h"
+#include "CodePageText.h"
 
 #include <windows.h>
 
 namespace {
 
 constexpr UINT kCodePage = 932;
-
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
-
-// Lone surrogates cannot be held in any code page: refuse them here.
-bool HasLoneSurrogate(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c.isHighSurrogate()) {
-            if (i + 1 >= text.size() || !text.at(i + 1).isLowSurrogate())
-                return true;
-            ++i;
-        } else if (c.isLowSurrogate()) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // Linux input methods and files give these characters in their Unicode
 // forms; code page 932 holds them under their Windows forms (as glibc's
@@ -94,7 +77,7 @@ namespace Platform {
 
 bool ToAnsi(const QString &text, QByteArray *out)
 {
-    if (HasLoneSurrogate(text))
+    if (CodePageText::HasLoneSurrogate(text))
         return false;
     return Encode(WindowsForms(text), out);
 }
@@ -128,18 +111,7 @@ QString FromAnsi(const QByteArray &bytes)
 
 QString FirstRefusedChar(const QString &text)
 {
-    for (qsizetype i = 0; i < text.size();) {
-        const QChar c = text.at(i);
-        qsizetype len = 1;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            len = 2;
-        const QString one = text.mid(i, len);
-        const char32_t code = len == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
-        if (IsControl(code) || (len == 1 && c.isSurrogate()) || !Encode(WindowsForms(one), nullptr))
-            return one;
-        i += len;
-    }
-    return {};
+    return CodePageText::FirstRefusedChar(text, [](const QString &one) { return Encode(WindowsForms(one), nullptr); });
 }
 
 }  // namespace Platform
