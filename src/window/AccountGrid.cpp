@@ -211,32 +211,23 @@ void AccountCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
 {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
-    opt.text.clear();
     const QWidget *w = option.widget;
     QStyle *style = w ? w->style() : QApplication::style();
-    if (index.column() == 0) {
-        // The fixed column looks like the header.
-        painter->fillRect(opt.rect, opt.palette.button());
-        opt.state &= ~QStyle::State_Selected;
-    } else {
+    if (index.column() != 0) {
+        // The style draws the text too: only it knows which colour reads on
+        // the selection it paints (Windows' light selection wants dark text).
+        opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        opt.textElideMode = Qt::ElideNone;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, w);
+        return;
     }
-    const QString text = index.data(Qt::DisplayRole).toString();
+    // The fixed column looks like the header, and is drawn as enabled like it.
+    painter->fillRect(opt.rect, opt.palette.button());
     painter->save();
-    QRect r = opt.rect;
-    int flags = Qt::TextSingleLine | Qt::AlignVCenter;
-    if (index.column() == 0) {
-        flags |= Qt::AlignHCenter;
-        // The fixed column is drawn as enabled, like the header beside it.
-        painter->setPen(opt.palette.color(QPalette::Active, QPalette::ButtonText));
-    } else {
-        r.setLeft(r.left() + 4);
-        flags |= Qt::AlignLeft;
-        painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
-    }
+    painter->setPen(opt.palette.color(QPalette::Active, QPalette::ButtonText));
     painter->setFont(opt.font);
     painter->setClipRect(opt.rect);
-    painter->drawText(r, flags, text);
+    painter->drawText(opt.rect, Qt::TextSingleLine | Qt::AlignVCenter | Qt::AlignHCenter,
+                      index.data(Qt::DisplayRole).toString());
     painter->restore();
 }

@@ -3,18 +3,23 @@
 # the login window and its caption, a first password, the .ini it leaves
 # (CR LF, code page 932, the scrambled password decodes on Linux), a second
 # start that brings the first forward, and Ctrl+P with the clipboard read
-# from the X side.
-#   window.sh PORTABLE_FOLDER LINUX_VPFILE SHOTDIR
+# from the X side and the foreground handed back to the window before.
+#   window.sh PORTABLE_FOLDER LINUX_VPFILE SHOTDIR WINPROBE_EXE
 source "$(dirname "$0")/../e2e/lib.sh"
-folder=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+folder=$1 vpfile=$2 shots=${3:-$E2E_TMP} probe=$4
 [ -f "$folder/vorpass.exe" ] || fail "no vorpass.exe in $folder (run scripts/windows build)"
 [ -x "$vpfile" ] || fail "no Linux vpfile: $vpfile"
-for tool in wine xclip xterm iconv; do command -v $tool >/dev/null || fail "$tool is missing"; done
+[ -f "$probe" ] || fail "no winprobe: $probe"
+for tool in wine xclip iconv; do command -v $tool >/dev/null || fail "$tool is missing"; done
 x_start
+# The Windows build has the windows platform plugin only.
+unset QT_QPA_PLATFORM
 export WINEDEBUG=-all
+# No offer to install Wine's .NET and HTML engines: it would wait for a click.
+export WINEDLLOVERRIDES="mscoree,mshtml="
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$E2E_TMP/wineprefix"
-    DISPLAY= wineboot --init >/dev/null 2>&1
+    (DISPLAY= wineboot --init >/dev/null 2>&1; wineserver -w)
     # The prefix's own Wine server ends with the test.
     trap 'wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
 fi
@@ -57,49 +62,66 @@ iconv -f CP932 -t UTF-8 "$ini" >/dev/null || fail "the .ini is not code page 932
 [ "$("$vpfile" getpass "$ini" Config pPass)" = first-pass ] || fail "the scrambled password does not decode on Linux"
 echo "ok: login window, first password, .ini in CR LF and code page 932, password decodes"
 
+# Windows' own foreground, as the program sees it. Wine 8 keeps it apart
+# from X's active window: it does not ask the window manager to activate a
+# window that SetForegroundWindow names, so both are checked and reported.
+foreground() { wine "$probe" foreground 2>/dev/null | tr -d '\r'; }
+foreground_is() { [ "$(foreground)" = "$1" ]; }
+# report_x WINDOW WHAT: whether X followed Windows' foreground.
+report_x() {
+    if wait_for_active "$1" 3; then
+        echo "ok: X activated the window too ($2)"
+    else
+        echo "note: X did not follow ($2; Wine 8 leaves activation of a managed window to the window manager, and does not ask it)"
+    fi
+}
+# The window the user was in: a plain Windows window, so that Windows (not
+# only X) knows it was in front.
+(cd "$E2E_TMP" && exec wine "$probe" window other) >>"$E2E_TMP/wine.log" 2>&1 &
+track_pid $!
+other=$(wait_for_window '^other$' 60) || fail "no window of the probe"
+activate_other() {
+    xdotool windowactivate --sync "$other" >/dev/null 2>&1
+    wait_for_active "$other" 5 || fail "could not activate the other window"
+    wait_until 10 foreground_is other || fail "Windows' foreground is '$(foreground)', not the other window"
+}
+
 # A second start brings the first forward and ends.
 start_wine
 first=$vp first_pid=$pid
-xterm -title other -geometry 60x10+700+400 &
-track_pid $!
-other=$(wait_for_window '^other$' 15) || fail "no xterm"
-xdotool windowactivate --sync "$other" >/dev/null 2>&1
-wait_for_active "$other" 5 || fail "could not activate the xterm"
+activate_other
 (cd "$app" && timeout 60 wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "the second start exited $rc"
-wait_for_active "$first" 10 || fail "the second start did not bring the first window forward (active: $(xdotool getactivewindow))"
+wait_until 10 foreground_is "VorPass Ver1.8" || fail "the second start did not bring the first forward (Windows' foreground: '$(foreground)')"
 [ "$(xdotool search --onlyvisible --name "$caption" | wc -l)" -eq 1 ] || fail "a second window appeared"
 kill -0 "$first_pid" || fail "the first instance ended"
-echo "ok: a second start brings the first window forward and ends with 0"
-# Into the account view, then Ctrl+P on row 1.
-xdotool type --delay 60 first-pass
-xdotool key Return
-wait_until 15 account_view_open || fail "the password did not open the account view"
+echo "ok: a second start makes the first window Windows' foreground and ends with 0"
+report_x "$first" "second start"
+screenshot "$shots/wine_second_start.png"
 close_wine
 
-# Ctrl+P in the account view: the password on the X clipboard.
+# Ctrl+P in the account view: the password on the X clipboard, and the
+# foreground back to the window the user came from.
 "$vpfile" put "$app/vorpass.sec" A1 Name bank >/dev/null
 "$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
 "$vpfile" putpass "$app/vorpass.sec" A1 Pass 'S3cr3t pass!' >/dev/null
 "$vpfile" put "$ini" Config nPass 1 >/dev/null
 start_wine
 wait_until 15 account_view_open || fail "no account view with nPass=1"
-xdotool windowactivate --sync "$other" >/dev/null 2>&1
-wait_for_active "$other" 5 || fail "could not activate the xterm"
+activate_other
 sleep 0.6
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 wait_for_active "$vp" 5 || fail "VorPass not active"
+wait_until 10 foreground_is "VorPass Ver1.8" || fail "VorPass is not Windows' foreground"
 sleep 0.5
 xdotool key ctrl+p
 wait_until 10 sh -c "[ \"\$(xclip -o -selection clipboard)\" = 'S3cr3t pass!' ]" ||
     fail "clipboard holds '$(xclip -o -selection clipboard 2>&1)'"
 echo "ok: Ctrl+P puts the password on the clipboard, read through X"
-if wait_for_active "$other" 5; then
-    echo "ok: Wine let SetForegroundWindow activate the window the user came from"
-else
-    echo "note: Wine did not activate the window the user came from (active: $(xdotool getwindowname "$(xdotool getactivewindow)"))"
-fi
+wait_until 10 foreground_is other || fail "Ctrl+P did not give the foreground back (Windows' foreground: '$(foreground)')"
+echo "ok: Ctrl+P makes the window the user came from Windows' foreground again"
+report_x "$other" "hand-off"
 screenshot "$shots/wine_handoff.png"
 close_wine
 echo "ok: the Windows build's window under Wine"

@@ -1,0 +1,69 @@
+// What Windows itself says, for the real-window test under Wine, where the X
+// side may not show it:
+//   winprobe foreground      prints the title of Windows' foreground window
+//   winprobe window TITLE    shows a plain window with that title until closed
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t *text, int length)
+{
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string out(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), n, nullptr, nullptr);
+    return out;
+}
+
+int PrintForeground()
+{
+    const HWND window = GetForegroundWindow();
+    wchar_t title[512] = {};
+    const int length = window ? GetWindowTextW(window, title, 512) : 0;
+    std::printf("%s\n", Utf8(title, length).c_str());
+    return 0;
+}
+
+LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+int ShowPlainWindow(const char *title)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    windowClass.lpszClassName = L"winprobe";
+    if (!RegisterClassW(&windowClass)) return 1;
+    wchar_t wide[256] = {};
+    MultiByteToWideChar(CP_UTF8, 0, title, -1, wide, 255);
+    const HWND window = CreateWindowW(L"winprobe", wide, WS_OVERLAPPEDWINDOW, 700, 400, 360, 200, nullptr, nullptr,
+                                      windowClass.hInstance, nullptr);
+    if (!window) return 1;
+    ShowWindow(window, SW_SHOWNORMAL);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) return PrintForeground();
+    if (argc == 3 && std::strcmp(argv[1], "window") == 0) return ShowPlainWindow(argv[2]);
+    std::fprintf(stderr, "usage: winprobe foreground | window TITLE\n");
+    return 2;
+}
