@@ -3,7 +3,8 @@
 # the login window and its caption, a first password, the .ini it leaves
 # (CR LF, code page 932, the scrambled password decodes on Linux), a second
 # start that brings the first forward, and Ctrl+P with the clipboard read
-# from the X side and the foreground handed back to the window before.
+# from the X side and the foreground handed back to the window before, and
+# the end of the session saving like 終了.
 #   window.sh PORTABLE_FOLDER LINUX_VPFILE SHOTDIR WINPROBE_EXE
 source "$(dirname "$0")/../e2e/lib.sh"
 folder=$1 vpfile=$2 shots=${3:-$E2E_TMP} probe=$4
@@ -123,5 +124,15 @@ wait_until 10 foreground_is other || fail "Ctrl+P did not give the foreground ba
 echo "ok: Ctrl+P makes the window the user came from Windows' foreground again"
 report_x "$other" "hand-off"
 screenshot "$shots/wine_handoff.png"
-close_wine
+
+# The session ends (WM_QUERYENDSESSION, then WM_ENDSESSION): the program
+# closes as 終了 does, writing the row it was on.
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+xdotool key Down Down
+sleep 0.5
+grep -q $'^Row=1,' "$ini" || fail "the .ini changed before the close: $(grep '^Row=' "$ini")"
+wineboot --end-session >>"$E2E_TMP/wine.log" 2>&1 || fail "wineboot --end-session failed"
+wait_until 30 sh -c "! kill -0 $pid" || fail "the program did not close at the session's end"
+grep -q $'^Row=3,1,1\r$' "$ini" || fail "the session's end did not save like 終了: $(grep '^Row=' "$ini")"
+echo "ok: the session's end closes the program like 終了, saving first"
 echo "ok: the Windows build's window under Wine"
