@@ -2,13 +2,33 @@
 // the copy to the clipboard.
 #include <QAction>
 #include <QHeaderView>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTabWidget>
 
 #include "AccountBook.h"
 #include "Fixture.h"
 
 using namespace Platform;
+
+// Paints a selected cell light, as Windows' own style does, and wants its
+// text in a colour of its choosing (here a marker red).
+class LightSelectionStyle : public QProxyStyle {
+public:
+    LightSelectionStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *item = qstyleoption_cast<const QStyleOptionViewItem *>(option);
+        if (element != CE_ItemViewItem || !item || !(item->state & State_Selected))
+            return QProxyStyle::drawControl(element, option, painter, widget);
+        QStyleOptionViewItem light = *item;
+        light.palette.setColor(QPalette::Highlight, QColor(0xcc, 0xe8, 0xff));
+        light.palette.setColor(QPalette::HighlightedText, QColor(0xff, 0, 0));
+        QProxyStyle::drawControl(element, &light, painter, widget);
+    }
+};
 
 class TstAccounts : public QObject {
     Q_OBJECT
@@ -65,6 +85,27 @@ private slots:
         else if (row < grid->RowCount() && Rows(w, 1).value(row - 1) == rows.value(row - 1))
             QCOMPARE(grid->model()->index(row - 1, col).data().toString(), text);
         QCOMPARE(w->currentTab(), 0);
+    }
+
+    // A light selection with the palette's white text on it could not be read.
+    void selectedTextTakesTheStylesColour()
+    {
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        AccountGrid *grid = Grid(w, 1);
+        LightSelectionStyle style;
+        grid->setStyle(&style);
+        const QModelIndex cell = grid->model()->index(0, 1);
+        QVERIFY(grid->selectionModel()->isSelected(cell));
+        const QImage shot = grid->viewport()->grab(grid->visualRect(cell)).toImage();
+        grid->setStyle(nullptr);
+        int marker = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                marker += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        QVERIFY2(marker > 5, "the selected cell's text is not in the colour the style chose");
     }
 
     void theAccessibilityTreeNeverHoldsAPassword()
