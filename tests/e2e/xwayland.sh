@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# The program as an X11 client on XWayland (weston nested in Xvfb, keys and
-# clicks through weston's seat). The user was in an X11 window, then in a
+# The program as an X11 client on XWayland (weston nested in Xvfb, keys
+# through weston's seat). The user was in an X11 window, then in a
 # Wayland one, then came to the program: after Ctrl+P the stale X11 window
 # must not be activated; the program minimises instead.
 #   xwayland.sh VORPASS VPFILE
 source "$(dirname "$0")/lib.sh"
 prog=$1 vpfile=$2
-for tool in weston weston-terminal weston-debug Xwayland xclip xterm; do
+for tool in weston weston-flower weston-debug Xwayland xclip xterm; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed (scripts/deps)"; exit 77; }
 done
 
@@ -23,12 +23,6 @@ xdotool windowfocus --sync "$westonwin" >/dev/null 2>&1
 
 xw_active() { DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p'; }
 xw_id() { printf '0x%x' "$1"; }
-# click_on ID: a click into an XWayland window (its X place is its place in weston).
-click_on() {
-    local x y dx=${2:-30} dy=${3:-30}
-    read -r x y < <(DISPLAY=$xw xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
-    xdotool mousemove --window "$westonwin" $((x + dx)) $((y + dy)) click 1
-}
 
 app=$(app_dir "$prog")
 printf '[Config]\r\nnPass=1\r\nMain=300,200,700,420,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nCellH=40\r\n' >"$app/vorpass.ini"
@@ -52,20 +46,19 @@ xterm=$(xw_id "$(DISPLAY=$xw xdotool search --name OTHERX | head -n1)")
 # weston puts new windows at one place: the later ones are smaller.
 wait_until 5 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = $xterm ]" || fail "the X11 window not active"
 sleep 0.6
-weston-terminal --font-size=5 >/dev/null 2>&1 &
+# weston-flower: a small window, so that little of the program lies under it.
+weston-flower >/dev/null 2>&1 &
 track_pid $!
 wait_until 5 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = 0x0 ]" ||
     fail "the root still names an X11 window while a Wayland one is active"
 sleep 0.6
-# weston places windows at random: click where the terminal is not.
-# A grid of spots, so that some lie outside the terminal wherever it went;
-# none on a row of the grid but the first, which holds the account.
-spots=()
-for y in 400 100 250 330 290; do for x in 680 20 350 520 180; do spots+=("$x $y"); done; done
-for spot in "${spots[@]}"; do
-    click_on "$vp" $spot
-    wait_until 1 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = $vp ]" && break
-done
+# Back to the program with weston's window switcher (Super+Tab): clicks
+# are no good here, as weston places windows at random and XWayland's idea
+# of where the program is need not match. The switcher lists windows top
+# first: the Wayland window, the X11 one, the program. It activates only
+# the one chosen when Super is let go, so the X11 window stays stale.
+xdotool keydown super key Tab sleep 0.2 key Tab sleep 0.2 keyup super
+wait_until 3 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = $vp ]"
 [ "$(xw_active)" = "$vp" ] || fail "VorPass not active again"
 
 # weston's log of what its X11 window manager receives: the requests made.
