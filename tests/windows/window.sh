@@ -25,7 +25,8 @@ if [ -z "${WINEPREFIX:-}" ]; then
     trap 'wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
 fi
 
-app="$E2E_TMP/app"
+# A folder name with a blank and Japanese, as a user's Desktop may have.
+app="$E2E_TMP/Vor Pass 山田"
 cp -r "$folder" "$app"
 caption='^VorPass Ver1\.8$'
 
