@@ -7,12 +7,17 @@
 # the end of the session saving like 終了.
 #   window.sh PORTABLE_FOLDER LINUX_VPFILE SHOTDIR WINPROBE_EXE
 source "$(dirname "$0")/../e2e/lib.sh"
+source "$(dirname "$0")/../desktop/keys.sh"
 folder=$1 vpfile=$2 shots=${3:-$E2E_TMP} probe=$4
 [ -f "$folder/vorpass.exe" ] || fail "no vorpass.exe in $folder (run scripts/windows build)"
 [ -x "$vpfile" ] || fail "no Linux vpfile: $vpfile"
 [ -f "$probe" ] || fail "no winprobe: $probe"
 for tool in wine xclip iconv; do command -v $tool >/dev/null || fail "$tool is missing"; done
 x_start
+# Wine reads the keymap once, at its start: the Japanese typed below needs
+# keys of its own before that.
+japanese='銀行〜'
+bind_chars "$japanese"
 # The Windows build has the windows platform plugin only.
 unset QT_QPA_PLATFORM
 export WINEDEBUG=-all
@@ -136,4 +141,26 @@ wineboot --end-session >>"$E2E_TMP/wine.log" 2>&1 || fail "wineboot --end-sessio
 wait_until 30 sh -c "! kill -0 $pid" || fail "the program did not close at the session's end"
 grep -q $'^Row=3,1,1\r$' "$ini" || fail "the session's end did not save like 終了: $(grep '^Row=' "$ini")"
 echo "ok: the session's end closes the program like 終了, saving first"
+
+# Japanese typed on the settings page and saved: code page 932 in the file.
+# 〜 comes from X as U+301C, which Windows programs see as it is; the file
+# has the one code page 932 form of it.
+origin() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
+start_wine
+wait_until 15 account_view_open || fail "no account view"
+read -r x y < <(origin)
+xdotool mousemove $((x + 285)) $((y + 17)) click 1
+sleep 1
+xdotool key ctrl+a
+xdotool type --delay 80 "$japanese"
+sleep 0.3
+xdotool key alt+s
+want=$(printf '%s' "$japanese" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
+# Row 3: where the session's end left the selection.
+name_bytes() { "$vpfile" get "$app/vorpass.sec" A3 Name | tr -d '\r\n' | od -An -tx1 | tr -d ' \n'; }
+name_is_typed() { [ "$(name_bytes)" = "$want" ]; }
+wait_until 10 name_is_typed || { screenshot "$shots/wine_settings_failed.png"; fail "the typed name is stored as $(name_bytes), not $want"; }
+screenshot_window "$vp" "$shots/wine_settings.png"
+close_wine
+echo "ok: Japanese typed on the settings page is saved in code page 932"
 echo "ok: the Windows build's window under Wine"
