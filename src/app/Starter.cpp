@@ -4,7 +4,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <cstdio>
 #include <string>
 
 #include "ProcessGuard.h"
@@ -24,9 +23,13 @@ int main(int argc, char *argv[])
     auto entry = reinterpret_cast<Entry>(
         Platform::LoadProgramPart(VORPASS_GUI_FILE, VORPASS_GUI_FROM_BINDIR, "VorPassGuiMain", &errors));
     if (!entry) {
+        std::string text;
         if (start == Platform::InstanceStart::Blocked)
-            std::fprintf(stderr, "vorpass: %s\n", blocked.toLocal8Bit().replace('\r', ' ').constData());
-        std::fprintf(stderr, "vorpass: the window part %s cannot be loaded:%s\n", VORPASS_GUI_FILE, errors.c_str());
+            text = blocked.toUtf8().replace('\r', ' ').toStdString() + "\n";
+        text += "VorPass の画面部分を読み込めません。配布されたフォルダーのファイルを、"
+                "すべて同じ場所に置いてください。\n";
+        text += std::string("the window part ") + VORPASS_GUI_FILE + " cannot be loaded:" + errors;
+        Platform::ReportStartFailure(text);
         return 1;
     }
     return entry(argc, argv, int(start), &blocked);

@@ -11,4 +11,9 @@ namespace Platform {
 // path. nullptr when it cannot be loaded, with each attempt's reason in errors.
 void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
 
+// Tells the user why the program cannot start, before any window exists:
+// on standard error, and where a window program has none to show (Windows),
+// in a message box of the system's own.
+void ReportStartFailure(const std::string &utf8Text);
+
 }  // namespace Platform

@@ -31,6 +31,12 @@ if [ -z "${WINEPREFIX:-}" ]; then
 fi
 
 # A folder name with a blank and Japanese, as a user's Desktop may have.
+# Windows links a Japanese font to the system's dialog fonts; Wine does so
+# only in a Japanese locale. Without it the starter's box shows boxes.
+for font in Tahoma "MS Shell Dlg" "MS Shell Dlg 2"; do
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$font" /t REG_MULTI_SZ /d 'ipag.ttf,IPAGothic' /f >/dev/null 2>&1 || fail "wine reg add"
+done
 app="$E2E_TMP/Vor Pass 山田"
 cp -r "$folder" "$app"
 caption='^VorPass Ver1\.8$'
@@ -163,4 +169,25 @@ wait_until 10 name_is_typed || { screenshot "$shots/wine_settings_failed.png"; f
 screenshot_window "$vp" "$shots/wine_settings.png"
 close_wine
 echo "ok: Japanese typed on the settings page is saved in code page 932"
+
+# Only vorpass.exe copied out of the folder: a box says why it cannot start
+# (a window program has no console to print to), and it ends with 1.
+lone="$E2E_TMP/lone"
+mkdir -p "$lone"
+cp "$folder"/*.dll "$lone/" && rm "$lone/vorpass-window.dll"
+cp "$folder/vorpass.exe" "$lone/"
+(cd "$lone" && exec wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1 &
+pid=$!
+track_pid "$pid"
+box=$(wait_for_window "$caption" 60) || fail "no box when the window part is missing"
+sleep 0.5
+screenshot_window "$box" "$shots/wine_no_window_part.png"
+xdotool windowactivate --sync "$box" >/dev/null 2>&1
+xdotool key Return
+wait_until 20 sh -c "! kill -0 $pid" || fail "the starter did not end after its box"
+wait "$pid"
+rc=$?
+[ "$rc" -eq 1 ] || fail "a starter without its window part exited $rc"
+[ ! -e "$lone/vorpass.ini" ] || fail "a start that failed wrote vorpass.ini"
+echo "ok: without its window part the program says so in a box and ends with 1"
 echo "ok: the Windows build's window under Wine"

@@ -1,5 +1,7 @@
 #include "ProgramPart.h"
 
+#include <cstdio>
+
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -38,5 +40,7 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
     }
     return nullptr;
 }
+
+void ReportStartFailure(const std::string &utf8Text) { std::fprintf(stderr, "vorpass: %s\n", utf8Text.c_str()); }
 
 }  // namespace Platform

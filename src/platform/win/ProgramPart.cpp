@@ -1,4 +1,8 @@
 #include "ProgramPart.h"
+#include "Text.h"
+
+#include <cstdio>
+#include <vector>
 
 #include <windows.h>
 
@@ -33,18 +37,28 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
         *errors += "\n  the program's own folder is unknown (GetModuleFileNameW)";
         return nullptr;
     }
-    for (const std::wstring &path : {folder + Wide(fileName), folder + Wide(fromProgramFolder) + L"\\" + Wide(fileName)}) {
+    std::vector<std::wstring> paths = {folder + Wide(fileName)};
+    if (std::string(fromProgramFolder) != ".") paths.push_back(folder + Wide(fromProgramFolder) + L"\\" + Wide(fileName));
+    for (const std::wstring &path : paths) {
         // Only that file: its own DLLs are looked for beside it, not in the current folder.
         HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (!library) {
-            *errors += "\n  " + std::string(fileName) + ": error " + std::to_string(::GetLastError());
+            *errors += "\n  " + std::string(fileName) + ": " + Win::ErrorText(::GetLastError()).toStdString();
             continue;
         }
         if (FARPROC entry = ::GetProcAddress(library, symbol)) return reinterpret_cast<void *>(entry);
         *errors += "\n  " + std::string(fileName) + ": no " + symbol;
     }
     return nullptr;
+}
+
+void ReportStartFailure(const std::string &utf8Text)
+{
+    std::fprintf(stderr, "vorpass: %s\n", utf8Text.c_str());
+    // A window program started from Explorer has no console: without the
+    // box the start would end in silence.
+    ::MessageBoxW(nullptr, Wide(utf8Text).c_str(), L"VorPass Ver1.8", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace Platform
