@@ -7,8 +7,9 @@ namespace Platform {
 
 // The address of symbol in the library fileName, looked for beside the
 // running program, then in fromProgramFolder (relative to it; the installed
-// layout). Never by a bare name, which would search the system's library
-// path. nullptr when it cannot be loaded, with each attempt's reason in errors.
+// layout; empty where there is none). Never by a bare name, which would
+// search the system's library path. nullptr when it cannot be loaded, with
+// each attempt's reason in errors.
 void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
 
 // Tells the user why the program cannot start, before any window exists:

@@ -130,6 +130,18 @@ window_geometry() {
         /^  Width:/{w=$2} /^  Height:/{h=$2} END{print x, y, w, h}'
 }
 
+# On the program's window $vp: its client area's width and place, whether
+# the account view is open (the login view is narrower), a click in it.
+width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
+account_view_open() { [ "$(width)" -gt 600 ]; }
+origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
+click_at() {
+    local x y
+    read -r x y < <(origin)
+    xdotool mousemove $((x + $1)) $((y + $2)) click 1
+    sleep 0.3
+}
+
 # close_app: Alt+F4 to the window, then waits for the process to end.
 close_app() {
     xdotool windowactivate --sync "$vp" >/dev/null 2>&1

@@ -11,20 +11,10 @@ command -v xclip >/dev/null || { echo "SKIP: xclip missing"; exit 77; }
 app=$(app_dir "$prog")
 
 start() { start_app "$app"; }
-width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
-account_view_open() { [ "$(width)" -gt 600 ]; }
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
 type_text() { xdotool type --delay 30 "$1"; }
 clip_is() { [ "$(xclip -o -selection clipboard)" = "$1" ]; }
 
-origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
-# Click at a point of the window's client area.
-click_at() {
-    local x y
-    read -r x y < <(origin)
-    xdotool mousemove $((x + $1)) $((y + $2)) click 1
-    sleep 0.3
-}
 settings_tab() { click_at 290 16; }
 
 # Add an account on the settings page for the row selected now.

@@ -18,13 +18,10 @@ printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
 primary() { xclip -o -selection primary 2>/dev/null; }
 primary_is() { [ "$(primary)" = "$1" ]; }
-origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
-width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
-account_view_open() { [ "$(width)" -gt 600 ]; }
 
 start_app "$app"
 wait_until 5 account_view_open || fail "the account view did not open"
-read -r x y < <(origin)
+read -r x y < <(origin)  # the clicks below are at places in the window
 xdotool mousemove $((x + 290)) $((y + 16)) click 1  # the settings tab
 sleep 0.5
 

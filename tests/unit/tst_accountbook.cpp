@@ -11,17 +11,11 @@
 #include <memory>
 
 #include "RoundTripFiles.h"
+#include "TestStores.h"
 
 using Entries = QList<AccountEntry>;
 
 namespace {
-
-std::unique_ptr<SectionStore> MemoryStore()
-{
-    auto store = SectionStore::Create(QString());
-    store->WriteOnDestroy = false;
-    return store;
-}
 
 AccountEntry Named(const QByteArray &name)
 {
@@ -52,19 +46,6 @@ bool HasSection(const SectionStore &store, const QByteArray &section)
 }
 
 // Loads a store from bytes through a file, as the program does.
-std::unique_ptr<SectionStore> StoreOf(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(name);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return nullptr;
-    f.close();
-    auto store = SectionStore::Create(path);
-    if (store)
-        store->WriteOnDestroy = false;
-    return store;
-}
-
 }  // namespace
 
 class TestAccountBook : public QObject {

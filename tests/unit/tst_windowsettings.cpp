@@ -11,30 +11,11 @@
 #include <memory>
 
 #include "RoundTripFiles.h"
+#include "TestStores.h"
 
 Q_DECLARE_METATYPE(WindowSettings)
 
 namespace {
-
-std::unique_ptr<SectionStore> StoreOf(QTemporaryDir &dir, const QByteArray &bytes)
-{
-    const QString path = dir.filePath(QStringLiteral("t.ini"));
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        return nullptr;
-    f.close();
-    auto store = SectionStore::Create(path);
-    if (store)
-        store->WriteOnDestroy = false;
-    return store;
-}
-
-std::unique_ptr<SectionStore> MemoryStore()
-{
-    auto store = SectionStore::Create(QString());
-    store->WriteOnDestroy = false;
-    return store;
-}
 
 // What reading a file without any key gives.
 WindowSettings Defaults()
@@ -218,7 +199,7 @@ void TestWindowSettings::read()
     QFETCH(QByteArray, file);
     QFETCH(WindowSettings, expected);
     QTemporaryDir dir;
-    auto store = StoreOf(dir, file);
+    auto store = StoreOf(dir, QStringLiteral("t.ini"), file);
     QVERIFY(store);
     const QByteArray before = store->BuildText();
     WindowSettings s;
@@ -322,7 +303,7 @@ void TestWindowSettings::write()
     QFETCH(WindowSettings, settings);
     QFETCH(QByteArray, after);
     QTemporaryDir dir;
-    auto store = StoreOf(dir, before);
+    auto store = StoreOf(dir, QStringLiteral("t.ini"), before);
     QVERIFY(store);
     settings.write(*store);
     QCOMPARE(store->BuildText(), after);
@@ -354,7 +335,7 @@ void TestWindowSettings::roundTrip()
     QFETCH(QString, sec);
     QFETCH(QString, written);
     QTemporaryDir dir;
-    auto config = StoreOf(dir, RoundTripFile(ini));
+    auto config = StoreOf(dir, QStringLiteral("t.ini"), RoundTripFile(ini));
     QTemporaryDir secDir;
     auto accounts = [&] {
         const QString path = secDir.filePath(QStringLiteral("t.sec"));

@@ -49,8 +49,6 @@ start_wine() {
     vp=$(wait_for_window "$caption" 90) || { cat "$E2E_TMP/wine.log" >&2; fail "no VorPass window under Wine"; }
     wait_for_active "$vp" 10 || xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 }
-width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
-account_view_open() { [ "$(width)" -gt 600 ]; }
 close_wine() {
     xdotool windowactivate --sync "$vp" >/dev/null 2>&1
     xdotool key alt+F4
@@ -151,12 +149,10 @@ echo "ok: the session's end closes the program like 終了, saving first"
 # Japanese typed on the settings page and saved: code page 932 in the file.
 # 〜 comes from X as U+301C, which Windows programs see as it is; the file
 # has the one code page 932 form of it.
-origin() { xwininfo -id "$vp" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}'; }
 start_wine
 wait_until 15 account_view_open || fail "no account view"
-read -r x y < <(origin)
-xdotool mousemove $((x + 285)) $((y + 17)) click 1
-sleep 1
+click_at 285 17
+sleep 0.7
 xdotool key ctrl+a
 xdotool type --delay 80 "$japanese"
 sleep 0.3

@@ -1,6 +1,7 @@
 #include "ProgramPart.h"
 
 #include <cstdio>
+#include <vector>
 
 #include <dlfcn.h>
 #include <unistd.h>
@@ -28,7 +29,9 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
         *errors += "\n  the program's own folder is unknown (/proc/self/exe)";
         return nullptr;
     }
-    for (const std::string &path : {folder + fileName, folder + fromProgramFolder + "/" + fileName}) {
+    std::vector<std::string> paths = {folder + fileName};
+    if (*fromProgramFolder) paths.push_back(folder + fromProgramFolder + "/" + fileName);
+    for (const std::string &path : paths) {
         void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) {
             const char *error = ::dlerror();

@@ -38,7 +38,7 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
         return nullptr;
     }
     std::vector<std::wstring> paths = {folder + Wide(fileName)};
-    if (std::string(fromProgramFolder) != ".") paths.push_back(folder + Wide(fromProgramFolder) + L"\\" + Wide(fileName));
+    if (*fromProgramFolder) paths.push_back(folder + Wide(fromProgramFolder) + L"\\" + Wide(fileName));
     for (const std::wstring &path : paths) {
         // Only that file: its own DLLs are looked for beside it, not in the current folder.
         HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
