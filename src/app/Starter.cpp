@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "ProcessGuard.h"
@@ -12,6 +14,16 @@
 
 int main(int argc, char *argv[])
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs("Usage: vorpass [Qt options such as -platform NAME]\n"
+                   "VorPass keeps your logins and hands a password to the window you came from (Ctrl+P).\n"
+                   "One copy runs per user, whatever the display or session: a second start brings the\n"
+                   "running window forward and ends (saying where it is when that is another display);\n"
+                   "when the running copy does not answer, it says so and ends with status 1.\n"
+                   "See vorpass(1).\n",
+                   stdout);
+        return 0;
+    }
     Platform::ProtectProcessMemory();
     // A second start ends here, having asked the first to come forward.
     QString blocked;
@@ -24,7 +36,7 @@ int main(int argc, char *argv[])
         Platform::LoadProgramPart(VORPASS_GUI_FILE, VORPASS_GUI_FROM_BINDIR, "VorPassGuiMain", &errors));
     if (!entry) {
         std::string text;
-        if (start == Platform::InstanceStart::Blocked)
+        if (start == Platform::InstanceStart::Blocked || start == Platform::InstanceStart::Elsewhere)
             text = blocked.toUtf8().replace('\r', ' ').toStdString() + "\n";
         text += "VorPass の画面部分を読み込めません。配布されたフォルダーのファイルを、"
                 "すべて同じ場所に置いてください。\n";

@@ -37,7 +37,8 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QStrin
 }  // namespace
 
 // The window part, loaded by the starter (Starter.cpp) after its
-// single-instance check: instanceStart says first or blocked (blocked: why).
+// single-instance check: instanceStart says first, blocked or elsewhere (then
+// blockedText says why, or where).
 extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instanceStart, const QString *blockedText)
 {
     const auto start = Platform::InstanceStart(instanceStart);
@@ -67,6 +68,12 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     if (start == Platform::InstanceStart::Blocked) {
         Platform::MessageBox(nullptr, blocked, QString::fromUtf8(MainWindow::Caption), Platform::MB_ICONERROR);
         return 1;
+    }
+    // The running instance was asked to come forward where it is; this start
+    // only says where that is.
+    if (start == Platform::InstanceStart::Elsewhere) {
+        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(MainWindow::Caption), Platform::MB_ICONINFORMATION);
+        return 0;
     }
 
     LineFile::SetWriteErrorHandler([](const QString &fileName) {

@@ -1,11 +1,14 @@
 #include "LineFile.h"
 
 #include "FileSync.h"
+#include "WriteTarget.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
 #include <QTemporaryFile>
+
+#include <utility>
 
 static LineFile::WriteErrorHandler &ErrorHandler()
 {
@@ -40,6 +43,11 @@ QString LineFile::ReadErrorText(const QString &fileName, const QString &reason)
         + QStringLiteral("\r\r") + reason;
 }
 
+QString LineFile::NotAFileText()
+{
+    return QStringLiteral("普通のファイルではありません（フォルダーや特殊なファイルです）。");
+}
+
 bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
 {
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
@@ -49,9 +57,16 @@ bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString
         return false;
     };
     const QString tooLarge = QStringLiteral("%1 MB を超えるファイルは読み込みません。").arg(MaxFileBytes >> 20);
+    // A folder, a pipe (whose opening waits for a writer) or a device in the
+    // file's place holds no accounts.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        return fail(NotAFileText());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
+    if (file.isSequential())
+        return fail(NotAFileText());
     if (file.size() > MaxFileBytes)
         return fail(tooLarge);
     // A file that grows while it is read (or tells no size) is still bounded.
@@ -159,13 +174,17 @@ bool LineFile::SaveToFile(const QString &fileName) const
 
 bool LineFile::WriteFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
 {
-    // Through a symbolic link its target is written, and the link stays.
-    const QFileInfo info(fileName);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : fileName;
+    // Through a symbolic link of this user's its target is written, and the
+    // link stays.
+    QString target;
+    QString why;
+    if (!Platform::ResolveWriteTarget(fileName, &target, &why)) {
+        if (reason) *reason = why;
+        return false;
+    }
     const bool existed = QFileInfo(target).isFile();
     const bool keepAccess = existed && access == Access::KeepAccess;
 
-    QString why;
     Replaced replaced = WriteBesideAndReplace(target, keepAccess, text, why);
     bool ok = replaced == Replaced::Yes;
     // In place the file keeps its permissions, so only where that is wanted.
@@ -193,8 +212,10 @@ bool LineFile::IsTemporaryFileName(const QString &name, const QString &fileName)
 
 void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    const QFileInfo target(info.isSymLink() ? info.symLinkTarget() : fileName);
+    QString targetName;
+    if (!Platform::ResolveWriteTarget(fileName, &targetName, nullptr))
+        return;  // never written through, so nothing of ours lies there
+    const QFileInfo target(targetName);
     const QDir folder = target.absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         if (!IsTemporaryFileName(name, target.fileName()))
@@ -205,9 +226,9 @@ void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
     }
 }
 
-void LineFile::SetWriteErrorHandler(WriteErrorHandler handler)
+LineFile::WriteErrorHandler LineFile::SetWriteErrorHandler(WriteErrorHandler handler)
 {
-    ErrorHandler() = std::move(handler);
+    return std::exchange(ErrorHandler(), std::move(handler));
 }
 
 QString LineFile::WriteErrorText(const QString &fileName)

@@ -26,9 +26,12 @@ public:
     static constexpr qint64 MaxFileBytes = 16 << 20;
 
     // The file's bytes; false and an error text naming the file (its full
-    // path) when it cannot be opened or read, or is larger than MaxFileBytes.
+    // path) when it cannot be opened or read, is no regular file (or a link
+    // to one), or is larger than MaxFileBytes.
     static bool ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error);
     static QString ReadErrorText(const QString &fileName, const QString &reason);
+    // The reason given when something other than a regular file has the name.
+    static QString NotAFileText();
 
     // false and an error text (as ReadFileBytes) when the file cannot be read.
     bool LoadFromFile(const QString &fileName, QString *error = nullptr);
@@ -52,7 +55,8 @@ public:
 
     // The write-error box: shown by the program, recorded by tests.
     using WriteErrorHandler = std::function<void(const QString &fileName)>;
-    static void SetWriteErrorHandler(WriteErrorHandler handler);
+    // Returns the handler it replaces.
+    static WriteErrorHandler SetWriteErrorHandler(WriteErrorHandler handler);
     static QString WriteErrorText(const QString &fileName);
     static void ReportWriteError(const QString &fileName);
 };

@@ -1,5 +1,7 @@
 #include "SectionStore.h"
 
+#include <utility>
+
 #include "FileSync.h"
 #include "LineFile.h"
 #include "Util.h"
@@ -66,8 +68,9 @@ bool SectionStore::LoadFile(QString *error)
 {
     if (!FFileName.isEmpty())
         LineFile::RemoveStaleTemporaryFiles(FFileName);
-    // A missing file, or a folder of that name, is an empty store.
-    if (FFileName.isEmpty() || !QFileInfo(FFileName).isFile()) {
+    // A missing file (or a link to none yet) is an empty store; anything
+    // else that is no regular file is refused by the read.
+    if (FFileName.isEmpty() || !QFileInfo::exists(FFileName)) {
         FSections.clear();
         return true;
     }
@@ -86,9 +89,9 @@ static SectionStore::OriginalKeptHandler &KeptHandler()
     return handler;
 }
 
-void SectionStore::SetOriginalKeptHandler(OriginalKeptHandler handler)
+SectionStore::OriginalKeptHandler SectionStore::SetOriginalKeptHandler(OriginalKeptHandler handler)
 {
-    KeptHandler() = std::move(handler);
+    return std::exchange(KeptHandler(), std::move(handler));
 }
 
 QString SectionStore::OriginalKeptText(const QString &fileName, const QString &copyName)
@@ -152,11 +155,20 @@ void SectionStore::ParseBytes(const QByteArray &bytes)
     FSavedText.clear();
     FSavedText.reserve(bytes.size() + bytes.size() / 8);
     Section *current = nullptr;
+    // An editor's UTF-8 byte-order mark is read past, so the first section
+    // (the startup password's) is found; a write drops it, so the file is
+    // kept as it was before the first one.
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    if (byteOrderMark)
+        FKeepOriginal = true;
+    bool first = true;
     // Bytes a write would not give back: every line that is no section header
-    // or key line of a section (a byte-order mark spoils the first header too).
+    // or key line of a section.
     LineFile::ForEachLine(bytes, [&](const char *data, qsizetype size) {
         FSavedText.append(data, size);
         FSavedText.append("\r\n", 2);
+        if (std::exchange(first, false) && byteOrderMark)
+            data += 3, size -= 3;
         if (size > 0 && (!current || data[0] == ';') && !(size >= 2 && data[0] == '[' && data[size - 1] == ']'))
             FKeepOriginal = true;
         if (size == 0 || data[0] == ';')

@@ -52,7 +52,8 @@ public:
     void KeepOriginalBeforeWrite() { FKeepOriginal = true; }
     // Told once a copy is made: the file and its copy.
     using OriginalKeptHandler = std::function<void(const QString &fileName, const QString &copyName)>;
-    static void SetOriginalKeptHandler(OriginalKeptHandler handler);
+    // Returns the handler it replaces.
+    static OriginalKeptHandler SetOriginalKeptHandler(OriginalKeptHandler handler);
     static QString OriginalKeptText(const QString &fileName, const QString &copyName);
 
     const QString &FileName() const { return FFileName; }

@@ -176,9 +176,10 @@ bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialo
 
 bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
 {
-    // Qt's dialog asks before it replaces an existing file.
+    // The caller asks before an existing file is replaced: it can name the
+    // file that a link leads to, which Qt's question does not.
     return PickFile(parent, title, path, [&](QWidget *owner) {
-        return QFileDialog::getSaveFileName(owner, title, path, filter);
+        return QFileDialog::getSaveFileName(owner, title, path, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     });
 }
 

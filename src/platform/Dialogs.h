@@ -24,6 +24,7 @@ bool PickFolder(QWidget *parent, const QString &title, QString &folder);
 bool PickFont(QWidget *parent, QFont &font);
 // Save and open file dialogs: true and path set on OK; path is also where
 // the dialog starts (for saving, the proposed file). filter as Qt's dialogs.
+// The save dialog does not ask about an existing file: its caller does.
 bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProxyStyle>
@@ -195,6 +197,43 @@ void CodePageEdit::focusInEvent(QFocusEvent *event)
         deselect();
         setCursorPosition(end);
     }
+}
+
+void CodePageEdit::SetCopiesAsSecret(bool on)
+{
+    if (on == FCopiesAsSecret) return;
+    FCopiesAsSecret = on;
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!on) {
+        disconnect(clipboard, &QClipboard::dataChanged, this, nullptr);
+        return;
+    }
+    // The edit menu's Copy and Cut put the text there themselves; it is put
+    // back as a secret before the event loop can serve it to anyone.
+    connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
+        const QMimeData *data = clipboard->mimeData();
+        if (hasSelectedText() && data && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))
+            && data->text() == selectedText())
+            emit SecretCopied(selectedText());
+    });
+}
+
+void CodePageEdit::CopySecret(bool cut)
+{
+    // As the line edit itself: nothing leaves a masked field.
+    if (!hasSelectedText() || echoMode() != QLineEdit::Normal) return;
+    emit SecretCopied(selectedText());
+    if (cut && !isReadOnly()) del();
+}
+
+void CodePageEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (FCopiesAsSecret && (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))) {
+        CopySecret(event->matches(QKeySequence::Cut));
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- NumberSpin

@@ -25,15 +25,20 @@ public:
     // A secret shown in the clear: text selected in it never stays in the
     // X primary selection (which any program reads, with no secret hint).
     void SetKeepOutOfPrimarySelection(bool on);
+    // Copy and cut (keys and menu) hand the selected text to SecretCopied,
+    // so the program's clipboard rules for secrets apply to it.
+    void SetCopiesAsSecret(bool on);
 
     // Shows why a character was refused; tests replace it.
     static std::function<void(QWidget *, const QString &)> RefusalNotice;
 
 signals:
     void Refused(const QString &message);
+    void SecretCopied(const QString &text);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class CodePageValidator;
@@ -44,6 +49,10 @@ private:
     bool FNoticePending = false;
     bool FSettingBytes = false;
     bool FKeepOutOfPrimary = false;
+    bool FCopiesAsSecret = false;
+
+    // The selected text to SecretCopied; removed too when cut.
+    void CopySecret(bool cut);
 };
 
 // Spin edit with no bounds; its value is the integer in its text, else 0.

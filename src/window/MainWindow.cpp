@@ -117,6 +117,7 @@ void MainWindow::createAccountView()
     connect(settings, &SettingsPage::fontRequested, this, &MainWindow::chooseFont);
     connect(settings, &SettingsPage::passwordGenerated, this,
             [this](const QByteArray &password) { copyText(password, true); });
+    connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
     tabs->addTab(settings, U("設定"));
     // Ctrl+Tab and Ctrl+PgDn go through the pages wherever the focus is.
     for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},

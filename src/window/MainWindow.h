@@ -121,6 +121,8 @@ private:
     void openSettingsHelp();
 
     // ---- CSV export and import (MainWindowCsv.cpp)
+    // Asks before an existing file (or what a link leads to) is replaced.
+    bool confirmReplace(const QString &path);
     void exportCsv();
     void importCsv();
     TAccountTabs accountTabs() const;

@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <functional>
+
 #include "AccountGrid.h"
 #include "ClipboardHelper.h"
 #include "CodePage.h"
@@ -155,6 +157,21 @@ void MainWindow::closeAccountView()
         return;
     }
 
+    // Every file is written before any box of the close is shown: a box
+    // waits for the user, and the session or the display may end meanwhile.
+    QList<std::function<void()>> reports;
+    const SectionStore::OriginalKeptHandler keptHandler = SectionStore::SetOriginalKeptHandler(
+        [&](const QString &fileName, const QString &copyName) {
+            reports.append([&keptHandler, fileName, copyName] {
+                if (keptHandler) keptHandler(fileName, copyName);
+            });
+        });
+    const LineFile::WriteErrorHandler errorHandler = LineFile::SetWriteErrorHandler([&](const QString &fileName) {
+        reports.append([&errorHandler, fileName] {
+            if (errorHandler) errorHandler(fileName);
+        });
+    });
+
     if (rowsChanged) saveAllRows();
     writeConfiguration();
 
@@ -168,7 +185,12 @@ void MainWindow::closeAccountView()
     // Backup: only into a chosen folder, only when missing or older. A
     // failure is said once, naming the folder; the close goes on.
     const QString folder = settings->backupFolder();
-    if (settings->backupOn() && !folder.isEmpty() && !backUpAccountFile(secPath, folder))
+    const bool backupFailed = settings->backupOn() && !folder.isEmpty() && !backUpAccountFile(secPath, folder);
+
+    SectionStore::SetOriginalKeptHandler(keptHandler);
+    LineFile::SetWriteErrorHandler(errorHandler);
+    for (const auto &report : std::as_const(reports)) report();
+    if (backupFailed)
         Platform::MessageBox(this, BackupErrorText(folder), QString::fromUtf8(Caption), Platform::MB_ICONERROR);
 }
 

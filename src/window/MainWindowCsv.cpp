@@ -1,6 +1,7 @@
 // MainWindow: moving the accounts out to a CSV file and in from one. The rules
 // live in the core (CsvAccounts); here are the dialogs and the grids.
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
@@ -28,11 +29,14 @@ void MainWindow::exportCsv()
     const int answer =
         Box(this,
             U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
-              "誰でも読める場所に置かず、使い終わったら削除してください。\r\r書き出しますか？"),
+              "誰でも読める場所に置かず、使い終わったら削除してください。\r"
+              "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
+              "数式として扱われることがあります。\r\r書き出しますか？"),
             Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer != Platform::IDYES) return;
     QString path = QDir::home().filePath(QStringLiteral("vorpass.csv"));
     if (!Platform::PickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
+    if (!confirmReplace(path)) return;
 
     const TAccountTabs tabs = accountTabs();
     const TCsvExport out = ExportAccountsCsv(tabs, ProgramCodec());
@@ -43,6 +47,19 @@ void MainWindow::exportCsv()
     }
     Box(this, CsvExportReport(out, tabs, path),
         out.Damaged.isEmpty() ? Platform::MB_ICONINFORMATION : Platform::MB_ICONWARNING);
+}
+
+bool MainWindow::confirmReplace(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink()) return true;
+    // A link is named with the file it leads to: that file is what is replaced.
+    const QString text = info.isSymLink()
+        ? U("%1 はリンクです。書き出すと、リンク先の次のファイルが置き換えられます。\r\r%2\r\r置き換えますか？")
+              .arg(path, info.symLinkTarget())
+        : U("%1 は既にあります。\r置き換えますか？").arg(path);
+    return Box(this, text, Platform::MB_YESNO | Platform::MB_ICONWARNING | Platform::MB_DEFBUTTON2)
+        == Platform::IDYES;
 }
 
 void MainWindow::importCsv()

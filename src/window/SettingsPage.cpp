@@ -59,6 +59,12 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     passwordEdit = MakeEdit(QStringLiteral("passwordEdit"), p, 136, 94, 289, 27, true);
     passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
     passwordEdit->SetKeepOutOfPrimarySelection(true);
+    passwordEdit->SetCopiesAsSecret(true);
+    connect(passwordEdit, &CodePageEdit::SecretCopied, this, [this](const QString &text) {
+        QByteArray bytes;
+        // The field holds only what the code page can hold.
+        if (Platform::ToAnsi(text, &bytes)) emit passwordCopied(bytes);
+    });
     passwordEdit->SetMaxBytes(28);
     QLabel *urlLabel = MakeLabel("ＵＲＬ:", p, 46, 136, 70, 19);
     urlEdit = MakeEdit(QStringLiteral("urlEdit"), p, 136, 134, 517, 27, true);

@@ -63,6 +63,8 @@ signals:
     void fontRequested();
     // PW生成 made a password and shows it; the window copies it.
     void passwordGenerated(const QByteArray &password);
+    // Text of the password field copied or cut by the user (code page 932).
+    void passwordCopied(const QByteArray &text);
 
 private:
     void generatePassword();

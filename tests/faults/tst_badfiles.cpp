@@ -267,9 +267,9 @@ private slots:
             ::setfsuid(0);
             QCOMPARE(int(::setfsuid(-1)), 0);
         }
-        if (kind == Bad::Unreadable || kind == Bad::OverBound) {
+        if (kind == Bad::Unreadable || kind == Bad::OverBound || kind == Bad::Folder) {
             // It says so, naming the file by its full path, and ends; neither
-            // file is touched.
+            // file is touched (a folder in the file's place is no empty list).
             QVERIFY(!f.W->Created());
             const auto boxes = Platform::Seams::TakeShownBoxes();
             QVERIFY(!boxes.isEmpty());
@@ -278,6 +278,11 @@ private slots:
             QVERIFY2(boxes.back().Text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().Text));
             if (kind == Bad::OverBound)
                 QVERIFY2(boxes.back().Text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().Text));
+            if (kind == Bad::Folder) {
+                QVERIFY2(boxes.back().Text.contains(LineFile::NotAFileText()), qPrintable(boxes.back().Text));
+                QCOMPARE(ReadBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
+                badBytes = ReadBytes(bad);
+            }
             f.W.reset();
             ::chmod(Path8(bad).constData(), 0600);
             // Nothing else: no other box, and neither file written.

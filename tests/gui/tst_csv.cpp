@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "CsvAccounts.h"
 #include "AccountBook.h"
@@ -103,8 +104,63 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QVERIFY(boxes[0].Text.contains(QString::fromUtf8("暗号化されずに")));
+        // Passwords are written exactly, so a spreadsheet may take some for formulas.
+        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("数式")));
         QCOMPARE(boxes[0].Caption, QString::fromUtf8(MainWindow::Caption));
         QVERIFY(Seams::TakeFileTitles().isEmpty());  // no save dialog after No
+    }
+
+    // Before an existing file is replaced the program asks, naming the file
+    // that a link leads to; a link of another user is never written through.
+    void exportAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("a file, No") << "file" << int(IDNO) << false;
+        QTest::newRow("a file, Yes") << "file" << int(IDYES) << true;
+        QTest::newRow("the user's link, No") << "link" << int(IDNO) << false;
+        QTest::newRow("the user's link, Yes") << "link" << int(IDYES) << true;
+        QTest::newRow("another user's link, Yes") << "foreign link" << int(IDYES) << false;
+    }
+    void exportAsksBeforeReplacing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, answer);
+        QFETCH(bool, written);
+        if (kind == QLatin1String("foreign link") && ::geteuid() != 0)
+            QSKIP("giving a link to another user needs root");
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        const QString notes = f.Dir.filePath(QStringLiteral("notes.txt"));
+        const QByteArray old("my notes\n");
+        f.WriteFile(notes, old);
+        QString chosen = notes;
+        if (kind != QLatin1String("file")) {
+            chosen = f.Dir.filePath(QStringLiteral("export.csv"));
+            QVERIFY(QFile::link(notes, chosen));
+            if (kind == QLatin1String("foreign link"))
+                QCOMPARE(::lchown(QFile::encodeName(chosen).constData(), 65534, 65534), 0);
+        }
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(true, chosen);
+        Seams::PushBoxAnswer(answer);
+        Action(w, "exportCsvAction")->trigger();
+        const auto boxes = Seams::TakeShownBoxes();
+        QVERIFY(boxes.size() >= 2);
+        QCOMPARE(boxes[1].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        QVERIFY2(boxes[1].Text.contains(chosen), qPrintable(boxes[1].Text));
+        if (kind != QLatin1String("file"))
+            QVERIFY2(boxes[1].Text.contains(notes), qPrintable(boxes[1].Text));  // the real target
+        QCOMPARE(TWindowFixture::ReadFile(notes) != old, written);
+        if (kind == QLatin1String("foreign link")) {
+            // Refused with a box that says why.
+            QCOMPARE(boxes.size(), 3);
+            QCOMPARE(boxes[2].Flags, unsigned(MB_ICONERROR));
+            QVERIFY2(boxes[2].Text.contains(QString::fromUtf8("ほかのユーザー")), qPrintable(boxes[2].Text));
+        }
+        if (answer == IDNO) QCOMPARE(boxes.size(), 2);
+        QVERIFY(kind == QLatin1String("file") || QFileInfo(chosen).isSymLink());
     }
 
     void roundTripOfAllThreeTabs()

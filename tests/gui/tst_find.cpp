@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -238,6 +239,55 @@ private slots:
         Button(w, "generateButton")->click();
         QVERIFY(!ClipboardText().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+    }
+
+    // The password field on the settings page hands a copy or a cut of its
+    // text to the same clipboard rules: the secret hint, the delay, the clear
+    // at exit; never a plain copy of its own.
+    void passwordFieldCopiesAsSecret_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("Ctrl+C") << "Ctrl+C" << false;
+        QTest::newRow("Ctrl+Insert") << "Ctrl+Ins" << false;
+        QTest::newRow("Ctrl+X") << "Ctrl+X" << true;
+        QTest::newRow("Shift+Delete") << "Shift+Del" << true;
+        QTest::newRow("the menu's copy") << "menu copy" << false;
+        QTest::newRow("the menu's cut") << "menu cut" << true;
+    }
+    void passwordFieldCopiesAsSecret()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, cut);
+        TWindowFixture f;
+        MainWindow *w = Open(f, "ClipSec=1\r\n");
+        Tabs(w)->setCurrentIndex(3);
+        Check(w, "maskPasswordCheck")->setChecked(false);
+        CodePageEdit *field = Edit(w, "passwordEdit");
+        QCOMPARE(field->echoMode(), QLineEdit::Normal);
+        QCOMPARE(field->text(), QStringLiteral("secret1"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        field->setFocus();
+        field->setSelection(0, 6);
+        if (how == QLatin1String("menu copy"))
+            field->copy();  // what the edit menu's Copy and Cut call
+        else if (how == QLatin1String("menu cut"))
+            field->cut();
+        else
+            QTest::keySequence(field, QKeySequence(how));
+        QCOMPARE(ClipboardText(), QStringLiteral("secret"));
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data && data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
+        QVERIFY(Clipboard(w)->erasePending());
+        QCOMPARE(field->text(), cut ? QStringLiteral("1") : QStringLiteral("secret1"));
+        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+
+        // Masked, nothing leaves the field.
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        Check(w, "maskPasswordCheck")->setChecked(true);
+        field->selectAll();
+        QTest::keySequence(field, QKeySequence::Copy);
+        QCOMPARE(ClipboardText(), QStringLiteral("before"));
     }
 
     void neverWithZero()

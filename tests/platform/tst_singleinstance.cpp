@@ -11,23 +11,39 @@
 #include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 #include "SingleInstance.h"
 
 namespace {
 
 // "first": take the lock, listen, say "ready", print "raised" per request,
-// with the activation token passed on.
+// with the activation token passed on. "first ticks" also prints "tick" every
+// 100 ms, to show that its event loop runs.
 int RunFirst(int argc, char **argv)
 {
     if (Platform::BecomeFirstInstance() != Platform::InstanceStart::First)
         return 3;
     QCoreApplication app(argc, argv);
+    QTimer ticks;
+    if (argc > 2 && qstrcmp(argv[2], "ticks") == 0) {
+        QObject::connect(&ticks, &QTimer::timeout, [] {
+            std::printf("tick\n");
+            std::fflush(stdout);
+        });
+        ticks.start(100);
+    }
     Platform::ListenForLaterStarts([](const QByteArray &token) {
         std::printf(token.isEmpty() ? "raised\n" : "raised %s\n", token.constData());
         std::fflush(stdout);
@@ -38,17 +54,20 @@ int RunFirst(int argc, char **argv)
 }
 
 // "later": exit 0 when another instance runs, 1 when this became the first,
-// 2 when blocked (the message on the error output).
+// 2 when blocked, 4 when the first runs on another display (the message on
+// the error output).
 int RunLater()
 {
     QString message;
+    int code = 2;
     switch (Platform::BecomeFirstInstance(&message)) {
     case Platform::InstanceStart::Other: return 0;
     case Platform::InstanceStart::First: return 1;
     case Platform::InstanceStart::Blocked: break;
+    case Platform::InstanceStart::Elsewhere: code = 4; break;
     }
     std::fprintf(stderr, "%s\n", message.toUtf8().constData());
-    return 2;
+    return code;
 }
 
 }  // namespace
@@ -77,9 +96,9 @@ class TestSingleInstance : public QObject {
         return p.readAllStandardOutput() + p.readAllStandardError();
     }
 
-    void StartFirst(QProcess &first)
+    void StartFirst(QProcess &first, const QStringList &arguments = {"first"})
     {
-        first.start(Self(), {"first"});
+        first.start(Self(), arguments);
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("ready\n"));
@@ -355,6 +374,127 @@ private slots:
         }
     }
 
+    // A first instance that holds the lock but does not answer (stopped by a
+    // debugger or the shell, or on a swapped-out machine) holds no later
+    // start: each ends within its deadline, says so and names the process;
+    // none becomes first. More starts than the socket's queue holds, so the
+    // later ones cannot even connect. Once the first runs again, the late
+    // answers to the queued requests change nothing and it is served as before.
+    void unansweringFirstIsReported()
+    {
+        QProcess first;
+        StartFirst(first);
+        const pid_t pid = pid_t(first.processId());
+        QCOMPARE(::kill(pid, SIGSTOP), 0);
+        for (int i = 0; i < 12; ++i) {
+            QByteArray errors;
+            QCOMPARE(RunLaterStart(nullptr, &errors), 2);
+            QVERIFY2(errors.contains("プロセス番号 " + QByteArray::number(pid)), errors.constData());
+            QVERIFY2(errors.contains(LockPath().toUtf8()), errors.constData());
+        }
+        QCOMPARE(::kill(pid, SIGCONT), 0);
+        QTRY_VERIFY(first.canReadLine());
+        QTest::qWait(500);
+        first.readAll();
+        QCOMPARE(RunLaterStart(), 0);
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("raised\n"));
+        first.kill();
+        first.waitForFinished();
+    }
+
+    // One instance per user: a start on another display hands over to a
+    // window the user may not see, so it says where that window is.
+    void firstOnAnotherDisplayIsNamed_data()
+    {
+        QTest::addColumn<QString>("firstDisplay");
+        QTest::addColumn<QString>("laterDisplay");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("the same X display") << "DISPLAY=:98" << "DISPLAY=:98" << 0 << "";
+        QTest::newRow("another X display") << "DISPLAY=:98" << "DISPLAY=:99" << 4 << "DISPLAY=:98";
+        QTest::newRow("Wayland, then X") << "WAYLAND_DISPLAY=wayland-9" << "DISPLAY=:99" << 4 << "wayland-9";
+        QTest::newRow("no display known") << "" << "DISPLAY=:99" << 0 << "";
+    }
+    void firstOnAnotherDisplayIsNamed()
+    {
+        QFETCH(QString, firstDisplay);
+        QFETCH(QString, laterDisplay);
+        QFETCH(int, code);
+        QFETCH(QString, named);
+        const auto environment = [](const QString &display) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.remove(QStringLiteral("DISPLAY"));
+            env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+            if (!display.isEmpty()) env.insert(display.section(u'=', 0, 0), display.section(u'=', 1));
+            return env;
+        };
+        QProcess first;
+        first.setProcessEnvironment(environment(firstDisplay));
+        StartFirst(first);
+        const QProcessEnvironment later = environment(laterDisplay);
+        QByteArray errors;
+        QCOMPARE(RunLaterStart(nullptr, &errors, &later), code);
+        if (!named.isEmpty()) QVERIFY2(errors.contains(named.toUtf8()), errors.constData());
+        // Asked to come forward where it is, either way.
+        QTRY_VERIFY(first.canReadLine());
+        QCOMPARE(first.readLine(), QByteArray("raised\n"));
+        first.kill();
+        first.waitForFinished();
+    }
+
+    // Connections that send nothing, as many as the process may open, take
+    // neither the first instance's files nor its loop; once they stop, a
+    // later start is served again.
+    void idleConnectionFloodIsBounded()
+    {
+        rlimit files = {};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &files), 0);
+        files.rlim_cur = qMin<rlim_t>(files.rlim_max, 4096);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &files), 0);
+
+        QProcess first;
+        StartFirst(first, {"first", "ticks"});
+        QString server;
+        QDirIterator it(Runtime().path(), QDir::System | QDir::Files | QDir::Hidden);
+        while (it.hasNext() && server.isEmpty())
+            if (it.next().endsWith(QLatin1String(".socket"))) server = it.filePath();
+        QVERIFY(!server.isEmpty());
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        const QByteArray path = QFile::encodeName(server);
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+        std::vector<int> flood;
+        QElapsedTimer timer;
+        timer.start();
+        int mostFiles = 0;
+        QByteArray ticks;
+        while (timer.elapsed() < 3000) {
+            for (int i = 0; i < 200 && flood.size() < 1100; ++i) {
+                const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+                if (fd < 0) break;
+                if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+                    flood.push_back(fd);
+                else
+                    ::close(fd);
+            }
+            QTest::qWait(50);
+            mostFiles = qMax(mostFiles, int(QDir(QStringLiteral("/proc/%1/fd").arg(first.processId()))
+                                                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)
+                                                .size()));
+            if (timer.elapsed() >= 2000) ticks += first.readAllStandardOutput();
+            else first.readAllStandardOutput();
+        }
+        QVERIFY2(mostFiles < 64, qPrintable(QString::number(mostFiles)));
+        // About ten in the last second; any at all shows the loop is not starved.
+        QVERIFY2(ticks.count("tick") >= 3, ticks.constData());
+        for (int fd : flood) ::close(fd);
+        QTRY_COMPARE(RunLaterStart(), 0);
+        first.kill();
+        first.waitForFinished();
+    }
+
     void killedInstanceInThisProcess()
     {
         QProcess first;
@@ -363,7 +503,11 @@ private slots:
         QVERIFY(first.waitForFinished());
         QCOMPARE(Platform::BecomeFirstInstance(), Platform::InstanceStart::First);
         Platform::ListenForLaterStarts({});
-        QCOMPARE(RunLaterStart(), 0);  // this process now holds the lock
+        // This process now holds the lock; its loop must run to answer.
+        QProcess later;
+        later.start(Self(), {"later"});
+        QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 10000);
+        QCOMPARE(later.exitCode(), 0);
     }
 };
 

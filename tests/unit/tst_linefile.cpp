@@ -43,6 +43,8 @@ private slots:
     void readOnlyFolderWritesInPlace();
     void folderOfAnotherUser_data();
     void folderOfAnotherUser();
+    void writesThroughLinks_data();
+    void writesThroughLinks();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
     void fullDiskKeepsOldFile_data();
@@ -256,6 +258,56 @@ void TestStringLX::folderOfAnotherUser()
     QCOMPARE(ReadAll(path), saved ? list.Text() : old);
     QCOMPARE(ModeOf(path), mode_t(fileWritable ? 0600 : 0400));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), entries);
+#endif
+}
+
+// A write follows the user's own links to their target, but never a link
+// that another user owns: planted in a shared folder such as /tmp, it would
+// choose which of the user's files is replaced.
+void TestStringLX::writesThroughLinks_data()
+{
+    QTest::addColumn<bool>("linkForeign");
+    QTest::addColumn<bool>("chainForeign");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("the user's own link") << false << false << true;
+    QTest::newRow("another user's link") << true << false << false;
+    QTest::newRow("own link to another user's link") << false << true << false;
+}
+
+void TestStringLX::writesThroughLinks()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("links owned by other users are a POSIX matter");
+#else
+    QFETCH(bool, linkForeign);
+    QFETCH(bool, chainForeign);
+    QFETCH(bool, written);
+    if ((linkForeign || chainForeign) && !IsRoot())
+        QSKIP("giving a link to another user needs root");
+    constexpr uid_t OtherUser = 65534;
+    QTemporaryDir dir;
+    // A shared folder, as /tmp is.
+    const QString shared = dir.filePath(QStringLiteral("tmp"));
+    QVERIFY(QDir().mkdir(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    const QString victim = dir.filePath(QStringLiteral("notes.txt"));
+    const QByteArray notes("my notes\n");
+    QVERIFY(WriteAll(victim, notes));
+    const QString middle = shared + QStringLiteral("/middle");
+    const QString link = shared + QStringLiteral("/export.csv");
+    QVERIFY(QFile::link(victim, middle));
+    QVERIFY(QFile::link(middle, link));
+    if (chainForeign) QCOMPARE(::lchown(QFile::encodeName(middle).constData(), OtherUser, OtherUser), 0);
+    if (linkForeign) QCOMPARE(::lchown(QFile::encodeName(link).constData(), OtherUser, OtherUser), 0);
+
+    QString reason;
+    const QByteArray csv("a,b\r\n");
+    QCOMPARE(LineFile::WriteFileBytes(link, csv, LineFile::Access::OwnerOnly, &reason), written);
+    QCOMPARE(ReadAll(victim), written ? csv : notes);
+    QVERIFY(QFileInfo(link).isSymLink());  // the link stays a link either way
+    QVERIFY(QFileInfo(middle).isSymLink());
+    if (!written) QVERIFY2(reason.contains(linkForeign ? link : middle), qPrintable(reason));
+    QCOMPARE(QDir(shared).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(), 2);
 #endif
 }
 

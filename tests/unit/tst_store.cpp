@@ -139,9 +139,12 @@ void TestStore::missingFileOrFolderIsEmpty()
     QVERIFY(error.isEmpty());
     QCOMPARE(missing->BuildText(), QByteArray());
 
-    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.ini")));
-    auto folder = SectionStore::Create(m_dir.filePath(QStringLiteral("folder.ini")), &error);
-    QVERIFY(folder);
+    // A link of the user's to a file not made yet: written there later.
+#ifdef Q_OS_UNIX
+    QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("later.ini")), m_dir.filePath(QStringLiteral("link.ini"))));
+#endif
+    auto dangling = SectionStore::Create(m_dir.filePath(QStringLiteral("link.ini")), &error);
+    QVERIFY(dangling);
     QVERIFY(error.isEmpty());
 
     auto unnamed = SectionStore::Create(QString(), &error);
@@ -413,17 +416,45 @@ void TestStore::readErrorNamesTheFile_data()
 {
     QTest::addColumn<qint64>("size");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("over the bound") << LineFile::MaxFileBytes + 1 << QStringLiteral("16 MB");
-    QTest::newRow("far over the bound") << LineFile::MaxFileBytes * 4 << QStringLiteral("16 MB");
-    QTest::newRow("unreadable") << qint64(-1) << QString();
+    QTest::addColumn<QString>("notAFile");
+    QTest::newRow("over the bound") << LineFile::MaxFileBytes + 1 << QStringLiteral("16 MB") << QString();
+    QTest::newRow("far over the bound") << LineFile::MaxFileBytes * 4 << QStringLiteral("16 MB") << QString();
+    QTest::newRow("unreadable") << qint64(-1) << QString() << QString();
+#ifdef Q_OS_UNIX
+    // Nothing that is no regular file opens as an empty list (which the
+    // close would then write over it); a pipe must not hang the start.
+    QTest::newRow("a folder") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("folder");
+    QTest::newRow("a pipe") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("fifo");
+    QTest::newRow("a link to a device") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("/dev/zero");
+    QTest::newRow("a link to a folder") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("/");
+#endif
 }
 
 void TestStore::readErrorNamesTheFile()
 {
     QFETCH(qint64, size);
     QFETCH(QString, reason);
+    QFETCH(QString, notAFile);
     const QString relative = QDir::current().relativeFilePath(m_path);
     QString error;
+    if (!notAFile.isEmpty()) {
+        QFile::remove(m_path);
+        if (notAFile == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(m_path));
+#ifdef Q_OS_UNIX
+        else if (notAFile == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(m_path).constData(), 0600), 0);
+#endif
+        else
+            QVERIFY(QFile::link(notAFile, m_path));
+        QVERIFY(!SectionStore::Create(relative, &error));
+        QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QVERIFY(QFileInfo(m_path).isSymLink() || QFileInfo(m_path).exists());  // left as it was
+        if (notAFile == QLatin1String("folder")) QVERIFY(QDir().rmdir(m_path));
+        else QVERIFY(QFile::remove(m_path));
+        return;
+    }
     if (size < 0) {
         // Unreadable even for root: a folder where the file's bytes should be
         // is a store of its own rule, so a path through a file is used.

@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QSocketNotifier>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,6 +30,14 @@ static_assert(sizeof kInstanceName - 1 == 13);
 constexpr char kRaiseMessage[] = "raise";
 // "raise", a space and the later start's activation token: one line, bounded.
 constexpr qsizetype kMaxRequestBytes = 512;
+// The first instance's answer: "ok", a space and where it shows its window.
+constexpr char kAnsweredMessage[] = "ok";
+// How long a later start waits for the first to answer, all told.
+constexpr int kAnswerDeadlineMs = 1500;
+// Connections served at a time, and how long one may take to send its line:
+// a flood of idle connections never pins the program's files or its loop.
+constexpr int kMaxConnections = 8;
+constexpr int kRequestDeadlineMs = 1000;
 
 // Tokens are opaque printable text; anything else is not passed on.
 bool IsActivationToken(const QByteArray &token)
@@ -139,39 +149,154 @@ bool SocketAddress(const QString &path, sockaddr_un *address)
     return true;
 }
 
-// Asks the first instance to come forward. It may still be starting (lock
-// taken, socket not yet listening), so give it a moment.
-bool AskFirstToComeForward(const QString &socketPath)
+// Where this process shows its window: the display servers it would use. A
+// second start on another one would hand over to a window the user cannot see.
+QByteArray SessionPlace()
+{
+    QByteArray place;
+    QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+    if (!wayland.isEmpty() && !wayland.startsWith('/'))
+        wayland = qgetenv("XDG_RUNTIME_DIR") + '/' + wayland;
+    if (!wayland.isEmpty()) place += "WAYLAND_DISPLAY=" + wayland;
+    const QByteArray x11 = qgetenv("DISPLAY");
+    if (!x11.isEmpty()) place += QByteArray(place.isEmpty() ? "" : " ") + "DISPLAY=" + x11;
+    // One line of printable text, bounded, whatever the environment holds.
+    for (char &c : place)
+        if (c < ' ' || c > '~') c = '?';
+    return place.left(200);
+}
+
+// The process id the first instance wrote into its lock file; 0 when unknown.
+qint64 LockHolder(const QByteArray &lockPath)
+{
+    const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return 0;
+    char text[24] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return 0;
+    bool ok = false;
+    const qint64 pid = QByteArray(text, n).trimmed().toLongLong(&ok);
+    return ok && pid > 0 ? pid : 0;
+}
+
+enum class Answer { ComesForward, Elsewhere, Silent };
+
+// Asks the first instance to come forward and waits for its answer, all within
+// one deadline: a stopped or hung first instance (its socket's queue full, or
+// never read) must not hold this start, nor may it pass for a success.
+// The first may still be starting (lock taken, socket not yet listening).
+Answer AskFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
 {
     sockaddr_un address;
-    if (!SocketAddress(socketPath, &address)) return false;
+    if (!SocketAddress(socketPath, &address)) return Answer::Silent;
     QByteArray line = kRaiseMessage;
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
     if (IsActivationToken(token)) line += ' ' + token;
     line += '\n';
-    QDeadlineTimer deadline(1500);
-    while (!deadline.hasExpired()) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0) return false;
-        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) {
-            // A few hundred bytes fit the socket's buffer: one write.
-            const ssize_t n = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL);
-            ::close(fd);
-            return n == line.size();
+    QDeadlineTimer deadline(kAnswerDeadlineMs);
+    const auto waitFor = [&deadline](int fd, short events) {
+        pollfd p = {fd, events, 0};
+        for (;;) {
+            const int ms = int(qMax<qint64>(0, deadline.remainingTime()));
+            const int r = ::poll(&p, 1, ms);
+            if (r > 0) return true;
+            if (r == 0 || errno != EINTR) return false;
         }
+    };
+    int fd = -1;
+    while (fd < 0) {
+        if (deadline.hasExpired()) return Answer::Silent;
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (fd < 0) return Answer::Silent;
+        if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0) break;
+        // A full queue (EAGAIN) or no listener yet: try again shortly.
         ::close(fd);
+        fd = -1;
         QThread::msleep(50);
     }
-    return false;
+    // A few hundred bytes fit the socket's buffer: one write.
+    bool sent = ::send(fd, line.constData(), size_t(line.size()), MSG_NOSIGNAL) == line.size();
+    QByteArray reply;
+    bool closedByPeer = false;
+    while (sent && !reply.contains('\n') && reply.size() < kMaxRequestBytes && waitFor(fd, POLLIN)) {
+        char chunk[kMaxRequestBytes];
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        if (n <= 0) {
+            closedByPeer = n == 0;
+            break;
+        }
+        reply.append(chunk, n);
+    }
+    ::close(fd);
+    if (!sent) return Answer::Silent;
+    const qsizetype end = reply.indexOf('\n');
+    if (end >= 0 && (reply.startsWith(QByteArray(kAnsweredMessage) + ' ') || reply.left(end) == kAnsweredMessage)) {
+        const QByteArray place = reply.left(end).mid(qsizetype(sizeof kAnsweredMessage));
+        const QByteArray here = SessionPlace();
+        if (!place.isEmpty() && !here.isEmpty() && place != here) {
+            if (firstPlace) *firstPlace = place;
+            return Answer::Elsewhere;
+        }
+        return Answer::ComesForward;
+    }
+    // An instance of an earlier version reads the request and closes without
+    // a word; only a first instance that read it closes the connection.
+    return closedByPeer && reply.isEmpty() ? Answer::ComesForward : Answer::Silent;
 }
 
-// One connection of a later start: one bounded line, then closed.
+// Accepts later starts' connections, a bounded number at a time.
+class Listener : public QObject {
+public:
+    Listener(int fd, QByteArray path, std::function<void(const QByteArray &)> raise)
+        : QObject(QCoreApplication::instance()), FFd(fd), FPath(std::move(path)), FRaise(std::move(raise)),
+          FPlace(SessionPlace()), FNotifier(fd, QSocketNotifier::Read, this)
+    {
+        connect(&FNotifier, &QSocketNotifier::activated, this, &Listener::Accept);
+        // Out of files (EMFILE): look again later rather than spin on a
+        // connection that cannot be taken.
+        FRetry.setSingleShot(true);
+        FRetry.setInterval(200);
+        connect(&FRetry, &QTimer::timeout, this, [this] { FNotifier.setEnabled(FActive < kMaxConnections); });
+    }
+    ~Listener() override
+    {
+        ::unlink(FPath.constData());
+        ::close(FFd);
+    }
+
+    void Finished()
+    {
+        --FActive;
+        if (!FRetry.isActive()) FNotifier.setEnabled(true);
+    }
+    const QByteArray &Place() const { return FPlace; }
+    const std::function<void(const QByteArray &)> &Raise() const { return FRaise; }
+
+private:
+    void Accept();
+
+    int FFd;
+    QByteArray FPath;
+    std::function<void(const QByteArray &)> FRaise;
+    QByteArray FPlace;
+    QSocketNotifier FNotifier;
+    QTimer FRetry;
+    int FActive = 0;
+};
+
+// One connection of a later start: one bounded line within a deadline,
+// answered, then closed.
 class Request : public QObject {
 public:
-    Request(int fd, std::function<void(const QByteArray &)> raise, QObject *parent)
-        : QObject(parent), FFd(fd), FRaise(std::move(raise)), FNotifier(fd, QSocketNotifier::Read, this)
+    Request(int fd, Listener *listener)
+        : QObject(listener), FFd(fd), FListener(listener), FNotifier(fd, QSocketNotifier::Read, this)
     {
         connect(&FNotifier, &QSocketNotifier::activated, this, &Request::Read);
+        FDeadline.setSingleShot(true);
+        connect(&FDeadline, &QTimer::timeout, this, &Request::Done);
+        FDeadline.start(kRequestDeadlineMs);
     }
     ~Request() override { ::close(FFd); }
 
@@ -192,27 +317,60 @@ private:
         }
         QByteArray line = FLine.left(end);
         if (line.endsWith('\r')) line.chop(1);
-        Done();
-        if (!FRaise) return;
-        if (line == kRaiseMessage)
-            FRaise({});
-        else if (line.startsWith(QByteArray(kRaiseMessage) + ' ')) {
-            const QByteArray token = line.mid(sizeof kRaiseMessage);
-            FRaise(IsActivationToken(token) ? token : QByteArray());
+        QByteArray token;
+        const bool raise = line == kRaiseMessage;
+        const bool raiseWithToken = line.startsWith(QByteArray(kRaiseMessage) + ' ');
+        if (raiseWithToken) {
+            token = line.mid(sizeof kRaiseMessage);
+            if (!IsActivationToken(token)) token.clear();
         }
+        if (raise || raiseWithToken) {
+            // The answer first: the later start waits for it, not for the window.
+            QByteArray answer = kAnsweredMessage;
+            if (!FListener->Place().isEmpty()) answer += ' ' + FListener->Place();
+            answer += '\n';
+            ::send(FFd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        }
+        const std::function<void(const QByteArray &)> raiseWindow = FListener->Raise();
+        Done();
+        if ((raise || raiseWithToken) && raiseWindow) raiseWindow(token);
     }
 
     void Done()
     {
+        if (FDone) return;
+        FDone = true;
         FNotifier.setEnabled(false);
+        FDeadline.stop();
+        FListener->Finished();
         deleteLater();
     }
 
     int FFd;
-    std::function<void(const QByteArray &)> FRaise;
+    Listener *FListener;
     QSocketNotifier FNotifier;
+    QTimer FDeadline;
     QByteArray FLine;
+    bool FDone = false;
 };
+
+void Listener::Accept()
+{
+    while (FActive < kMaxConnections) {
+        const int peer = ::accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0) {
+            if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
+                FNotifier.setEnabled(false);
+                FRetry.start();
+            }
+            return;
+        }
+        ++FActive;
+        new Request(peer, this);
+    }
+    // Full: the rest wait in the socket's queue until a connection ends.
+    FNotifier.setEnabled(false);
+}
 
 }  // namespace
 
@@ -234,15 +392,36 @@ InstanceStart BecomeFirstInstance(QString *message)
         Held().Folder = folder;
         Held().Path = QFile::encodeName(path);
         Held().Fd = fd;
+        // Named in a later start's message when this one stops answering.
+        const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
+        if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
+            // The id is only for that message; the lock holds without it.
+        }
         return InstanceStart::First;
     }
-    const bool held = result == LockResult::Held;
-    if (held && AskFirstToComeForward(InstancePath(folder, ".socket")))
-        return InstanceStart::Other;
-    if (message)
-        *message = held ? QStringLiteral("起動中の VorPass が応答しません。以下のファイルを使っているプログラムを"
-                                         "終了してから、もう一度起動してください。\r\r") + path
-                        : QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + path;
+    if (result == LockResult::Held) {
+        QByteArray place;
+        switch (AskFirstToComeForward(InstancePath(folder, ".socket"), &place)) {
+        case Answer::ComesForward: return InstanceStart::Other;
+        case Answer::Elsewhere:
+            if (message)
+                *message = QStringLiteral("VorPass はほかの画面（%1）で既に起動しています。\r"
+                                          "同じファイルを二つの VorPass で開くと変更が失われるため、"
+                                          "ここでは起動しません。\r"
+                                          "そちらの VorPass を終了してから、ここで起動してください。")
+                               .arg(QString::fromLatin1(place));
+            return InstanceStart::Elsewhere;
+        case Answer::Silent: break;
+        }
+        if (message) {
+            const qint64 pid = LockHolder(QFile::encodeName(path));
+            *message = QStringLiteral("VorPass は既に起動していますが、応答がありません")
+                + (pid > 0 ? QStringLiteral("（プロセス番号 %1）").arg(pid) : QString())
+                + QStringLiteral("。\r応答しない VorPass を終了してから、もう一度起動してください。\r\r") + path;
+        }
+        return InstanceStart::Blocked;
+    }
+    if (message) *message = QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + path;
     return InstanceStart::Blocked;
 }
 
@@ -263,18 +442,7 @@ void ListenForLaterStarts(std::function<void(const QByteArray &)> raise)
     }
     // The folder is this user's alone; the socket too.
     ::chmod(address.sun_path, 0600);
-    auto *notifier = new QSocketNotifier(fd, QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QObject::destroyed, [fd, path = QByteArray(address.sun_path)] {
-        ::unlink(path.constData());
-        ::close(fd);
-    });
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd, notifier, raise] {
-        for (;;) {
-            const int peer = ::accept4(fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-            if (peer < 0) return;
-            new Request(peer, raise, notifier);
-        }
-    });
+    new Listener(fd, QByteArray(address.sun_path), std::move(raise));
 }
 
 }  // namespace Platform
