@@ -118,13 +118,14 @@ private slots:
     {
         QFETCH(bool, settingsSave);
         TWindowFixture f;
-        // The file that cannot be written: a folder of its name.
-        QVERIFY(QDir().mkdir(settingsSave ? f.Sec : f.Ini));
         if (settingsSave) QVERIFY(WriteBytes(f.Ini, Config));
         InstallWriteErrorBox();
+        MainWindow *w = f.Start();
+        // The file that cannot be written: a folder of its name, made once the
+        // files were read (a folder there at start is refused).
+        QVERIFY(QDir().mkdir(settingsSave ? f.Sec : f.Ini));
         Platform::Seams::Enable(false);  // real boxes, answered below
 
-        MainWindow *w = f.Start();
         int boxes = 0;
         bool requested = false, keptWhileOpen = false;
         // One timer asks for the close in the first box, the other answers

@@ -96,6 +96,31 @@ private slots:
         }
     }
 
+    // An editor that saved the configuration with a UTF-8 byte-order mark
+    // hides nothing: the stored password is still asked for, never a new one.
+    void byteOrderMarkHidesNoPassword_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("the stored password") << "Secret1" << true;
+        QTest::newRow("another password") << "anything" << false;
+    }
+    void byteOrderMarkHidesNoPassword()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, opens);
+        TWindowFixture f;
+        StorePassword(f, "Secret1");
+        f.WriteFile(f.Ini, "\xEF\xBB\xBF" + TWindowFixture::ReadFile(f.Ini));
+        f.WriteFile(f.Sec, "\xEF\xBB\xBF[A1]\r\nName=bank\r\n\r\n");
+        MainWindow *w = f.Start();
+        QVERIFY(LoginPrompt(w)->text() != QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Password);
+        Type(w, typed);
+        QCOMPARE(w->accountViewOpen(), opens);
+        if (opens) QCOMPARE(Rows(w, 1).value(0).access, QByteArray("bank"));  // the first row is read too
+    }
+
     void aOneOrTwoByteStoredPasswordCountsAsNone()
     {
         TWindowFixture f;
