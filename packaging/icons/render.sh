@@ -3,6 +3,8 @@
 # commit the PNGs (the build then needs no SVG renderer).
 set -euo pipefail
 cd "$(dirname "$0")"
+# ImageMagick, on a fresh machine.
+../../scripts/deps
 # /usr/bin: ImageMagick itself, not a wrapper earlier on PATH.
 convert=/usr/bin/convert
 for size in 16 22 24 32 48 64 128 256; do

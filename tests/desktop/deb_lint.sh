@@ -26,16 +26,30 @@ awk '/^#/ { reason = 1; next } /^[^[:space:]]/ { if (!reason) { print; bad = 1 }
     <<<"$overrides" || fail "lintian override without a reason on the line above"
 
 dpkg-deb -x "$deb" "$work/root"
-# PIE, stack protector, relro, bindnow. Control-flow protection is not among
-# Debian 12's flags. Fortify is checked in the compile commands when the
-# binary cannot show it: a call whose buffer size the compiler proves safe,
-# or cannot know, links no checking variant of glibc.
-hardening-check --nocfprotection "$work/root/usr/bin/vorpass" >"$work/hardening.log" 2>&1 || true
-cat "$work/hardening.log"
-for feature in 'Position Independent Executable' 'Stack protected' 'Read-only relocations' 'Immediate binding'; do
-    grep -q "^ $feature: yes" "$work/hardening.log" || fail "hardening-check: $feature is not yes"
+# Every ELF file shipped (the starter and its window part, a loaded module):
+# PIE for programs, stack protector, relro, bindnow. Control-flow protection
+# is not among Debian 12's flags. Fortify is checked in the compile commands
+# when the binary cannot show it: a call whose buffer size the compiler
+# proves safe, or cannot know, links no checking variant of glibc.
+elves=()
+while IFS= read -r -d '' f; do
+    [ "$(head -c4 "$f" | od -An -c | tr -d ' ')" = '177ELF' ] && elves+=("$f")
+done < <(find "$work/root" -type f -print0 | sort -z)
+[ ${#elves[@]} -ge 2 ] || fail "expected the program and its window part, found ${#elves[@]} ELF files"
+unfortified=0
+for elf in "${elves[@]}"; do
+    hardening-check --nocfprotection "$elf" >"$work/hardening.log" 2>&1 || true
+    cat "$work/hardening.log"
+    features=('Stack protected' 'Read-only relocations' 'Immediate binding')
+    # A shared object is position independent by nature; the check is for programs.
+    [[ $elf == */bin/* ]] && features+=('Position Independent Executable')
+    for feature in "${features[@]}"; do
+        grep -q "^ $feature: yes" "$work/hardening.log" \
+            || fail "hardening-check ${elf#"$work/root"}: $feature is not yes"
+    done
+    grep -q '^ Fortify Source functions: yes' "$work/hardening.log" || unfortified=1
 done
-if ! grep -q '^ Fortify Source functions: yes' "$work/hardening.log"; then
+if ((unfortified)); then
     if [ -z "$build" ]; then
         fail "hardening-check: no fortified functions (give the build folder to check the compile flags)"
     elif [ ! -f "$build/compile_commands.json" ]; then
@@ -62,6 +76,12 @@ for f in "$doc/copyright" "$doc/changelog.Debian.gz" \
 done
 head -n1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
     || fail "copyright is not in the machine-readable format"
+# The project's licence, as the copyright file and the AppStream metadata say it.
+awk '/^Files: \*$/ { all = 1; next } all && /^License:/ { print; exit }' "$doc/copyright" | grep -qx 'License: GPL-3+' \
+    || fail "copyright does not give GPL-3+ for the program's files"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' \
+    "$work/root/usr/share/metainfo/io.github.vorpass.VorPass.metainfo.xml" \
+    || fail "the AppStream metadata does not say GPL-3.0-or-later"
 # The newest changelog entry is this package's version.
 version=$(dpkg-deb --field "$deb" Version)
 newest=$(zcat "$doc/changelog.Debian.gz" | sed -n '1s/^vorpass (\([^)]*\)).*/\1/p')

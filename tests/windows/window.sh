@@ -158,8 +158,13 @@ xdotool type --delay 80 "$japanese"
 sleep 0.3
 xdotool key alt+s
 want=$(printf '%s' "$japanese" | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
-# Row 3: where the session's end left the selection.
-name_bytes() { "$vpfile" get "$app/vorpass.sec" A3 Name | tr -d '\r\n' | od -An -tx1 | tr -d ' \n'; }
+# Row 3: where the session's end left the selection. Read from a copy: this
+# polls while the program saves, and opening the store itself removes
+# "vorpass.sec.saving-*" files, the program's save in flight among them.
+name_bytes() {
+    cp "$app/vorpass.sec" "$E2E_TMP/peek.sec" 2>/dev/null
+    "$vpfile" get "$E2E_TMP/peek.sec" A3 Name | tr -d '\r\n' | od -An -tx1 | tr -d ' \n'
+}
 name_is_typed() { [ "$(name_bytes)" = "$want" ]; }
 wait_until 10 name_is_typed || { screenshot "$shots/wine_settings_failed.png"; fail "the typed name is stored as $(name_bytes), not $want"; }
 screenshot_window "$vp" "$shots/wine_settings.png"

@@ -7,6 +7,8 @@
 
 #include <io.h>
 
+#include <algorithm>
+
 namespace Platform {
 
 bool SyncToDisk(QFileDevice &file, QString *reason)
@@ -34,23 +36,70 @@ bool SyncToDisk(QFileDevice &file, QString *reason)
     return ok;
 }
 
-bool MoveIntoPlace(const QString &source, const QString &target, QString *reason)
+namespace {
+
+// Virus scanners, indexers and sync clients open files for a moment, and
+// Windows refuses to replace a file open without FILE_SHARE_DELETE. So the
+// replace is tried again for a short, bounded time before the save counts as
+// failed.
+constexpr ULONGLONG kRetryMilliseconds = 2000;
+constexpr DWORD kLongestPause = 200;
+
+// Whether another process has the file open without sharing its deletion:
+// Windows then refuses the rename with "access denied" as well.
+bool HeldOpen(const QString &path)
 {
-    const QString from = Win::NativePath(source), to = Win::NativePath(target);
+    const HANDLE file = CreateFileW(Win::Wide(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}
+
+// ERROR_SUCCESS or the error; *held when the target is open elsewhere.
+DWORD ReplaceOnce(const QString &from, const QString &to, bool *held)
+{
     // One rename on the same volume, through to the disk before it returns.
     if (MoveFileExW(Win::Wide(from), Win::Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    DWORD error = GetLastError();
+        return ERROR_SUCCESS;
+    const DWORD error = GetLastError();
+    *held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+    if (error != ERROR_ACCESS_DENIED || GetFileAttributesW(Win::Wide(to)) == INVALID_FILE_ATTRIBUTES)
+        return error;
+    // Held open, ReplaceFileW fails the same way (and under Wine leaves a
+    // temporary file behind each time).
+    if (HeldOpen(to)) {
+        *held = true;
+        return error;
+    }
     // A read-only or otherwise guarded old file: ReplaceFileW keeps its
     // attributes and access rights and swaps the contents; on failure it
     // leaves the old file in place.
-    if (error == ERROR_ACCESS_DENIED && GetFileAttributesW(Win::Wide(to)) != INVALID_FILE_ATTRIBUTES) {
-        if (ReplaceFileW(Win::Wide(to), Win::Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (ReplaceFileW(Win::Wide(to), Win::Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+        return ERROR_SUCCESS;
+    return GetLastError();
+}
+
+}  // namespace
+
+bool MoveIntoPlace(const QString &source, const QString &target, QString *reason)
+{
+    const QString from = Win::NativePath(source), to = Win::NativePath(target);
+    const ULONGLONG start = GetTickCount64();
+    DWORD pause = 10;
+    for (;;) {
+        bool held = false;
+        const DWORD error = ReplaceOnce(from, to, &held);
+        if (error == ERROR_SUCCESS)
             return true;
-        error = GetLastError();
+        const ULONGLONG spent = GetTickCount64() - start;
+        if (!held || spent >= kRetryMilliseconds) {
+            if (reason) *reason = Win::ErrorText(error);
+            return false;
+        }
+        Sleep(DWORD(std::min<ULONGLONG>(pause, kRetryMilliseconds - spent)));
+        pause = std::min(pause * 2, kLongestPause);
     }
-    if (reason) *reason = Win::ErrorText(error);
-    return false;
 }
 
 }  // namespace Platform
