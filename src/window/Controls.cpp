@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -13,6 +14,32 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "SectionStore.h"
+
+// ---------------------------------------------------------------- keys
+
+bool IsLineWipeKey(const QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::DeleteCompleteLine) || event->matches(QKeySequence::DeleteEndOfLine))
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    return mods == Qt::ControlModifier && (key == Qt::Key_U || key == Qt::Key_K || key == Qt::Key_W);
+}
+
+namespace {
+// Before a key press the window's shortcuts are asked: a wipe key is left to
+// them (on a grid tab Ctrl+U copies the user ID); what reaches the field is dropped.
+bool DropLineWipeKey(QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    if (!IsLineWipeKey(static_cast<QKeyEvent *>(event))) return false;
+    if (event->type() == QEvent::ShortcutOverride)
+        event->ignore();
+    else
+        event->accept();
+    return true;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- CodePageEdit
 
@@ -186,6 +213,18 @@ void CodePageEdit::SetKeepOutOfPrimarySelection(bool on)
     });
 }
 
+bool CodePageEdit::event(QEvent *event)
+{
+    if (DropLineWipeKey(event)) return true;
+    return QLineEdit::event(event);
+}
+
+void CodePageEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (DropLineWipeKey(event)) return;
+    QLineEdit::keyPressEvent(event);
+}
+
 void CodePageEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -214,6 +253,18 @@ int NumberSpin::Value() const
 }
 
 void NumberSpin::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
+
+bool NumberSpin::event(QEvent *event)
+{
+    if (DropLineWipeKey(event)) return true;
+    return QAbstractSpinBox::event(event);
+}
+
+void NumberSpin::keyPressEvent(QKeyEvent *event)
+{
+    if (DropLineWipeKey(event)) return;
+    QAbstractSpinBox::keyPressEvent(event);
+}
 
 void NumberSpin::stepBy(int steps) { SetValue(Value() + steps); }
 
