@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "Dialogs.h"
+#include "FontDialog.h"
 #include "Foreground.h"
 #include "Fonts.h"
 
@@ -46,6 +47,8 @@ private slots:
     void foregroundInertOffscreen();
     void fontDialogOffersFamilyAndSize_data();
     void fontDialogOffersFamilyAndSize();
+    void familiesOffered_data();
+    void familiesOffered();
 };
 
 void TestDialogs::messageBox_data()
@@ -274,10 +277,41 @@ void TestDialogs::fontDialogOffersFamilyAndSize()
     // Only families that show Japanese, when the system has any.
     if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         for (const QString &family : offered.mid(1))
-            QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese), qPrintable(family));
+            QVERIFY2(QFontDatabase::writingSystems(QFontInfo(QFont(family)).family()).contains(QFontDatabase::Japanese),
+                     qPrintable(family));
     QCOMPARE(ok, answer != QLatin1String("cancel"));
     QCOMPARE(font.family(), answer == QLatin1String("other") ? otherFamily : QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(font.pointSize(), answer == QLatin1String("other") ? 20 : 14);
+}
+
+// The designed font stays on offer after another was chosen (a copy of the
+// files on Windows needs its name), the name in use is always there, once,
+// and the installed Japanese families go by their Japanese names.
+void TestDialogs::familiesOffered_data()
+{
+    QTest::addColumn<QString>("inUse");
+    QTest::newRow("the designed font") << QStringLiteral("ＭＳ ゴシック");
+    QTest::newRow("a Latin family") << QStringLiteral("DejaVu Sans");
+    QTest::newRow("a Japanese name") << QStringLiteral("IPA明朝");
+    QTest::newRow("an English name") << QStringLiteral("IPAGothic");
+    QTest::newRow("not installed") << QStringLiteral("ＭＳ 明朝");
+}
+
+void TestDialogs::familiesOffered()
+{
+    QFETCH(QString, inUse);
+    for (const char *family : {"IPAGothic", "IPAMincho"})
+        if (!QFontDatabase::families().contains(QLatin1String(family)))
+            QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
+    const QStringList offered = Platform::FontFamiliesOffered(inUse);
+    QCOMPARE(offered.first(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(offered.count(inUse), 1);
+    for (const QString &japanese : {QStringLiteral("IPAゴシック"), QStringLiteral("IPA明朝"), QStringLiteral("IPA Pゴシック")})
+        QCOMPARE(offered.count(japanese), 1);
+    QVERIFY(!offered.contains(QStringLiteral("IPAMincho")));
+    QCOMPARE(offered.contains(QStringLiteral("IPAGothic")), inUse == QStringLiteral("IPAGothic"));
+    // A Japanese name is a name the font is found by.
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("IPA明朝"))).family(), QStringLiteral("IPAMincho"));
 }
 
 QTEST_MAIN(TestDialogs)
