@@ -15,7 +15,7 @@
 #include "MainWindow.h"
 #include "LineFile.h"
 #include "LoginView.h"
-#include "MainWindow.h"
+#include "RowMenu.h"
 #include "SettingsPage.h"
 #include "Util.h"
 #include "WindowSettings.h"
@@ -46,6 +46,7 @@ void MainWindow::openAccountView()
     mainOpen = true;
     inSettings = false;
     rowsChanged = false;
+    rowMenu->enableRowCommands(true);
 
     loadRows();
     for (AccountGrid *g : grids) g->Invalidate();

@@ -56,18 +56,21 @@ class TstCsv : public QObject {
     MainWindow *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
 
 private slots:
-    void itemsEndTheMenuInTheAccountViewOnly()
+    // 終了 stays the last item; the CSV items come above it between separators.
+    void itemsAboveExitInTheAccountViewOnly()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
         const QList<QAction *> items = Menu(w)->actions();
-        QVERIFY(items.size() >= 3);
-        QVERIFY(items.at(items.size() - 3)->isSeparator());
-        QCOMPARE(items.at(items.size() - 2)->text(), QString::fromUtf8("CSVへ書き出し..."));
-        QCOMPARE(items.at(items.size() - 1)->text(), QString::fromUtf8("CSVから読み込み..."));
-        QCOMPARE(items.at(items.size() - 4), Action(w, "exitAction"));
+        QVERIFY(items.size() >= 6);
+        QCOMPARE(items.at(items.size() - 6), Action(w, "helpAction"));
+        QVERIFY(items.at(items.size() - 5)->isSeparator());
+        QCOMPARE(items.at(items.size() - 4)->text(), QString::fromUtf8("CSVへ書き出し..."));
+        QCOMPARE(items.at(items.size() - 3)->text(), QString::fromUtf8("CSVから読み込み..."));
+        QVERIFY(items.at(items.size() - 2)->isSeparator());
+        QCOMPARE(items.last(), Action(w, "exitAction"));
         emit Menu(w)->aboutToShow();
-        for (QAction *a : items.mid(items.size() - 3)) QVERIFY(a->isVisible());
+        for (QAction *a : items.mid(items.size() - 5)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
         Tabs(w)->setCurrentIndex(3);
@@ -87,6 +90,11 @@ private slots:
         QVERIFY(!Action(w, "exportCsvAction")->isVisible());
         QVERIFY(!Action(w, "importCsvAction")->isVisible());
         QVERIFY(!Action(w, "transferSeparator")->isVisible());
+        // Help and 終了 follow each other as in the designed menu.
+        QStringList shown;
+        for (QAction *a : Menu(w)->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("helpAction"), QStringLiteral("exitAction")}));
         Seams::PushBoxAnswer(IDYES);
         Action(w, "exportCsvAction")->trigger();
         Action(w, "importCsvAction")->trigger();
