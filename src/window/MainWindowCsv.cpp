@@ -1,6 +1,7 @@
 // MainWindow: moving the accounts out to a CSV file and in from one. The rules
 // live in the core (CsvAccounts); here are the dialogs and the grids.
 #include <QDir>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
@@ -31,8 +32,9 @@ void MainWindow::exportCsv()
               "誰でも読める場所に置かず、使い終わったら削除してください。\r\r書き出しますか？"),
             Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer != Platform::IDYES) return;
-    QString path = QDir::home().filePath(QStringLiteral("vorpass.csv"));
+    QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
     if (!Platform::PickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
+    csvFolder = QFileInfo(path).absolutePath();
 
     const TAccountTabs tabs = accountTabs();
     const TCsvExport out = ExportAccountsCsv(tabs, ProgramCodec());
@@ -48,9 +50,10 @@ void MainWindow::exportCsv()
 void MainWindow::importCsv()
 {
     if (!mainOpen || inSettings || !accountStore) return;
-    QString path = QDir::homePath();
+    QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
     if (!Platform::PickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
+    csvFolder = QFileInfo(path).absolutePath();
 
     QByteArray bytes;
     QString error;

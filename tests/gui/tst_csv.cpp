@@ -115,6 +115,35 @@ private slots:
         QVERIFY(Seams::TakeFileTitles().isEmpty());  // no save dialog after No
     }
 
+    // Both file pickers open in the home folder first, then in the folder
+    // of the CSV file picked last, by either of them.
+    void pickersOpenWhereTheLastFileWas()
+    {
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        const QString first = f.Dir.filePath(QStringLiteral("out/mine.csv"));
+        const QString second = f.Dir.filePath(QStringLiteral("in/theirs.csv"));
+        QVERIFY(QDir().mkpath(QFileInfo(first).path()));
+        QVERIFY(QDir().mkpath(QFileInfo(second).path()));
+
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(true, first);
+        Action(w, "exportCsvAction")->trigger();
+        Seams::PushFileAnswer(false);
+        Action(w, "importCsvAction")->trigger();
+        Seams::PushFileAnswer(true, second);  // not there: a read error, but the folder was chosen
+        Action(w, "importCsvAction")->trigger();
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(false);
+        Action(w, "exportCsvAction")->trigger();
+        QCOMPARE(Seams::TakeFileTitles(),
+                 (QStringList{U("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv")),
+                              U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
+                              U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
+                              U("CSVへ書き出し|") + QFileInfo(second).absolutePath() + QStringLiteral("/vorpass.csv")}));
+        Seams::TakeShownBoxes();
+    }
+
     void roundTripOfAllThreeTabs()
     {
         TWindowFixture from;
