@@ -39,6 +39,8 @@ private slots:
     void messageBox_data();
     void messageBox();
     void crBecomesLineBreak();
+    void linesStayWholeWhereThereIsRoom_data();
+    void linesStayWholeWhereThereIsRoom();
     void seamDefaults_data();
     void seamDefaults();
     void seamQueues();
@@ -132,6 +134,44 @@ void TestDialogs::crBecomesLineBreak()
     Platform::MessageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
                          Platform::MB_OK);
     QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
+}
+
+// A line a little wider than Qt's usual box is shown whole (a wrap would
+// break inside a Japanese word); one wider than the screen allows still wraps.
+void TestDialogs::linesStayWholeWhereThereIsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << QStringLiteral("この行を削除しますか？") << true;
+    QTest::newRow("the export warning")
+        << QStringLiteral("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
+                          "誰でも読める場所に置かず、使い終わったら削除してください。\r\r書き出しますか？")
+        << true;
+    QTest::newRow("longer than any screen") << QString(400, QChar(u'字')) << false;
+}
+
+void TestDialogs::linesStayWholeWhereThereIsRoom()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    int labelWidth = 0, widest = 0, boxWidth = 0;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QTRY_VERIFY(box->isVisible());
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            labelWidth = label->contentsRect().width();
+            for (const QString &line : box->text().split(u'\n'))
+                widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        boxWidth = box->frameGeometry().width();
+        box->accept();
+    });
+    Platform::MessageBox(nullptr, text, QStringLiteral("t"), Platform::MB_OK);
+    QVERIFY(labelWidth > 0);
+    QCOMPARE(widest <= labelWidth, whole);
+    QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 void TestDialogs::seamDefaults_data()
