@@ -3,7 +3,8 @@
 # field (Ctrl+U, Ctrl+K, Ctrl+W) leave every field and the clipboard alone,
 # so 保存 writes the row as it was; and shots of the page at the designed
 # font, at IPA Mincho 20 and at the largest size the font dialog offers, for
-# a person to look at.
+# a person to look at. On a first start the three grids' default column
+# widths agree (their headers are in one font), and the delete question is shot.
 #   settings.sh VORPASS VPFILE SHOTDIR
 source "$(dirname "$0")/lib.sh"
 prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
@@ -64,4 +65,25 @@ for font in "IPAMincho 20" "IPAMincho 72"; do
     screenshot_window "$vp" "$shots/settings-$1-$2.png"
     close_app
 done
+# A first start without stored widths, closed at once: the same widths for
+# all three grids.
+printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
+start_app "$app"
+sleep 0.5
+# The delete question names the row in its text (the caption may be cut).
+xdotool key shift+F10
+sleep 0.4
+key Down Down Down Down Return
+box=$(wait_for_window 'No1' 5) || fail "no delete question"
+sleep 0.3
+screenshot "$shots/delete-question.png"
+key Escape
+close_app
+main=$("$vpfile" get "$app/vorpass.ini" Config Main)
+IFS=, read -r -a n <<<"$main"
+[ "${#n[@]}" = 17 ] || fail "Main is '$main'"
+for c in 4 5 6 7; do
+    [ "${n[c]}" = "${n[c + 4]}" ] && [ "${n[c]}" = "${n[c + 8]}" ] || fail "the grids' default widths differ: $main"
+done
+echo "ok: the three grids' default widths agree ($main)"
 echo "PASS: shots in $shots"
