@@ -17,6 +17,10 @@
 
 // ---------------------------------------------------------------- keys
 
+namespace {
+// The Unix line-edit keys that wipe text (Ctrl+U the whole line, Ctrl+K to
+// its end, Ctrl+W the word before): a Windows edit has none of them, and a
+// field emptied by a slip would be saved empty.
 bool IsLineWipeKey(const QKeyEvent *event)
 {
     if (event->matches(QKeySequence::DeleteCompleteLine) || event->matches(QKeySequence::DeleteEndOfLine))
@@ -26,7 +30,6 @@ bool IsLineWipeKey(const QKeyEvent *event)
     return mods == Qt::ControlModifier && (key == Qt::Key_U || key == Qt::Key_K || key == Qt::Key_W);
 }
 
-namespace {
 // Before a key press the window's shortcuts are asked: a wipe key is left to
 // them (on a grid tab Ctrl+U copies the user ID); what reaches the field is dropped.
 bool DropLineWipeKey(QEvent *event)
@@ -219,12 +222,6 @@ bool CodePageEdit::event(QEvent *event)
     return QLineEdit::event(event);
 }
 
-void CodePageEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (DropLineWipeKey(event)) return;
-    QLineEdit::keyPressEvent(event);
-}
-
 void CodePageEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -258,12 +255,6 @@ bool NumberSpin::event(QEvent *event)
 {
     if (DropLineWipeKey(event)) return true;
     return QAbstractSpinBox::event(event);
-}
-
-void NumberSpin::keyPressEvent(QKeyEvent *event)
-{
-    if (DropLineWipeKey(event)) return;
-    QAbstractSpinBox::keyPressEvent(event);
 }
 
 void NumberSpin::stepBy(int steps) { SetValue(Value() + steps); }

@@ -6,11 +6,6 @@
 #include <functional>
 
 
-// The Unix line-edit keys that wipe text (Ctrl+U the whole line, Ctrl+K to
-// its end, Ctrl+W the word before): a Windows edit has none of them, and a
-// field emptied by a slip would be saved empty. They do nothing in our fields.
-bool IsLineWipeKey(const QKeyEvent *event);
-
 // One-line edit whose text is code page 932 bytes. A character the code page
 // cannot hold, or a control character, is refused where it is typed or pasted.
 class CodePageEdit : public QLineEdit {
@@ -38,9 +33,9 @@ signals:
     void Refused(const QString &message);
 
 protected:
+    // The Unix line-edit keys that wipe text do nothing here.
     bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class CodePageValidator;
@@ -64,8 +59,7 @@ public:
     using QAbstractSpinBox::lineEdit;
 
 protected:
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    bool event(QEvent *event) override;  // as in CodePageEdit
     StepEnabled stepEnabled() const override;
     void wheelEvent(QWheelEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;
