@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScreen>
 #include <QPushButton>
 #include <QQueue>
 
@@ -56,6 +58,25 @@ QString WithLineBreaks(QString text)
     return text;
 }
 
+// Japanese text may wrap between any two characters, so a line a little
+// wider than Qt's usual box breaks inside a word (書か|れます). Where the
+// screen has the room the box widens to hold every line whole; only a line
+// longer than that still wraps.
+void KeepLinesWhole(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const QScreen *screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    if (!label || !screen) return;
+    // Qt's own widest box on this screen, less the icon and the margins.
+    const int screenWidth = screen->availableGeometry().width();
+    const int hardLimit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    const int room = hardLimit - 120;
+    int widest = 0;
+    for (const QString &line : box.text().split(u'\n'))
+        widest = qMax(widest, label->fontMetrics().horizontalAdvance(line) + 2);
+    if (widest <= room) label->setMinimumWidth(widest);
+}
+
 int Open = 0;
 
 // Counts a box or dialog as open while its caller waits in it.
@@ -82,6 +103,7 @@ int MessageBox(QWidget *parent, const QString &text, const QString &caption, uns
 
     QMessageBox box(IconOf(flags), caption, WithLineBreaks(text), QMessageBox::NoButton, OwnerOr(parent));
     box.setTextFormat(Qt::PlainText);
+    KeepLinesWhole(box);
     QPushButton *first = nullptr;
     QPushButton *second = nullptr;
     if (IsQuestion(flags)) {

@@ -1,6 +1,7 @@
 // The window font is kept as a family name and a point size only, so the
 // dialog offers just those: no style and no effects that would be dropped.
 #include "FontDialog.h"
+#include "Fonts.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -18,18 +19,6 @@
 namespace Platform {
 namespace {
 
-QStringList OfferedFamilies()
-{
-    // Families that can show Japanese; every family where none can.
-    QStringList families;
-    for (QFontDatabase::WritingSystem ws : {QFontDatabase::Japanese, QFontDatabase::Any}) {
-        for (const QString &f : QFontDatabase::families(ws))
-            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) families << f;
-        if (!families.isEmpty()) break;
-    }
-    return families;
-}
-
 QListWidgetItem *SelectText(QListWidget *list, const QString &text)
 {
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchFixedString);
@@ -41,6 +30,23 @@ QListWidgetItem *SelectText(QListWidget *list, const QString &text)
 
 }  // namespace
 
+QStringList FontFamiliesOffered(const QString &inUse)
+{
+    QStringList offered{QStringLiteral("ＭＳ ゴシック")};
+    auto add = [&](const QString &family) {
+        if (!family.isEmpty() && !offered.contains(family, Qt::CaseInsensitive)) offered << family;
+    };
+    add(inUse);
+    // Families that can show Japanese; every family where none can.
+    for (QFontDatabase::WritingSystem ws : {QFontDatabase::Japanese, QFontDatabase::Any}) {
+        const int before = int(offered.size());
+        for (const QString &f : QFontDatabase::families(ws))
+            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(JapaneseFamilyName(f));
+        if (offered.size() > before) break;
+    }
+    return offered;
+}
+
 bool ChooseFamilyAndSize(QWidget *parent, QFont &font)
 {
     QDialog dialog(parent);
@@ -51,11 +57,7 @@ bool ChooseFamilyAndSize(QWidget *parent, QFont &font)
     familyEdit->setReadOnly(true);
     auto *families = new QListWidget;
     families->setObjectName(QStringLiteral("fontFamilies"));
-    QStringList offered = OfferedFamilies();
-    // The font in use comes first when it is a name the system maps onto
-    // another family (the Windows gothic names).
-    if (!offered.contains(font.family(), Qt::CaseInsensitive)) offered.prepend(font.family());
-    families->addItems(offered);
+    families->addItems(FontFamiliesOffered(font.family()));
 
     auto *sizeEdit = new QLineEdit;
     sizeEdit->setObjectName(QStringLiteral("fontSize"));

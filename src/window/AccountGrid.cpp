@@ -112,6 +112,16 @@ AccountGrid::AccountGrid(int tab, const QList<AccountEntry> *rows, QWidget *pare
     for (QWidget *part : {viewport(), horizontalHeader()->viewport(), static_cast<QWidget *>(verticalScrollBar()),
                           static_cast<QWidget *>(horizontalScrollBar())})
         part->installEventFilter(this);
+    horizontalHeader()->setFont(font());
+}
+
+void AccountGrid::changeEvent(QEvent *event)
+{
+    // The header is in the grid's font, always: a style or platform theme may
+    // give header views a small font of their own, which would not follow the
+    // window's (and the default column widths are measured in it).
+    if (event->type() == QEvent::FontChange) horizontalHeader()->setFont(font());
+    QTableView::changeEvent(event);
 }
 
 bool AccountGrid::eventFilter(QObject *watched, QEvent *event)

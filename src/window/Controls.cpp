@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QKeyEvent>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -15,6 +16,35 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "SectionStore.h"
+
+// ---------------------------------------------------------------- keys
+
+namespace {
+// The Unix line-edit keys that wipe text (Ctrl+U the whole line, Ctrl+K to
+// its end, Ctrl+W the word before): a Windows edit has none of them, and a
+// field emptied by a slip would be saved empty.
+bool IsLineWipeKey(const QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::DeleteCompleteLine) || event->matches(QKeySequence::DeleteEndOfLine))
+        return true;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    return mods == Qt::ControlModifier && (key == Qt::Key_U || key == Qt::Key_K || key == Qt::Key_W);
+}
+
+// Before a key press the window's shortcuts are asked: a wipe key is left to
+// them (on a grid tab Ctrl+U copies the user ID); what reaches the field is dropped.
+bool DropLineWipeKey(QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    if (!IsLineWipeKey(static_cast<QKeyEvent *>(event))) return false;
+    if (event->type() == QEvent::ShortcutOverride)
+        event->ignore();
+    else
+        event->accept();
+    return true;
+}
+}  // namespace
 
 // ---------------------------------------------------------------- CodePageEdit
 
@@ -188,6 +218,12 @@ void CodePageEdit::SetKeepOutOfPrimarySelection(bool on)
     });
 }
 
+bool CodePageEdit::event(QEvent *event)
+{
+    if (DropLineWipeKey(event)) return true;
+    return QLineEdit::event(event);
+}
+
 void CodePageEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
@@ -253,6 +289,12 @@ int NumberSpin::Value() const
 }
 
 void NumberSpin::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
+
+bool NumberSpin::event(QEvent *event)
+{
+    if (DropLineWipeKey(event)) return true;
+    return QAbstractSpinBox::event(event);
+}
 
 void NumberSpin::stepBy(int steps) { SetValue(Value() + steps); }
 

@@ -37,6 +37,8 @@ signals:
     void SecretCopied(const QString &text);
 
 protected:
+    // The Unix line-edit keys that wipe text do nothing here.
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
@@ -66,6 +68,7 @@ public:
     using QAbstractSpinBox::lineEdit;
 
 protected:
+    bool event(QEvent *event) override;  // as in CodePageEdit
     StepEnabled stepEnabled() const override;
     void wheelEvent(QWheelEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;

@@ -167,5 +167,6 @@ private:
     bool keyPreview = false;
     bool displayGone = false;
     QRect pendingOuter;  // outer bounds to apply once the frame is known
+    QString csvFolder;   // where the last CSV file was picked: the pickers open there again
     bool fullMinimum = false;  // the user has resized the account view
 };

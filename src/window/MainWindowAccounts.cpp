@@ -79,7 +79,8 @@ void MainWindow::deleteRow()
     const AccountEntry *e = book.entry(tab, r);
     if (!e) return;
     const QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(e->access));
-    int answer = Platform::MessageBox(this, U("この行を削除しますか？"), caption,
+    // The window manager may cut a long caption: the text names the row too.
+    int answer = Platform::MessageBox(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
     rowsChangedBy(book.deleteRow(tab, r));

@@ -17,7 +17,7 @@
 #include "MainWindow.h"
 #include "LineFile.h"
 #include "LoginView.h"
-#include "MainWindow.h"
+#include "RowMenu.h"
 #include "SettingsPage.h"
 #include "Util.h"
 #include "WindowSettings.h"
@@ -48,6 +48,7 @@ void MainWindow::openAccountView()
     mainOpen = true;
     inSettings = false;
     rowsChanged = false;
+    rowMenu->enableRowCommands(true);
 
     loadRows();
     for (AccountGrid *g : grids) g->Invalidate();

@@ -34,8 +34,9 @@ void MainWindow::exportCsv()
               "数式として扱われることがあります。\r\r書き出しますか？"),
             Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer != Platform::IDYES) return;
-    QString path = QDir::home().filePath(QStringLiteral("vorpass.csv"));
+    QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
     if (!Platform::PickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
+    csvFolder = QFileInfo(path).absolutePath();
     if (!confirmReplace(path)) return;
 
     const TAccountTabs tabs = accountTabs();
@@ -65,9 +66,10 @@ bool MainWindow::confirmReplace(const QString &path)
 void MainWindow::importCsv()
 {
     if (!mainOpen || inSettings || !accountStore) return;
-    QString path = QDir::homePath();
+    QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
     if (!Platform::PickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
+    csvFolder = QFileInfo(path).absolutePath();
 
     QByteArray bytes;
     QString error;

@@ -15,22 +15,25 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
         connect(a, &QAction::triggered, this, signal);
         return a;
     };
-    item("copyUserIdAction", "ユーザーIDのコピー(&U)", QKeySequence(Qt::CTRL | Qt::Key_U), &RowMenu::copyUserId);
-    item("copyPasswordAction", "パスワードのコピー(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), &RowMenu::copyPassword);
-    item("openUrlAction", "ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), &RowMenu::openUrl);
+    rowCommands = {
+        item("copyUserIdAction", "ユーザーIDのコピー(&U)", QKeySequence(Qt::CTRL | Qt::Key_U), &RowMenu::copyUserId),
+        item("copyPasswordAction", "パスワードのコピー(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), &RowMenu::copyPassword),
+        item("openUrlAction", "ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), &RowMenu::openUrl)};
     addSeparator();
-    item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow);
-    item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow);
-    item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp);
-    item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown);
+    rowCommands += {item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow),
+                    item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
+                    item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
+                    item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
     addSeparator();
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
-    item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
+    // The CSV commands between their separators, above 終了, which stays last.
     QAction *transferSeparator = addSeparator();
     transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
     transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
-                     item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv)};
+                     item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
+    item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
+    enableRowCommands(false);
     setActive(true);
 }
 
@@ -43,6 +46,11 @@ void RowMenu::setActive(bool on)
         else
             host->removeAction(a);
     }
+}
+
+void RowMenu::enableRowCommands(bool on)
+{
+    for (QAction *a : rowCommands) a->setEnabled(on);
 }
 
 void RowMenu::showTransfer(bool on)

@@ -15,6 +15,9 @@ public:
     bool isActive() const { return active; }
     // The CSV commands show only in the account view.
     void showTransfer(bool on);
+    // The commands on a row (copy, open, delete, insert, move) are off until
+    // there are rows: in the login view they would do nothing.
+    void enableRowCommands(bool on);
 
 signals:
     void copyUserId();
@@ -34,4 +37,5 @@ private:
     QWidget *host;
     bool active = false;
     QList<QAction *> transferItems;
+    QList<QAction *> rowCommands;
 };

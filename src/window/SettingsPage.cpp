@@ -1,6 +1,7 @@
 #include "SettingsPage.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -10,33 +11,95 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "Shell.h"
+#include "WindowSettings.h"
 
 namespace {
-QLabel *MakeLabel(const char *caption, QWidget *parent, int x, int y, int w, int h)
+QLabel *MakeLabel(const char *caption, QWidget *parent)
 {
-    auto *l = new QLabel(U(caption), parent);
-    l->setGeometry(x, y, w, h);
-    return l;
+    return new QLabel(U(caption), parent);
 }
 
-CodePageEdit *MakeEdit(const QString &name, QWidget *parent, int x, int y, int w, int h, bool imeOff)
+CodePageEdit *MakeEdit(const QString &name, QWidget *parent, bool imeOff)
 {
     auto *e = new CodePageEdit(parent);
     e->setObjectName(name);
-    e->setGeometry(x, y, w, h);
     // Input method closed on entry for IDs, passwords and addresses.
     if (imeOff) e->setInputMethodHints(Qt::ImhPreferLatin | Qt::ImhNoPredictiveText);
     return e;
 }
 
-NumberSpin *MakeSpin(const QString &name, QWidget *parent, int x, int y, int w, int h)
+NumberSpin *MakeSpin(const QString &name, QWidget *parent)
 {
     auto *s = new NumberSpin(parent);
     s->setObjectName(name);
-    s->setGeometry(x, y, w, h);
     return s;
 }
+
+// The room a control's text needs in a font, (0, 0) where it shows none of its own.
+QSize TextRoom(const QWidget *w, const QFontMetrics &fm)
+{
+    const int line = fm.height();
+    if (auto *label = qobject_cast<const QLabel *>(w))
+        return {fm.horizontalAdvance(label->text()) + 2 * label->margin(), line};
+    if (auto *check = qobject_cast<const QCheckBox *>(w)) {
+        const int box = check->sizeHint().width() - check->fontMetrics().horizontalAdvance(check->text());
+        return {box + fm.horizontalAdvance(check->text()), line};
+    }
+    if (auto *button = qobject_cast<const QPushButton *>(w)) {
+        QString caption = button->text();
+        caption.remove(u'&');
+        return {fm.horizontalAdvance(caption) + line / 2, line + 4};
+    }
+    if (auto *group = qobject_cast<const QGroupBox *>(w)) return {fm.horizontalAdvance(group->title()) + 2 * line, line};
+    if (qobject_cast<const NumberSpin *>(w)) return {fm.horizontalAdvance(QStringLiteral("00")) + line, line + 6};
+    if (qobject_cast<const QLineEdit *>(w)) return {0, line + 6};
+    return {};
+}
+
+// The window's font as designed (the default of the configuration).
+QFont DesignedFont()
+{
+    QFont f(Platform::FromAnsi(WindowSettings::defaultFontName()));
+    f.setPointSize(WindowSettings().fontSize);
+    return f;
+}
 }  // namespace
+
+void SettingsPage::placeAt(QWidget *w, const QRect &designed)
+{
+    placed.push_back({w, designed});
+    w->setGeometry(designed);
+}
+
+void SettingsPage::changeEvent(QEvent *event)
+{
+    QScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) fitToFont();
+}
+
+void SettingsPage::fitToFont()
+{
+    // The designed places hold the designed font (even where its metrics here
+    // ask a little more than on Windows); a control whose text needs more room
+    // than there enlarges the whole page alike. The group's title is measured
+    // against the band above its first row.
+    const QFontMetrics designed(DesignedFont());
+    double s = 1.0;
+    for (const Placed &p : placed) {
+        const QSize need = TextRoom(p.widget, p.widget->fontMetrics());
+        QSize room = p.designed.size().expandedTo(TextRoom(p.widget, designed));
+        if (p.widget == commonGroup) room.setHeight(qMax(22, designed.height()));
+        if (need.width() > 0) s = qMax(s, double(need.width()) / room.width());
+        if (need.height() > 0) s = qMax(s, double(need.height()) / room.height());
+    }
+    pageScale = s;
+    auto scaled = [s](int v) { return qRound(v * s); };
+    for (const Placed &p : placed) {
+        const QRect &r = p.designed;
+        p.widget->setGeometry(scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height()));
+    }
+    content->setFixedSize(scaled(657), scaled(406));
+}
 
 SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 {
@@ -45,18 +108,20 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     // default window is), so no setting is ever out of reach.
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(false);
-    QWidget *p = new QWidget;
+    // The scroll area is no stop of its own on the way through the fields.
+    setFocusPolicy(Qt::NoFocus);
+    QWidget *p = content = new QWidget;
     p->setFixedSize(657, 406);
     setWidget(p);
 
-    QLabel *accessLabel = MakeLabel("アクセス先:", p, 6, 16, 110, 19);
-    accessEdit = MakeEdit(QStringLiteral("accessEdit"), p, 136, 14, 517, 27, false);
-    QLabel *userIdLabel = MakeLabel("User ID:", p, 38, 56, 80, 19);
-    userIdEdit = MakeEdit(QStringLiteral("userIdEdit"), p, 136, 54, 337, 27, true);
+    QLabel *accessLabel = place(MakeLabel("アクセス先:", p), 6, 16, 110, 19);
+    accessEdit = place(MakeEdit(QStringLiteral("accessEdit"), p, false), 136, 14, 517, 27);
+    QLabel *userIdLabel = place(MakeLabel("User ID:", p), 38, 56, 80, 19);
+    userIdEdit = place(MakeEdit(QStringLiteral("userIdEdit"), p, true), 136, 54, 337, 27);
     maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
     maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
-    maskPasswordCheck->setGeometry(8, 98, 145, 20);
-    passwordEdit = MakeEdit(QStringLiteral("passwordEdit"), p, 136, 94, 289, 27, true);
+    place(maskPasswordCheck, 8, 98, 145, 20);
+    passwordEdit = place(MakeEdit(QStringLiteral("passwordEdit"), p, true), 136, 94, 289, 27);
     passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
     passwordEdit->SetKeepOutOfPrimarySelection(true);
     passwordEdit->SetCopiesAsSecret(true);
@@ -66,12 +131,12 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
         if (Platform::ToAnsi(text, &bytes)) emit passwordCopied(bytes);
     });
     passwordEdit->SetMaxBytes(28);
-    QLabel *urlLabel = MakeLabel("ＵＲＬ:", p, 46, 136, 70, 19);
-    urlEdit = MakeEdit(QStringLiteral("urlEdit"), p, 136, 134, 517, 27, true);
+    QLabel *urlLabel = place(MakeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
+    urlEdit = place(MakeEdit(QStringLiteral("urlEdit"), p, true), 136, 134, 517, 27);
     entryEdits = {accessEdit, userIdEdit, passwordEdit, urlEdit};
     saveButton = new QPushButton(U("保存(&S)"), p);
     saveButton->setObjectName(QStringLiteral("saveButton"));
-    saveButton->setGeometry(516, 64, 131, 41);
+    place(saveButton, 516, 64, 131, 41);
     saveButton->setFocusPolicy(Qt::NoFocus);
     for (auto [label, edit] : {std::pair{accessLabel, accessEdit}, {userIdLabel, userIdEdit}, {urlLabel, urlEdit}}) {
         label->setBuddy(edit);
@@ -81,54 +146,56 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
     commonGroup = new QGroupBox(U("共通設定"), p);
     commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
-    commonGroup->setGeometry(4, 168, 653, 235);
+    place(commonGroup, 4, 168, 653, 235);
     QWidget *g = commonGroup;
-    QLabel *rowCountLabel = MakeLabel("登録可能数", g, 18, 32, 100, 19);
+    QLabel *rowCountLabel = place(MakeLabel("登録可能数", g), 18, 32, 100, 19);
     for (int t = 0; t < 3; ++t) {
-        rowCountSpins[t] = MakeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g, 144 + 64 * t, 28, 49, 29);
+        rowCountSpins[t] = place(MakeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
         rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
     }
     rowCountLabel->setBuddy(rowCountSpins[0]);
-    fontButton = new QPushButton(U("フォント設定"), g);
+    // Their access keys in the caption, as Japanese programs show them.
+    fontButton = new QPushButton(U("フォント設定(&F)"), g);
     fontButton->setObjectName(QStringLiteral("fontButton"));
-    fontButton->setGeometry(472, 22, 161, 38);
+    place(fontButton, 472, 22, 161, 38);
     fontButton->setFocusPolicy(Qt::NoFocus);
     // The two buttons take no focus, as designed: a shortcut is their keyboard way in.
     fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
-    generateButton = new QPushButton(QStringLiteral("PW生成"), g);
+    generateButton = new QPushButton(U("PW生成(&G)"), g);
     generateButton->setObjectName(QStringLiteral("generateButton"));
-    generateButton->setGeometry(22, 74, 105, 27);
+    place(generateButton, 22, 74, 105, 27);
     generateButton->setFocusPolicy(Qt::NoFocus);
     generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
     SetButtonHint(generateButton, U("パスワードを生成してコピーします"));
-    generatedEdit = MakeEdit(QStringLiteral("generatedPasswordEdit"), g, 144, 74, 241, 27, false);
+    generatedEdit = place(MakeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
     generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     generatedEdit->setAccessibleName(U("生成されたパスワード"));
-    QLabel *lengthLabel = MakeLabel("←PW桁数", g, 416, 77, 80, 19);
-    passwordLengthSpin = MakeSpin(QStringLiteral("passwordLengthSpin"), g, 514, 73, 49, 29);
+    // Up to its spin edit, wider than designed: the arrow is wider in the fonts here.
+    QLabel *lengthLabel = place(MakeLabel("←PW桁数", g), 416, 77, 96, 19);
+    passwordLengthSpin = place(MakeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
     lengthLabel->setBuddy(passwordLengthSpin);
-    QLabel *heightLabel = MakeLabel("セルの高さ", g, 18, 116, 100, 19);
-    cellHeightSpin = MakeSpin(QStringLiteral("cellHeightSpin"), g, 144, 112, 49, 29);
+    QLabel *heightLabel = place(MakeLabel("セルの高さ", g), 18, 116, 100, 19);
+    cellHeightSpin = place(MakeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
     heightLabel->setBuddy(cellHeightSpin);
-    QLabel *clipSecondsLabel = MakeLabel("クリップボード消去（秒）", g, 18, 200, 250, 19);
+    QLabel *clipSecondsLabel = place(MakeLabel("クリップボード消去（秒）", g), 18, 200, 250, 19);
     clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
-    clipSecondsSpin = MakeSpin(QStringLiteral("clipSecondsSpin"), g, 272, 196, 49, 29);
+    clipSecondsSpin = place(MakeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
     clipSecondsLabel->setBuddy(clipSecondsSpin);
     backupCheck = new QCheckBox(U("終了時バックアップ"), g);
     backupCheck->setObjectName(QStringLiteral("backupCheck"));
-    backupCheck->setGeometry(376, 118, 265, 20);
-    QLabel *tabNameLabel = MakeLabel("タブの名称", g, 18, 158, 100, 19);
+    place(backupCheck, 376, 118, 265, 20);
+    QLabel *tabNameLabel = place(MakeLabel("タブの名称", g), 18, 158, 100, 19);
     for (int t = 0; t < 3; ++t) {
-        tabNameEdits[t] = MakeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, 144 + 168 * t, 154, 152, 27, false);
+        tabNameEdits[t] = place(MakeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
         tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
     }
     tabNameLabel->setBuddy(tabNameEdits[0]);
 
-    // Tab order: the four fields, then the group's controls.
-    QWidget *order[] = {accessEdit,         userIdEdit,       maskPasswordCheck, passwordEdit,    urlEdit,
-                        rowCountSpins[0],   rowCountSpins[1], rowCountSpins[2],  generatedEdit,   passwordLengthSpin,
-                        cellHeightSpin,     clipSecondsSpin,  backupCheck,       tabNameEdits[0], tabNameEdits[1],
-                        tabNameEdits[2]};
+    // Tab order: top to bottom as the page shows them, left to right in a row.
+    QWidget *order[] = {accessEdit,       userIdEdit,       maskPasswordCheck, passwordEdit,       urlEdit,
+                        rowCountSpins[0], rowCountSpins[1], rowCountSpins[2],  generatedEdit,      passwordLengthSpin,
+                        cellHeightSpin,   backupCheck,      tabNameEdits[0],   tabNameEdits[1],    tabNameEdits[2],
+                        clipSecondsSpin};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);

@@ -5,6 +5,7 @@
 // window reads and writes the configuration and the account rows.
 #include <QScrollArea>
 #include <array>
+#include <vector>
 
 #include "AccountBook.h"
 
@@ -58,6 +59,9 @@ public:
     // One character of a generated password.
     static char randomPasswordChar();
 
+    // How much the page is enlarged so that the font fits (1 at the designed font).
+    double scale() const { return pageScale; }
+
 signals:
     void saveRequested();
     void fontRequested();
@@ -66,9 +70,29 @@ signals:
     // Text of the password field copied or cut by the user (code page 932).
     void passwordCopied(const QByteArray &text);
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     void generatePassword();
     void chooseBackupFolder();
+    // Places every control at its designed place, all enlarged alike when
+    // the font would not fit there.
+    void fitToFont();
+    template <class T> T *place(T *w, int x, int y, int width, int height)
+    {
+        placeAt(w, QRect(x, y, width, height));
+        return w;
+    }
+    void placeAt(QWidget *w, const QRect &designed);
+
+    struct Placed {
+        QWidget *widget;
+        QRect designed;  // at 96 dots per inch and the designed font
+    };
+    std::vector<Placed> placed;
+    QWidget *content = nullptr;
+    double pageScale = 1.0;
 
     std::array<CodePageEdit *, 4> entryEdits;  // access, user ID, password, URL
     CodePageEdit *accessEdit, *userIdEdit, *passwordEdit, *urlEdit;

@@ -54,9 +54,9 @@ xdotool key alt+g
 generated() { xclip -o -selection clipboard 2>/dev/null | grep -qxE '[A-Za-z0-9]{8}'; }
 wait_until 5 generated || fail "Alt+G generated no password"
 
-# Access field -> user ID -> mask box -> password -> URL -> 3 row counts ->
-# generated password -> length -> cell height -> clipboard delay -> backup box.
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+# Top to bottom: access field -> user ID -> mask box -> password -> URL ->
+# 3 row counts -> generated password -> length -> cell height -> backup box.
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
 xdotool key space
 picker=$(wait_for_window 'バックアップ・フォルダ' 10) || fail "the folder picker did not open"
 sleep 0.5

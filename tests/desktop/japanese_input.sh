@@ -53,9 +53,9 @@ xdotool type --delay "$delay" "$uid"
 xdotool key Tab Tab Tab
 xdotool type --delay "$delay" "$url"
 # URL -> 3 row counts -> generated password -> length -> cell height ->
-# clipboard delay -> backup -> first tab name, whose default text is replaced
-# (entering a field selects nothing).
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
+# backup -> first tab name, whose default text is replaced (entering a field
+# selects nothing).
+xdotool key Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
 xdotool type --delay "$delay" "$tab"
 sleep 0.2
 screenshot "$E2E_TMP/typed.png"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The launcher and the AppStream metadata pass their validators, and the
-# metadata's newest release is the project's version.
+# The launcher and the AppStream metadata pass their validators, the
+# metadata's newest release is the project's version, and the Japanese manual
+# page reads as Japanese.
 # Usage: validate.sh PACKAGING_DIR VERSION
 set -euo pipefail
 dir=$1 version=$2
@@ -28,4 +29,20 @@ if [ "$newest" != "$version" ]; then
     echo "FAIL: newest release in the metadata is '$newest', the project is $version" >&2
     status=1
 fi
+# Japanese is written without spaces: none between two Japanese characters
+# once the page is set, at a wide and a narrow terminal, and every line breaks.
+export LC_ALL=C.UTF-8
+ja='[\p{Han}\p{Hiragana}\p{Katakana}ー・、。（）「」]'
+for width in 80 60; do
+    page=$(groff -k -man -Tutf8 -ww -rLL=${width}n "$dir/man/vorpass.ja.1" 2>&1 | col -b)
+    if grep -q "warning" <<<"$page"; then
+        echo "FAIL: the Japanese manual page at $width columns:" >&2
+        grep "warning" <<<"$page" >&2
+        status=1
+    fi
+    if grep -P "$ja $ja" <<<"$page" >&2; then
+        echo "FAIL: a space inside Japanese text of the manual page at $width columns (above)" >&2
+        status=1
+    fi
+done
 exit $status

@@ -186,27 +186,36 @@ private slots:
         QCOMPARE(ClipboardText(), QStringLiteral("u1"));
     }
 
+    // The question names the row in its caption and, since a window manager
+    // may cut a long caption short, in its text too.
     void deleteAsksFirst_data()
     {
+        QTest::addColumn<int>("row");
         QTest::addColumn<int>("answer");
-        QTest::newRow("no keeps the row") << int(IDNO);
-        QTest::newRow("yes deletes it") << int(IDYES);
+        QTest::addColumn<QString>("named");
+        QTest::addColumn<QByteArray>("nextThere");
+        QTest::newRow("no keeps the row") << 1 << int(IDNO) << QString::fromUtf8("No1　銀行") << Sjis("銀行");
+        QTest::newRow("yes deletes it") << 1 << int(IDYES) << QString::fromUtf8("No1　銀行") << QByteArray("A&B");
+        QTest::newRow("row 3, yes") << 3 << int(IDYES) << QString::fromUtf8("No3　shop") << QByteArray("mail");
     }
     void deleteAsksFirst()
     {
+        QFETCH(int, row);
         QFETCH(int, answer);
+        QFETCH(QString, named);
+        QFETCH(QByteArray, nextThere);
         TWindowFixture f;
         MainWindow *w = Open(f);
-        Grid(w, 1)->SetRow(1);
+        Grid(w, 1)->SetRow(row);
         Seams::PushBoxAnswer(answer);
         Action(w, "deleteRowAction")->trigger();
         auto boxes = Seams::TakeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("この行を削除しますか？"));
-        QCOMPARE(boxes[0].Caption, QString::fromUtf8("No1　銀行"));
+        QCOMPARE(boxes[0].Text, QString::fromUtf8("この行を削除しますか？") + QStringLiteral("\r\r") + named);
+        QCOMPARE(boxes[0].Caption, named);
         QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QCOMPARE(w->hasUnsavedRows(), answer == IDYES);
-        QCOMPARE(Rows(w, 1).at(0).access, answer == IDYES ? QByteArray("A&B") : Sjis("銀行"));
+        QCOMPARE(Rows(w, 1).at(row - 1).access, nextThere);
     }
 
     void rowCommandsAndTheirEdges()
@@ -378,9 +387,23 @@ private slots:
         TWindowFixture f;
         MainWindow *w = f.Start();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        for (QAction *a : {Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction"), Action(w, "openUrlAction"), Action(w, "deleteRowAction"), Action(w, "insertRowAction"), Action(w, "moveRowUpAction"), Action(w, "moveRowDownAction")}) a->trigger();
+        const QList<QAction *> rowCommands = {Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction"),
+                                              Action(w, "openUrlAction"),    Action(w, "deleteRowAction"),
+                                              Action(w, "insertRowAction"),  Action(w, "moveRowUpAction"),
+                                              Action(w, "moveRowDownAction")};
+        // Shown as off in the menu, and doing nothing by their keys either.
+        for (QAction *a : rowCommands) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(Action(w, "helpAction")->isEnabled());
+        QVERIFY(Action(w, "exitAction")->isEnabled());
+        for (QAction *a : rowCommands) a->trigger();
+        QTest::keyClick(w, Qt::Key_U, Qt::ControlModifier);
         QCOMPARE(ClipboardText(), QStringLiteral("before"));
         QVERIFY(Seams::TakeShownBoxes().isEmpty());
+
+        LoginEdit(w)->setText(QStringLiteral("abc"));
+        LogIn(w);
+        QVERIFY(w->accountViewOpen());
+        for (QAction *a : rowCommands) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
 
     void helpOpensThePageShippedWithTheProgram()

@@ -166,6 +166,50 @@ private slots:
             }
     }
 
+    // All three grids' headers are in the window font, whichever way the
+    // account view opened and whatever font a platform theme gives header
+    // views; the default column widths, measured in it, are the same in all.
+    void headersInTheWindowFont_data()
+    {
+        QTest::addColumn<bool>("withPassword");
+        QTest::addColumn<bool>("themeHeaderFont");
+        QTest::newRow("login") << true << false;
+        QTest::newRow("no password") << false << false;
+        QTest::newRow("login, theme's header font") << true << true;
+        QTest::newRow("no password, theme's header font") << false << true;
+    }
+    void headersInTheWindowFont()
+    {
+        QFETCH(bool, withPassword);
+        QFETCH(bool, themeHeaderFont);
+        const QFont appFont = QApplication::font();
+        QFont small(QStringLiteral("DejaVu Sans"));
+        small.setPointSize(7);
+        QApplication::setFont(themeHeaderFont ? small : appFont, "QHeaderView");
+        TWindowFixture f;
+        MainWindow *w;
+        if (withPassword) {
+            w = f.Start();
+            LoginEdit(w)->setText(QStringLiteral("abc"));
+            LogIn(w);
+        } else {
+            w = f.StartOpen();
+        }
+        QApplication::setFont(appFont, "QHeaderView");
+        QVERIFY(w->accountViewOpen());
+        for (int t = 1; t <= 3; ++t) {
+            const QFont h = Grid(w, t)->horizontalHeader()->font();
+            QCOMPARE(h.family(), w->font().family());
+            QCOMPARE(h.pointSize(), w->font().pointSize());
+            QCOMPARE(QFontInfo(h).pixelSize(), QFontInfo(w->font()).pixelSize());
+        }
+        f.Close();
+        const QList<QByteArray> main = f.Value(f.Ini, "Config", "Main").split(',');
+        QCOMPARE(main.size(), 17);
+        QCOMPARE(main.mid(8, 4), main.mid(4, 4));
+        QCOMPARE(main.mid(12, 4), main.mid(4, 4));
+    }
+
     // A place no screen shows whole is brought inside the available area
     // before the window shows it (a huge one stalled the program); one that
     // fits is kept. What the close writes back fits too.

@@ -57,18 +57,21 @@ class TstCsv : public QObject {
     MainWindow *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
 
 private slots:
-    void itemsEndTheMenuInTheAccountViewOnly()
+    // 終了 stays the last item; the CSV items come above it between separators.
+    void itemsAboveExitInTheAccountViewOnly()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
         const QList<QAction *> items = Menu(w)->actions();
-        QVERIFY(items.size() >= 3);
-        QVERIFY(items.at(items.size() - 3)->isSeparator());
-        QCOMPARE(items.at(items.size() - 2)->text(), QString::fromUtf8("CSVへ書き出し..."));
-        QCOMPARE(items.at(items.size() - 1)->text(), QString::fromUtf8("CSVから読み込み..."));
-        QCOMPARE(items.at(items.size() - 4), Action(w, "exitAction"));
+        QVERIFY(items.size() >= 6);
+        QCOMPARE(items.at(items.size() - 6), Action(w, "helpAction"));
+        QVERIFY(items.at(items.size() - 5)->isSeparator());
+        QCOMPARE(items.at(items.size() - 4)->text(), QString::fromUtf8("CSVへ書き出し..."));
+        QCOMPARE(items.at(items.size() - 3)->text(), QString::fromUtf8("CSVから読み込み..."));
+        QVERIFY(items.at(items.size() - 2)->isSeparator());
+        QCOMPARE(items.last(), Action(w, "exitAction"));
         emit Menu(w)->aboutToShow();
-        for (QAction *a : items.mid(items.size() - 3)) QVERIFY(a->isVisible());
+        for (QAction *a : items.mid(items.size() - 5)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
         Tabs(w)->setCurrentIndex(3);
@@ -88,6 +91,11 @@ private slots:
         QVERIFY(!Action(w, "exportCsvAction")->isVisible());
         QVERIFY(!Action(w, "importCsvAction")->isVisible());
         QVERIFY(!Action(w, "transferSeparator")->isVisible());
+        // Help and 終了 follow each other as in the designed menu.
+        QStringList shown;
+        for (QAction *a : Menu(w)->actions())
+            if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
+        QCOMPARE(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("helpAction"), QStringLiteral("exitAction")}));
         Seams::PushBoxAnswer(IDYES);
         Action(w, "exportCsvAction")->trigger();
         Action(w, "importCsvAction")->trigger();
@@ -161,6 +169,35 @@ private slots:
         }
         if (answer == IDNO) QCOMPARE(boxes.size(), 2);
         QVERIFY(kind == QLatin1String("file") || QFileInfo(chosen).isSymLink());
+    }
+
+    // Both file pickers open in the home folder first, then in the folder
+    // of the CSV file picked last, by either of them.
+    void pickersOpenWhereTheLastFileWas()
+    {
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        const QString first = f.Dir.filePath(QStringLiteral("out/mine.csv"));
+        const QString second = f.Dir.filePath(QStringLiteral("in/theirs.csv"));
+        QVERIFY(QDir().mkpath(QFileInfo(first).path()));
+        QVERIFY(QDir().mkpath(QFileInfo(second).path()));
+
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(true, first);
+        Action(w, "exportCsvAction")->trigger();
+        Seams::PushFileAnswer(false);
+        Action(w, "importCsvAction")->trigger();
+        Seams::PushFileAnswer(true, second);  // not there: a read error, but the folder was chosen
+        Action(w, "importCsvAction")->trigger();
+        Seams::PushBoxAnswer(IDYES);
+        Seams::PushFileAnswer(false);
+        Action(w, "exportCsvAction")->trigger();
+        QCOMPARE(Seams::TakeFileTitles(),
+                 (QStringList{U("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv")),
+                              U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
+                              U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
+                              U("CSVへ書き出し|") + QFileInfo(second).absolutePath() + QStringLiteral("/vorpass.csv")}));
+        Seams::TakeShownBoxes();
     }
 
     void roundTripOfAllThreeTabs()

@@ -192,17 +192,16 @@ private slots:
         QCOMPARE(f.Value(f.Ini, "Config", "ClipSec"), written);
     }
 
-    void clipboardSecondsSpinFollowsTheCellHeight()
+    void clipboardSecondsSpinIsTheLastRow()
     {
         TWindowFixture f;
         MainWindow *w = Open(f);
         Tabs(w)->setCurrentIndex(3);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        Spin(w, "cellHeightSpin")->setFocus();
-        QTest::keyClick(Spin(w, "cellHeightSpin"), Qt::Key_Tab);
+        // The last row of the page: Tab reaches it after the tab names.
+        Edit(w, "tabNameEdit3")->setFocus();
+        QTest::keyClick(Edit(w, "tabNameEdit3"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), Spin(w, "clipSecondsSpin"));
-        QTest::keyClick(Spin(w, "clipSecondsSpin"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Check(w, "backupCheck"));
         // Inside the group, below the tab names, all of it on the page.
         const QRect spin = Spin(w, "clipSecondsSpin")->geometry();
         QVERIFY(spin.top() > Edit(w, "tabNameEdit1")->geometry().bottom());

@@ -1,6 +1,7 @@
 // The settings page: entering and leaving, Save, the generator, the font,
 // the backup box and F1.
 #include <QAccessible>
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -152,16 +153,17 @@ private slots:
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("銀行"), QString::fromUtf8("タブ3")}));
     }
 
-    // PW生成 and フォント設定 take no focus; a shortcut, told in the tooltip,
-    // reaches each from the keyboard while the settings page shows.
+    // PW生成 and フォント設定 take no focus; a shortcut, shown in the caption
+    // and told in the tooltip, reaches each from the keyboard while the
+    // settings page shows.
     void shortcutsOfTheButtonsWithoutFocus()
     {
         TWindowFixture f;
         MainWindow *w = f.StartOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(Button(w, "generateButton")->text(), QStringLiteral("PW生成"));
-        QCOMPARE(Button(w, "fontButton")->text(), QString::fromUtf8("フォント設定"));
+        QCOMPARE(Button(w, "generateButton")->text(), QString::fromUtf8("PW生成(&G)"));
+        QCOMPARE(Button(w, "fontButton")->text(), QString::fromUtf8("フォント設定(&F)"));
         QCOMPARE(Button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
         QCOMPARE(Button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
         for (auto [button, keys] : {std::pair{Button(w, "generateButton"), "Alt+G"}, {Button(w, "fontButton"), "Alt+F"}}) {
@@ -301,6 +303,113 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), Edit(w, "userIdEdit"));
         QVERIFY(!Edit(w, "userIdEdit")->hasSelectedText());
         QCOMPARE(Edit(w, "userIdEdit")->text(), QStringLiteral("u1"));
+    }
+
+    // Tab goes through the page top to bottom, left to right in a row, with
+    // no stop on the page itself, and comes round to the first field.
+    void tabOrderFollowsThePage()
+    {
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabs(w)->setCurrentIndex(3);
+        const QStringList expected = {
+            "accessEdit",         "userIdEdit",     "maskPasswordCheck", "passwordEdit", "urlEdit",
+            "rowCountSpin1",      "rowCountSpin2",  "rowCountSpin3",     "generatedPasswordEdit",
+            "passwordLengthSpin", "cellHeightSpin", "backupCheck",       "tabNameEdit1", "tabNameEdit2",
+            "tabNameEdit3",       "clipSecondsSpin"};
+        QStringList visited;
+        int lastTop = -1;
+        for (int i = 0; i < expected.size(); ++i) {
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            visited << focus->objectName();
+            // Never upwards on the page.
+            const int top = focus->mapTo(Part<SettingsPage>(w, QStringLiteral("settingsPage"))->widget(), QPoint(0, 0)).y();
+            QVERIFY2(top + 6 >= lastTop, qPrintable(visited.join(u' ')));
+            lastTop = top;
+            QTest::keyClick(focus, Qt::Key_Tab);
+        }
+        QCOMPARE(visited, expected);
+        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
+    }
+
+    // At the designed font every control is at its designed place; a larger
+    // font enlarges the page so that no caption, field or header is cut, up
+    // to the largest size the font dialog offers.
+    void pageGrowsWithTheFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::newRow("designed font") << QString() << 14;
+        QTest::newRow("IPA Gothic 8") << QStringLiteral("IPAGothic") << 8;
+        QTest::newRow("IPA Mincho 20") << QStringLiteral("IPAMincho") << 20;
+        QTest::newRow("IPA Gothic 28, by its Japanese name") << QString::fromUtf8("IPAゴシック") << 28;
+        QTest::newRow("IPA Mincho 72") << QStringLiteral("IPAMincho") << 72;
+    }
+    void pageGrowsWithTheFont()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        TWindowFixture f;
+        MainWindow *w = Open(f);
+        if (!family.isEmpty()) {
+            QFont chosen(family);
+            chosen.setPointSize(size);
+            Seams::PushFontAnswer(true, chosen);
+            Button(w, "fontButton")->click();
+            QCOMPARE(w->font().pointSize(), size);
+        }
+        Tabs(w)->setCurrentIndex(3);
+        auto *page = Part<SettingsPage>(w, QStringLiteral("settingsPage"));
+        auto *group = Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"));
+        QList<QWidget *> controls;
+        for (QWidget *parent : {page->widget(), static_cast<QWidget *>(group)})
+            for (QObject *o : parent->children())
+                if (auto *c = qobject_cast<QWidget *>(o)) controls << c;
+        for (QWidget *c : controls) {
+            const QString name = c->objectName().isEmpty() ? c->metaObject()->className() : c->objectName();
+            const QRect r = c->geometry();
+            QVERIFY2(c->parentWidget()->rect().contains(r), qPrintable(name));
+            const QFontMetrics fm = c->fontMetrics();
+            QString text;
+            if (auto *l = qobject_cast<QLabel *>(c)) text = l->text();
+            if (auto *b = qobject_cast<QAbstractButton *>(c)) text = b->text().remove(u'&');
+            QVERIFY2(fm.horizontalAdvance(text) <= r.width(), qPrintable(name + u' ' + text));
+            if (auto *check = qobject_cast<QCheckBox *>(c)) QVERIFY2(check->sizeHint().width() <= r.width(), qPrintable(name));
+            // A caption's line is a little taller than its designed place, at the designed font too.
+            if (c != group) QVERIFY2(fm.height() * 0.85 <= r.height(), qPrintable(name));
+            if (qobject_cast<QLineEdit *>(c) || qobject_cast<QAbstractSpinBox *>(c))
+                QVERIFY2(fm.height() + 4 <= r.height(), qPrintable(name));
+            // (The password box reaches under its field, as designed; its caption stops short of it.)
+            for (QWidget *other : controls)
+                if (other != c && other->parentWidget() == c->parentWidget()
+                    && !(c == Check(w, "maskPasswordCheck") && other == Edit(w, "passwordEdit"))
+                    && !(other == Check(w, "maskPasswordCheck") && c == Edit(w, "passwordEdit")))
+                    QVERIFY2(!r.intersects(other->geometry()), qPrintable(name + u'/' + other->objectName()));
+        }
+        QVERIFY(Check(w, "maskPasswordCheck")->x() + Check(w, "maskPasswordCheck")->sizeHint().width()
+                <= Edit(w, "passwordEdit")->x());
+        // The group's title sits above its first row.
+        QVERIFY(group->fontMetrics().height() <= Button(w, "fontButton")->y());
+        QCOMPARE(Button(w, "generateButton")->height(), Edit(w, "generatedPasswordEdit")->height());
+        for (int t = 1; t <= 3; ++t) {
+            const QHeaderView *h = Grid(w, t)->horizontalHeader();
+            QVERIFY2(h->fontMetrics().height() <= h->sizeHint().height(), qPrintable(QString::number(t)));
+        }
+        if (size <= 14) {
+            QCOMPARE(page->scale(), 1.0);
+            QCOMPARE(Edit(w, "accessEdit")->geometry(), QRect(136, 14, 517, 27));
+            QCOMPARE(Check(w, "maskPasswordCheck")->geometry(), QRect(8, 98, 145, 20));
+            QCOMPARE(Button(w, "saveButton")->geometry(), QRect(516, 64, 131, 41));
+            QCOMPARE(Button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
+            QCOMPARE(Spin(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
+            QCOMPARE(Edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
+            QCOMPARE(group->geometry(), QRect(4, 168, 653, 235));
+        } else {
+            QVERIFY(page->scale() > 1.0);
+        }
     }
 
     void passwordMask()

@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "Dialogs.h"
+#include "FontDialog.h"
 #include "Foreground.h"
 #include "Fonts.h"
 
@@ -38,6 +39,8 @@ private slots:
     void messageBox_data();
     void messageBox();
     void crBecomesLineBreak();
+    void linesStayWholeWhereThereIsRoom_data();
+    void linesStayWholeWhereThereIsRoom();
     void seamDefaults_data();
     void seamDefaults();
     void seamQueues();
@@ -46,6 +49,8 @@ private slots:
     void foregroundInertOffscreen();
     void fontDialogOffersFamilyAndSize_data();
     void fontDialogOffersFamilyAndSize();
+    void familiesOffered_data();
+    void familiesOffered();
 };
 
 void TestDialogs::messageBox_data()
@@ -129,6 +134,44 @@ void TestDialogs::crBecomesLineBreak()
     Platform::MessageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
                          Platform::MB_OK);
     QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
+}
+
+// A line a little wider than Qt's usual box is shown whole (a wrap would
+// break inside a Japanese word); one wider than the screen allows still wraps.
+void TestDialogs::linesStayWholeWhereThereIsRoom_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short") << QStringLiteral("この行を削除しますか？") << true;
+    QTest::newRow("the export warning")
+        << QStringLiteral("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
+                          "誰でも読める場所に置かず、使い終わったら削除してください。\r\r書き出しますか？")
+        << true;
+    QTest::newRow("longer than any screen") << QString(400, QChar(u'字')) << false;
+}
+
+void TestDialogs::linesStayWholeWhereThereIsRoom()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, whole);
+    int labelWidth = 0, widest = 0, boxWidth = 0;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QTRY_VERIFY(box->isVisible());
+        auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (label) {
+            labelWidth = label->contentsRect().width();
+            for (const QString &line : box->text().split(u'\n'))
+                widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        boxWidth = box->frameGeometry().width();
+        box->accept();
+    });
+    Platform::MessageBox(nullptr, text, QStringLiteral("t"), Platform::MB_OK);
+    QVERIFY(labelWidth > 0);
+    QCOMPARE(widest <= labelWidth, whole);
+    QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 void TestDialogs::seamDefaults_data()
@@ -274,10 +317,41 @@ void TestDialogs::fontDialogOffersFamilyAndSize()
     // Only families that show Japanese, when the system has any.
     if (!QFontDatabase::families(QFontDatabase::Japanese).isEmpty())
         for (const QString &family : offered.mid(1))
-            QVERIFY2(QFontDatabase::writingSystems(family).contains(QFontDatabase::Japanese), qPrintable(family));
+            QVERIFY2(QFontDatabase::writingSystems(QFontInfo(QFont(family)).family()).contains(QFontDatabase::Japanese),
+                     qPrintable(family));
     QCOMPARE(ok, answer != QLatin1String("cancel"));
     QCOMPARE(font.family(), answer == QLatin1String("other") ? otherFamily : QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(font.pointSize(), answer == QLatin1String("other") ? 20 : 14);
+}
+
+// The designed font stays on offer after another was chosen (a copy of the
+// files on Windows needs its name), the name in use is always there, once,
+// and the installed Japanese families go by their Japanese names.
+void TestDialogs::familiesOffered_data()
+{
+    QTest::addColumn<QString>("inUse");
+    QTest::newRow("the designed font") << QStringLiteral("ＭＳ ゴシック");
+    QTest::newRow("a Latin family") << QStringLiteral("DejaVu Sans");
+    QTest::newRow("a Japanese name") << QStringLiteral("IPA明朝");
+    QTest::newRow("an English name") << QStringLiteral("IPAGothic");
+    QTest::newRow("not installed") << QStringLiteral("ＭＳ 明朝");
+}
+
+void TestDialogs::familiesOffered()
+{
+    QFETCH(QString, inUse);
+    for (const char *family : {"IPAGothic", "IPAMincho"})
+        if (!QFontDatabase::families().contains(QLatin1String(family)))
+            QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
+    const QStringList offered = Platform::FontFamiliesOffered(inUse);
+    QCOMPARE(offered.first(), QStringLiteral("ＭＳ ゴシック"));
+    QCOMPARE(offered.count(inUse), 1);
+    for (const QString &japanese : {QStringLiteral("IPAゴシック"), QStringLiteral("IPA明朝"), QStringLiteral("IPA Pゴシック")})
+        QCOMPARE(offered.count(japanese), 1);
+    QVERIFY(!offered.contains(QStringLiteral("IPAMincho")));
+    QCOMPARE(offered.contains(QStringLiteral("IPAGothic")), inUse == QStringLiteral("IPAGothic"));
+    // A Japanese name is a name the font is found by.
+    QCOMPARE(QFontInfo(QFont(QStringLiteral("IPA明朝"))).family(), QStringLiteral("IPAMincho"));
 }
 
 QTEST_MAIN(TestDialogs)

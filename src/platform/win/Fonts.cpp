@@ -3,4 +3,5 @@
 
 namespace Platform {
 void InstallFontSubstitutions() {}
+QString JapaneseFamilyName(const QString &family) { return family; }
 }  // namespace Platform
