@@ -1,0 +1,76 @@
+// The clipboard on a Wayland desktop, natively and through XWayland.
+// A withdrawn selection is not always gone: weston and mutter copy every
+// text selection at once and put their copy back when its owner withdraws it
+// or exits. So the program's selection is replaced by one that offers
+// nothing, never withdrawn. Where the compositor offers data control (KWin,
+// sway), that clears the selection without the keyboard focus.
+#include "SecretClipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+
+#include "Foreground.h"
+#include "WaylandClient.h"
+
+namespace Platform {
+namespace {
+
+constexpr const char *TextMime = "text/plain;charset=utf-8";
+
+bool EraseByDataControl(Wayland::Client &client, bool ownSelection, const QString &secret)
+{
+    if (ownSelection) {
+        if (client.HasSelection()) client.ClearSelection();
+        return true;
+    }
+    if (secret.isEmpty()) return true;
+    // Another owner answers from its own process: read its text, and take
+    // it off only when it is the secret.
+    const QByteArray expected = secret.toUtf8();
+    const QByteArray now = client.ReadSelection(TextMime, 1000, expected.size());
+    if (now == expected) client.ClearSelection();
+    return true;
+}
+
+// Without the keyboard focus some compositors (mutter) ignore a client's
+// selection: wl-copy takes the focus for a moment and offers the empty text
+// in place of the program's selection.
+void ReplaceThroughWlCopy()
+{
+    QProcess copy;
+    copy.setStandardInputFile(QProcess::nullDevice());
+    copy.setStandardOutputFile(QProcess::nullDevice());
+    copy.setStandardErrorFile(QProcess::nullDevice());
+    copy.start(QStringLiteral("wl-copy"), {});
+    if (copy.waitForStarted(2000)) copy.waitForFinished(3000);
+}
+
+}  // namespace
+
+bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
+{
+    const QString backend = ForegroundBackendName();
+    const bool native = backend == QLatin1StringView("wayland");
+    if (!native && backend != QLatin1StringView("xwayland")) return false;
+    if (native) {
+        Wayland::Client *client = Wayland::Client::Instance();
+        if (client && client->HasDataControl()) return EraseByDataControl(*client, ownSelection, secret);
+    }
+    // Another owner's text cannot be read here without the focus (natively)
+    // and is left alone; an X11 owner is looked at by the caller.
+    if (!ownSelection) return native;
+    // The X11 selection goes without focus; so does a Wayland one while the
+    // window has the focus or the compositor takes it from any client.
+    if (!native || QGuiApplication::focusWindow()) {
+        QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
+        return true;
+    }
+    // The offer answers with nothing from now on (the caller's data); at the
+    // end it has to be replaced before this program takes it with it.
+    if (atExit) ReplaceThroughWlCopy();
+    return true;
+}
+
+}  // namespace Platform
