@@ -9,9 +9,10 @@
 # A compositor that cannot start fails the test. What a compositor cannot do
 # is printed as "note:" and written into the README's table.
 source "$(dirname "$0")/lib.sh"
+[ -n "${KEEPDBG:-}" ] && fail() { echo "FAIL: $*" >&2; rm -rf "$KEEPDBG"; cp -r "$E2E_TMP" "$KEEPDBG"; exit 1; }
 compositor=$1 mode=$2 prog=$3 vpfile=$4
 secret='S3cr3t pass!'
-delay=3
+delay=8
 
 need() { for tool; do command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed (scripts/deps)"; exit 77; }; done; }
 need wl-paste weston-terminal xclip xterm Xwayland setpriv
@@ -183,7 +184,7 @@ stop_program() {
 write_ini $delay
 start_program
 xdotool key ctrl+p
-if wait_until 5 other_has_focus; then
+if wait_until 4 other_has_focus; then
     echo "ok: after Ctrl+P the window the user came from has the focus again"
     focus=back
 else

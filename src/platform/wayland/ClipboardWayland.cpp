@@ -34,9 +34,25 @@ bool EraseByDataControl(Wayland::Client &client, bool ownSelection, const QStrin
     return true;
 }
 
-// Without the keyboard focus some compositors (mutter) ignore a client's
-// selection: wl-copy takes the focus for a moment and offers the empty text
-// in place of the program's selection.
+// Without the keyboard focus a client sees no other owner's selection, and
+// some compositors (mutter) ignore its own: wl-paste and wl-copy take the
+// focus for a moment. wl-copy offers the empty text in place of the
+// selection; a clipboard manager keeps that copy instead.
+QByteArray ReadThroughWlPaste(qsizetype maxBytes)
+{
+    QProcess paste;
+    paste.setStandardInputFile(QProcess::nullDevice());
+    paste.setStandardErrorFile(QProcess::nullDevice());
+    paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    if (!paste.waitForStarted(2000)) return {};
+    if (!paste.waitForFinished(3000)) {
+        paste.kill();
+        paste.waitForFinished(1000);
+        return {};
+    }
+    return paste.readAllStandardOutput().left(maxBytes + 1);
+}
+
 void ReplaceThroughWlCopy()
 {
     QProcess copy;
@@ -58,9 +74,18 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         Wayland::Client *client = Wayland::Client::Instance();
         if (client && client->HasDataControl()) return EraseByDataControl(*client, ownSelection, secret);
     }
-    // Another owner's text cannot be read here without the focus (natively)
-    // and is left alone; an X11 owner is looked at by the caller.
-    if (!ownSelection) return native;
+    if (!ownSelection) {
+        // An X11 owner is looked at by the caller.
+        if (!native) return false;
+        // Another owner here may be the compositor with its own copy of the
+        // secret: weston takes one at once and serves it in the program's
+        // place. Other text stays.
+        if (!secret.isEmpty()) {
+            const QByteArray expected = secret.toUtf8();
+            if (ReadThroughWlPaste(expected.size()) == expected) ReplaceThroughWlCopy();
+        }
+        return true;
+    }
     // The X11 selection goes without focus; so does a Wayland one while the
     // window has the focus or the compositor takes it from any client.
     if (!native || QGuiApplication::focusWindow()) {
