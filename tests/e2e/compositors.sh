@@ -31,7 +31,9 @@ x_start --no-wm
 xwayland=$([ "$mode" = xwayland ] && echo 1 || echo 0)
 xw_file="$E2E_TMP/xdisplay"
 # A client the compositor starts writes the X display of its XWayland here.
-report_display="echo \$DISPLAY >$xw_file; exec sleep 600"
+report_display="$E2E_TMP/report-display"
+printf '#!/bin/sh\necho "$DISPLAY $XAUTHORITY" >%s\nexec sleep 600\n' "$xw_file" >"$report_display"
+chmod 0755 "$report_display"
 
 start_weston() {
     weston --backend=x11-backend.so --socket=vorpass-wl --width=1024 --height=700 --idle-time=0 \
@@ -50,7 +52,7 @@ start_kwin() {
     mkdir -p "$E2E_TMP/kwin"
     cp "$(command -v kwin_wayland)" "$E2E_TMP/kwin/kwin_wayland"
     local args=(--x11-display "$DISPLAY" --socket vorpass-wl --width 1024 --height 700)
-    [ $xwayland = 1 ] && args+=(--xwayland sh -c "$report_display")
+    [ $xwayland = 1 ] && args+=(--xwayland "$report_display")
     "$E2E_TMP/kwin/kwin_wayland" "${args[@]}" >"$E2E_TMP/compositor.log" 2>&1 &
     track_pid $!
     export WAYLAND_DISPLAY=vorpass-wl
@@ -63,7 +65,7 @@ start_mutter() {
     wait_until 10 test -s "$E2E_TMP/bus" || fail "no session bus"
     export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$E2E_TMP/bus")
     local args=(--nested --wayland --wayland-display=vorpass-wl)
-    if [ $xwayland = 1 ]; then args+=(-- sh -c "$report_display"); else args+=(--no-x11); fi
+    if [ $xwayland = 1 ]; then args+=(-- "$report_display"); else args+=(--no-x11); fi
     MUTTER_DEBUG_DUMMY_MODE_SPECS=1024x700 mutter "${args[@]}" >"$E2E_TMP/compositor.log" 2>&1 &
     track_pid $!
     export WAYLAND_DISPLAY=vorpass-wl
@@ -76,7 +78,7 @@ start_sway() {
     mkdir -p "$home/runtime" && chmod 0700 "$home/runtime"
     {
         echo "output * resolution 1024x700"
-        if [ $xwayland = 1 ]; then echo "xwayland enable"; echo "exec sh -c '$report_display'"; else echo "xwayland disable"; fi
+        if [ $xwayland = 1 ]; then echo "xwayland enable"; echo "exec $report_display"; else echo "xwayland disable"; fi
     } >"$home/config"
     [ $xwayland = 1 ] && { : >"$xw_file"; chown nobody "$xw_file"; }
     chown -R nobody "$home"
@@ -99,7 +101,14 @@ sleep 1
 xdotool windowfocus --sync "$(compositor_window)" >/dev/null 2>&1
 if [ $xwayland = 1 ]; then
     wait_until 15 test -s "$xw_file" || fail "$compositor started no XWayland"
-    xw=$(head -n1 "$xw_file")
+    read -r xw xauth <"$xw_file"
+    # mutter's XWayland wants its own authority file; sway's lets in its own
+    # user alone.
+    [ -n "${xauth:-}" ] && export XAUTHORITY=$xauth
+    if [ $compositor = sway ]; then
+        setpriv --reuid=nobody --regid=nogroup --clear-groups env DISPLAY=$xw xhost +si:localuser:root >/dev/null ||
+            fail "XWayland did not let root in"
+    fi
 fi
 
 app=$(app_dir "$prog")
@@ -133,7 +142,7 @@ clipboard_holds_secret() {
 
 # The window the user came from.
 if [ $xwayland = 1 ]; then
-    DISPLAY=$xw xterm -geometry 40x5 -title OTHERX >/dev/null 2>&1 &
+    DISPLAY=$xw xterm -geometry 40x5 -title OTHERX >"$E2E_TMP/xterm.log" 2>&1 &
     track_pid $!
     wait_until 15 sh -c "DISPLAY=$xw xdotool search --name OTHERX | grep -q ." || fail "no X11 window"
     other=$(DISPLAY=$xw xdotool search --name OTHERX | head -n1)

@@ -5,6 +5,7 @@
 namespace Platform {
 
 std::unique_ptr<Foreground> MakeWaylandForeground() { return MakeNullForeground(); }
+std::unique_ptr<Foreground> MakeWaylandToplevelForeground() { return nullptr; }
 
 bool EraseFromClipboard(bool, const QString &, bool) { return false; }
 

@@ -7,6 +7,8 @@
 #include "SecretClipboard.h"
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
@@ -63,6 +65,13 @@ void ReplaceThroughWlCopy()
     if (copy.waitForStarted(2000)) copy.waitForFinished(3000);
 }
 
+void AnswerForAMoment()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
+}
+
 }  // namespace
 
 bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
@@ -90,6 +99,10 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
     // window has the focus or the compositor takes it from any client.
     if (!native || QGuiApplication::focusWindow()) {
         QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
+        // The compositor asks the new X11 owner what it offers before it
+        // drops its copy (mutter): an owner gone before the answer leaves
+        // the copy standing. So the program answers for a moment.
+        if (atExit && !native) AnswerForAMoment();
         return true;
     }
     // The offer answers with nothing from now on (the caller's data); at the

@@ -18,14 +18,17 @@ namespace {
 using Wayland::Client;
 using Wayland::Toplevel;
 
-// The app_id Qt gives this program's windows.
+// The app_id Qt gives this program's windows; on XWayland the compositor
+// takes the X11 window class instead.
 bool IsOwnAppId(const QString &appId)
 {
     QString desktop = QGuiApplication::desktopFileName();
     if (desktop.endsWith(QLatin1StringView(".desktop"))) desktop.chop(8);
-    if (!desktop.isEmpty()) return appId == desktop;
+    if (!desktop.isEmpty() && appId == desktop) return true;
     const QString base = QFileInfo(QCoreApplication::applicationFilePath()).baseName();
-    return appId == base || appId.endsWith(QLatin1Char('.') + base);
+    return appId.compare(base, Qt::CaseInsensitive) == 0
+        || appId.compare(QCoreApplication::applicationName(), Qt::CaseInsensitive) == 0
+        || appId.endsWith(QLatin1Char('.') + base);
 }
 
 bool IsOwn(const Toplevel &t)
@@ -93,5 +96,12 @@ private:
 }  // namespace
 
 std::unique_ptr<Foreground> MakeWaylandForeground() { return std::make_unique<WaylandForeground>(); }
+
+std::unique_ptr<Foreground> MakeWaylandToplevelForeground()
+{
+    Client *client = Client::Instance();
+    if (!client || !client->HasToplevels()) return nullptr;
+    return std::make_unique<WaylandForeground>();
+}
 
 }  // namespace Platform
