@@ -9,7 +9,6 @@
 # A compositor that cannot start fails the test. What a compositor cannot do
 # is printed as "note:" and written into the README's table.
 source "$(dirname "$0")/lib.sh"
-[ -n "${KEEPDBG:-}" ] && fail() { echo "FAIL: $*" >&2; rm -rf "$KEEPDBG"; cp -r "$E2E_TMP" "$KEEPDBG"; exit 1; }
 compositor=$1 mode=$2 prog=$3 vpfile=$4
 secret='S3cr3t pass!'
 delay=8
@@ -189,27 +188,72 @@ stop_program() {
     wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
 }
 
-# 1. The hand-off, then the clipboard after the delay.
+# 1. The hand-off, then the clipboard after the delay and after the program.
 write_ini $delay
 start_program
 xdotool key ctrl+p
 if wait_until 4 other_has_focus; then
     echo "ok: after Ctrl+P the window the user came from has the focus again"
-    focus=back
+elif [ $compositor = weston ]; then
+    # weston 10's desktop shell drops the keyboard focus of a minimised
+    # window and activates no other; it offers no protocol to activate one,
+    # and its X11 window manager ignores X11 activation requests.
+    if [ $xwayland = 0 ]; then
+        grep -q 'set_minimized()' "$vplog" || fail "Ctrl+P did not minimise the window"
+        grep -o 'wl_keyboard@[0-9]*\.\(enter\|leave\)' "$vplog" | tail -n1 | grep -q leave ||
+            fail "the minimised window kept the focus"
+    fi
+    echo "note: weston gives the focus to no window after Ctrl+P"
 else
-    focus=none
-    echo "note: after Ctrl+P no other window got the focus"
+    fail "after Ctrl+P the window the user came from did not get the focus back"
 fi
 clipboard_holds_secret || fail "the password did not reach the clipboard"
 echo "ok: the password is on the clipboard"
 sleep $((delay + 1))
 clipboard_holds_secret && fail "the password is still on the clipboard after the delay"
 echo "ok: after the delay the password is gone"
+# A second start without a launcher's token gives way to the first; what
+# the desktop then shows is its own choice.
+program_has_focus() {
+    if [ $xwayland = 1 ]; then
+        [ "$(DISPLAY=$xw xdotool getactivewindow 2>/dev/null)" = "$vp" ]
+    else
+        grep -o 'wl_keyboard@[0-9]*\.\(enter\|leave\)' "$vplog" | tail -n1 | grep -q enter
+    fi
+}
+if [ $xwayland = 1 ]; then
+    (cd "$app" && DISPLAY=$xw QT_QPA_PLATFORM=xcb timeout 10 ./vorpass) || fail "the second start did not give way"
+else
+    (cd "$app" && QT_QPA_PLATFORM=wayland timeout 10 ./vorpass) || fail "the second start did not give way"
+fi
+if wait_until 3 program_has_focus; then
+    echo "note: a second start without a token brings the window forward"
+else
+    echo "note: a second start without a token leaves the window where it was"
+fi
 stop_program
 clipboard_holds_secret && fail "the password came back after the program ended"
 echo "ok: it stays gone after the program ended"
 
-# 2. The program ends while the password is on the clipboard, its window
+# 2. What another program copies after the password stays, after the delay
+# and after the program.
+write_ini $delay
+start_program
+xdotool key ctrl+p
+sleep 1
+clipboard_holds_secret || fail "the password did not reach the clipboard"
+if [ $xwayland = 1 ]; then
+    printf 'other text' | DISPLAY=$xw xclip -i -selection clipboard
+else
+    printf 'other text' | wl-copy
+fi
+sleep $delay
+[ "$(read_wayland)" = 'other text' ] || fail "another program's text was taken off the clipboard"
+stop_program
+[ "$(read_wayland)" = 'other text' ] || fail "another program's text was taken off the clipboard at the end"
+echo "ok: another program's text copied after the password stays"
+
+# 3. The program ends while the password is on the clipboard, its window
 # in the background.
 write_ini 600
 start_program
@@ -220,4 +264,3 @@ stop_program
 sleep 0.5
 clipboard_holds_secret && fail "the password is still on the clipboard after the program ended"
 echo "ok: when the program ends the password leaves the clipboard"
-[ $focus = back ] || exit 1

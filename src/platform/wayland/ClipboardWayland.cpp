@@ -72,6 +72,15 @@ void AnswerForAMoment()
     while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
 }
 
+void ReplaceWithNothing(bool atExit, bool native)
+{
+    QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
+    // The compositor asks the new X11 owner what it offers before it drops
+    // its copy (mutter): an owner gone before the answer leaves the copy
+    // standing. So the program answers for a moment.
+    if (atExit && !native) AnswerForAMoment();
+}
+
 }  // namespace
 
 bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
@@ -84,8 +93,13 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         if (client && client->HasDataControl()) return EraseByDataControl(*client, ownSelection, secret);
     }
     if (!ownSelection) {
-        // An X11 owner is looked at by the caller.
-        if (!native) return false;
+        // An X11 owner's text can be read without focus.
+        if (!native) {
+            const QMimeData *now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+            if (!secret.isEmpty() && now && now->hasText() && now->text() == secret)
+                ReplaceWithNothing(atExit, native);
+            return true;
+        }
         // Another owner here may be the compositor with its own copy of the
         // secret: weston takes one at once and serves it in the program's
         // place. Other text stays.
@@ -95,14 +109,10 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         }
         return true;
     }
-    // The X11 selection goes without focus; so does a Wayland one while the
-    // window has the focus or the compositor takes it from any client.
+    // The X11 selection is replaced without focus, a Wayland one while the
+    // window has the focus.
     if (!native || QGuiApplication::focusWindow()) {
-        QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
-        // The compositor asks the new X11 owner what it offers before it
-        // drops its copy (mutter): an owner gone before the answer leaves
-        // the copy standing. So the program answers for a moment.
-        if (atExit && !native) AnswerForAMoment();
+        ReplaceWithNothing(atExit, native);
         return true;
     }
     // The offer answers with nothing from now on (the caller's data); at the
