@@ -221,12 +221,15 @@ program_has_focus() {
         grep -o 'wl_keyboard@[0-9]*\.\(enter\|leave\)' "$vplog" | tail -n1 | grep -q enter
     fi
 }
+focused_before=$(program_has_focus && echo 1 || echo 0)
 if [ $xwayland = 1 ]; then
     (cd "$app" && DISPLAY=$xw QT_QPA_PLATFORM=xcb timeout 10 ./vorpass) || fail "the second start did not give way"
 else
     (cd "$app" && QT_QPA_PLATFORM=wayland timeout 10 ./vorpass) || fail "the second start did not give way"
 fi
-if wait_until 3 program_has_focus; then
+if [ "$focused_before" = 1 ]; then
+    echo "note: the window kept the focus, a second start changes nothing"
+elif wait_until 3 program_has_focus; then
     echo "note: a second start without a token brings the window forward"
 else
     echo "note: a second start without a token leaves the window where it was"
