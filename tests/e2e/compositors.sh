@@ -3,13 +3,13 @@
 # so that xdotool's keys reach it through the compositor's own seat: after
 # Ctrl+P the window the user came from has the keyboard focus again, and the
 # password is gone from the clipboard after the delay and after the program.
-#   compositors.sh COMPOSITOR MODE VORPASS VPFILE
+#   compositors.sh COMPOSITOR MODE VORPASS VPFILE WLTOKEN
 #   COMPOSITOR: weston, kwin, mutter or sway; MODE: wayland (the program and
 #   the other window as Wayland clients) or xwayland (both as X11 clients).
 # A compositor that cannot start fails the test. What a compositor cannot do
 # is printed as "note:" and written into the README's table.
 source "$(dirname "$0")/lib.sh"
-compositor=$1 mode=$2 prog=$3 vpfile=$4
+compositor=$1 mode=$2 prog=$3 vpfile=$4 wltoken=$5
 secret='S3cr3t pass!'
 delay=8
 
@@ -233,6 +233,29 @@ elif wait_until 3 program_has_focus; then
     echo "note: a second start without a token brings the window forward"
 else
     echo "note: a second start without a token leaves the window where it was"
+fi
+# With the token a launcher gets for it (the launcher's window has the
+# focus when it asks), natively.
+if [ $xwayland = 0 ] && ! program_has_focus; then
+    "$wltoken" >"$E2E_TMP/token" 2>"$E2E_TMP/token.err" &
+    tokenpid=$!
+    track_pid $tokenpid
+    wait_until 15 sh -c "test -s '$E2E_TMP/token' || ! kill -0 $tokenpid"
+    if grep -q 'no xdg_activation_v1' "$E2E_TMP/token.err"; then
+        echo "note: no activation tokens here: a second start from a launcher leaves the window where it was"
+    else
+        token=$(head -n1 "$E2E_TMP/token")
+        [ -n "$token" ] || { cat "$E2E_TMP/token.err" >&2; fail "no activation token for the launcher"; }
+        (cd "$app" && QT_QPA_PLATFORM=wayland XDG_ACTIVATION_TOKEN=$token timeout 10 ./vorpass) ||
+            fail "the second start did not give way"
+        wait_until 5 grep -qF "activate(\"$token\"" "$vplog" || fail "the first instance did not hand the token on"
+        if wait_until 5 program_has_focus; then
+            echo "ok: a second start with a launcher's token brings the window forward"
+        else
+            echo "note: a second start with a launcher's token leaves the window where it was"
+        fi
+    fi
+    kill $tokenpid 2>/dev/null
 fi
 stop_program
 clipboard_holds_secret && fail "the password came back after the program ended"

@@ -1,8 +1,8 @@
 // The clipboard on a Wayland desktop, natively and through XWayland.
 // A withdrawn selection is not always gone: weston and mutter copy every
 // text selection at once and put their copy back when its owner withdraws it
-// or exits. So the program's selection is replaced by one that offers
-// nothing, never withdrawn. Where the compositor offers data control (KWin,
+// or exits. So the program's selection is replaced by the empty text, never
+// withdrawn. Where the compositor offers data control (KWin,
 // sway), that clears the selection without the keyboard focus.
 #include "SecretClipboard.h"
 
@@ -72,13 +72,16 @@ void AnswerForAMoment()
     while (clock.elapsed() < 500) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
 }
 
-void ReplaceWithNothing(bool atExit, bool native)
+// The empty text, not an offer of nothing: mutter keeps its copy of the
+// password when the new owner offers no text.
+void ReplaceWithEmptyText(bool atExit)
 {
-    QGuiApplication::clipboard()->setMimeData(new QMimeData, QClipboard::Clipboard);
-    // The compositor asks the new X11 owner what it offers before it drops
-    // its copy (mutter): an owner gone before the answer leaves the copy
-    // standing. So the program answers for a moment.
-    if (atExit && !native) AnswerForAMoment();
+    auto *empty = new QMimeData;
+    empty->setText(QString());
+    QGuiApplication::clipboard()->setMimeData(empty, QClipboard::Clipboard);
+    // The compositor's clipboard manager reads the new owner before it drops
+    // its copy: an owner gone before it answers leaves the copy standing.
+    if (atExit) AnswerForAMoment();
 }
 
 }  // namespace
@@ -97,7 +100,7 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         if (!native) {
             const QMimeData *now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
             if (!secret.isEmpty() && now && now->hasText() && now->text() == secret)
-                ReplaceWithNothing(atExit, native);
+                ReplaceWithEmptyText(atExit);
             return true;
         }
         // Another owner here may be the compositor with its own copy of the
@@ -109,14 +112,16 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         }
         return true;
     }
-    // The X11 selection is replaced without focus, a Wayland one while the
-    // window has the focus.
-    if (!native || QGuiApplication::focusWindow()) {
-        ReplaceWithNothing(atExit, native);
+    // The X11 selection is replaced without focus.
+    if (!native) {
+        ReplaceWithEmptyText(atExit);
         return true;
     }
-    // The offer answers with nothing from now on (the caller's data); at the
-    // end it has to be replaced before this program takes it with it.
+    // Not so the Wayland one: Qt would withdraw the program's offer even
+    // when the compositor refuses the new one (no focus, or a serial no newer
+    // than the offer's), and the compositor's copy would come back. The offer
+    // answers with nothing from now on (the caller's data); at the end it is
+    // replaced before this program takes it with it.
     if (atExit) ReplaceThroughWlCopy();
     return true;
 }

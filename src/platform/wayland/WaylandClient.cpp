@@ -2,8 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QPointer>
-#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
@@ -115,7 +113,7 @@ bool Client::Connect()
     // The globals, then what binding them sent (the selection, the toplevels).
     if (!Roundtrip() || !Roundtrip()) return false;
     if (QCoreApplication::instance()) {
-        Notifier = new QSocketNotifier(wl_display_get_fd(Display), QSocketNotifier::Read);
+        Notifier = new QSocketNotifier(wl_display_get_fd(Display), QSocketNotifier::Read, QCoreApplication::instance());
         QObject::connect(Notifier, &QSocketNotifier::activated, [this] { Dispatch(); });
     }
     return true;
@@ -125,7 +123,7 @@ void Client::Dispatch()
 {
     if (wl_display_dispatch(Display) < 0) {
         // The compositor is gone: nothing more will come.
-        Notifier->setEnabled(false);
+        if (Notifier) Notifier->setEnabled(false);
         return;
     }
     wl_display_flush(Display);

@@ -2,6 +2,8 @@
 // The program's own connection to the compositor, beside Qt's: for the
 // protocols Qt does not speak (data control, foreign toplevels). Each is used
 // only where the compositor announces its global.
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QString>
 #include <QStringList>
 
@@ -19,7 +21,6 @@ struct zwlr_data_control_offer_v1;
 struct zwlr_foreign_toplevel_manager_v1;
 struct zwlr_foreign_toplevel_handle_v1;
 class QObject;
-class QSocketNotifier;
 
 namespace Platform::Wayland {
 
@@ -105,7 +106,7 @@ private:
         std::function<void()> Changed;
     };
     std::vector<std::shared_ptr<Watcher>> Watchers;
-    QSocketNotifier *Notifier = nullptr;
+    QPointer<QSocketNotifier> Notifier;  // goes with the application object
 };
 
 }  // namespace Platform::Wayland
