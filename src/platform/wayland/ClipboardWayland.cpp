@@ -45,7 +45,10 @@ QByteArray ReadThroughWlPaste(qsizetype maxBytes)
     QProcess paste;
     paste.setStandardInputFile(QProcess::nullDevice());
     paste.setStandardErrorFile(QProcess::nullDevice());
-    paste.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+    // Any text type (weston's copy offers "text/plain" alone); a picture or
+    // files are never the secret.
+    paste.start(QStringLiteral("wl-paste"),
+                {QStringLiteral("--no-newline"), QStringLiteral("--type"), QStringLiteral("text")});
     if (!paste.waitForStarted(2000)) return {};
     if (!paste.waitForFinished(3000)) {
         paste.kill();
