@@ -101,7 +101,14 @@ Client *Client::Instance()
 Client::~Client()
 {
     delete Notifier;
-    if (Display) wl_display_disconnect(Display);
+    if (!Display) return;
+    OnDataDeviceFinished();
+    for (const Offer &o : Offers) zwlr_data_control_offer_v1_destroy(o.Object);
+    if (DataControl) zwlr_data_control_manager_v1_destroy(DataControl);
+    if (ToplevelManager) OnManagerFinished();
+    if (Seat) wl_seat_destroy(Seat);
+    if (Registry) wl_registry_destroy(Registry);
+    wl_display_disconnect(Display);
 }
 
 bool Client::Connect()
