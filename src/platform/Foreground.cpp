@@ -26,6 +26,11 @@ Chosen Choose()
     const QString platform = qGuiApp ? QGuiApplication::platformName() : QString();
     if (platform == QLatin1StringView("xcb")) {
         const bool xwayland = OnXWayland();
+        // Compositors that ignore X11 activation requests (sway) may still
+        // activate any window through their own protocol.
+        if (xwayland)
+            if (auto toplevels = MakeWaylandToplevelForeground())
+                return {std::move(toplevels), QStringLiteral("xwayland")};
         if (auto x11 = MakeX11Foreground(xwayland))
             return {std::move(x11), xwayland ? QStringLiteral("xwayland") : QStringLiteral("x11")};
     }

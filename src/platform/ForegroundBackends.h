@@ -8,6 +8,9 @@ namespace Platform {
 // nullptr when Qt has no X connection, or the build has no X11 backend.
 std::unique_ptr<Foreground> MakeX11Foreground(bool xwayland);
 std::unique_ptr<Foreground> MakeWaylandForeground();
+// Where the compositor announces every toplevel, X11 ones too (wlroots'
+// foreign toplevels), for a program on XWayland; else nullptr.
+std::unique_ptr<Foreground> MakeWaylandToplevelForeground();
 // nullptr outside a Windows build.
 std::unique_ptr<Foreground> MakeWindowsForeground();
 std::unique_ptr<Foreground> MakeNullForeground();

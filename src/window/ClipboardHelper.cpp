@@ -7,6 +7,24 @@
 #include <climits>
 
 #include "CodePage.h"
+#include "SecretClipboard.h"
+
+// A secret served only until its delay has run: where the clipboard cannot
+// be cleared without the focus, a program that asks for it later gets
+// nothing, even while the offer still stands.
+class SecretMimeData : public QMimeData {
+public:
+    void expire() { expired = true; }
+
+protected:
+    QVariant retrieveData(const QString &mimeType, QMetaType type) const override
+    {
+        return expired ? QVariant() : QMimeData::retrieveData(mimeType, type);
+    }
+
+private:
+    bool expired = false;
+};
 
 ClipboardHelper::ClipboardHelper(QObject *parent) : QObject(parent)
 {
@@ -17,16 +35,24 @@ ClipboardHelper::ClipboardHelper(QObject *parent) : QObject(parent)
 
 void ClipboardHelper::copy(const QByteArray &text, bool secret, int eraseSeconds)
 {
-    auto *mime = new QMimeData;
+    QMimeData *mime = secret ? new SecretMimeData : new QMimeData;
     mime->setText(Platform::FromAnsi(text));
     // Clipboard histories (Klipper and others) skip data marked like this.
     if (secret) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
     const QString copied = mime->text();
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
+    secretData = secret ? static_cast<SecretMimeData *>(mime) : nullptr;
     if (secret) watch(copied, eraseSeconds);
 }
 
-void ClipboardHelper::clearOnExit() { QGuiApplication::clipboard()->clear(QClipboard::Clipboard); }
+void ClipboardHelper::clearOnExit()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const QString secret = eraseTimer.isActive() ? copiedSecret : QString();
+    if (secretData) secretData->expire();
+    if (!Platform::EraseFromClipboard(clipboard->ownsClipboard(), secret, true))
+        clipboard->clear(QClipboard::Clipboard);
+}
 
 void ClipboardHelper::watch(const QString &text, int seconds)
 {
@@ -44,7 +70,12 @@ void ClipboardHelper::erase()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *now = clipboard->mimeData(QClipboard::Clipboard);
-    // Another program's copy (or our user ID since) differs and is left alone.
-    if (now && now->hasText() && now->text() == copiedSecret) clipboard->clear(QClipboard::Clipboard);
+    // Qt hands back the program's own data while the clipboard holds it.
+    const bool ours = secretData && now == secretData.data();
+    if (secretData) secretData->expire();
+    if (!Platform::EraseFromClipboard(ours, copiedSecret, false)) {
+        // Another program's copy (or our user ID since) differs and is left alone.
+        if (ours || (now && now->hasText() && now->text() == copiedSecret)) clipboard->clear(QClipboard::Clipboard);
+    }
     copiedSecret.clear();
 }

@@ -3,8 +3,11 @@
 // histories skip it, and leaves the clipboard after a delay, but only while
 // the clipboard still holds it: what the user copied meanwhile stays.
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
+
+class SecretMimeData;
 
 class ClipboardHelper : public QObject {
     Q_OBJECT
@@ -25,4 +28,5 @@ private:
 
     QTimer eraseTimer;  // single shot: no wake-up while nothing waits
     QString copiedSecret;
+    QPointer<SecretMimeData> secretData;  // owned by the clipboard while it holds it
 };

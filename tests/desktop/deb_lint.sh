@@ -94,6 +94,7 @@ for p in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins fonts-ipafont-got
     grep -Eq "(^|, )$p( |,|$)" <<<"$depends" || fail "Depends lacks $p: $depends"
 done
 grep -Eq "(^|, )qt6-wayland( |,|$)" <<<"$depends, $recommends" || fail "neither Depends nor Recommends has qt6-wayland"
+grep -Eq "(^|, )wl-clipboard( |,|$)" <<<"$depends, $recommends" || fail "neither Depends nor Recommends has wl-clipboard"
 
 ((status == 0)) && echo "PASS: $(basename "$deb"): lintian clean, hardened, documented, dependencies declared"
 exit $status

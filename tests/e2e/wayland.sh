@@ -74,16 +74,11 @@ else
     echo "note: this compositor has no xdg_activation_v1: the window stays minimised"
 fi
 
-# The clipboard on exit: the close asks the compositor to empty it.
+# The clipboard on exit. weston's clipboard manager copies every text
+# selection at once and serves its copy in the program's place; the close
+# replaces that copy rather than withdraw it, which would bring it back.
 kill -TERM $pid
 wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
-grep -q 'wl_data_device@[0-9]*\.set_selection(nil' "$vplog" || fail "the close did not clear the selection"
-echo "ok: the close clears the selection"
 clip=$(timeout 5 wl-paste --no-newline 2>&1)
-if [ "$clip" = 'S3cr3t pass!' ]; then
-    # weston's clipboard manager copies every text selection at once and puts
-    # the copy back when the owner clears it or exits: beyond any client.
-    echo "note: this compositor keeps its own copy of the password after the program"
-else
-    echo "ok: after the close the clipboard no longer holds the password"
-fi
+[ "$clip" = 'S3cr3t pass!' ] && fail "the password is still on the clipboard after the close"
+echo "ok: after the close the clipboard no longer holds the password"
