@@ -24,6 +24,9 @@ QList<Section> ModelSections(const QByteArray &file)
 {
     const char *p = file.constData();
     const char *end = p + file.size();
+    // A UTF-8 byte-order mark at the very start is read past.
+    if (file.startsWith("\xEF\xBB\xBF"))
+        p += 3;
     for (const char *q = p; q < end; ++q)
         if (*q == '\0') {
             end = q;
