@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QProxyStyle>
-#include <QKeyEvent>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -244,32 +243,15 @@ void CodePageEdit::SetCopiesAsSecret(bool on)
         disconnect(clipboard, &QClipboard::dataChanged, this, nullptr);
         return;
     }
-    // The edit menu's Copy and Cut put the text there themselves; it is put
-    // back as a secret before the event loop can serve it to anyone.
+    // The line edit copies and cuts (keys and menu) to the clipboard itself;
+    // the text is put back as a secret before the event loop can serve it to
+    // anyone. A masked field copies nothing.
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
         const QMimeData *data = clipboard->mimeData();
         if (hasSelectedText() && data && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))
             && data->text() == selectedText())
             emit SecretCopied(selectedText());
     });
-}
-
-void CodePageEdit::CopySecret(bool cut)
-{
-    // As the line edit itself: nothing leaves a masked field.
-    if (!hasSelectedText() || echoMode() != QLineEdit::Normal) return;
-    emit SecretCopied(selectedText());
-    if (cut && !isReadOnly()) del();
-}
-
-void CodePageEdit::keyPressEvent(QKeyEvent *event)
-{
-    if (FCopiesAsSecret && (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::Cut))) {
-        CopySecret(event->matches(QKeySequence::Cut));
-        event->accept();
-        return;
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 // ---------------------------------------------------------------- NumberSpin

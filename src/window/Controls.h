@@ -40,7 +40,6 @@ protected:
     // The Unix line-edit keys that wipe text do nothing here.
     bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class CodePageValidator;
@@ -52,9 +51,6 @@ private:
     bool FSettingBytes = false;
     bool FKeepOutOfPrimary = false;
     bool FCopiesAsSecret = false;
-
-    // The selected text to SecretCopied; removed too when cut.
-    void CopySecret(bool cut);
 };
 
 // Spin edit with no bounds; its value is the integer in its text, else 0.

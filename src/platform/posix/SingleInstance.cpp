@@ -331,9 +331,8 @@ private:
             answer += '\n';
             ::send(FFd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-        const std::function<void(const QByteArray &)> raiseWindow = FListener->Raise();
         Done();
-        if ((raise || raiseWithToken) && raiseWindow) raiseWindow(token);
+        if ((raise || raiseWithToken) && FListener->Raise()) FListener->Raise()(token);
     }
 
     void Done()
