@@ -6,15 +6,15 @@
 #include "SectionStore.h"
 
 namespace {
-QByteArray Ansi(const QString &text)
+QByteArray ansi(const QString &text)
 {
     QByteArray bytes;
-    Platform::ToAnsi(text, &bytes);
+    Platform::toCodePage(text, &bytes);
     return bytes;
 }
 }  // namespace
 
-AccountBook FullAccountBook()
+AccountBook fullAccountBook()
 {
     AccountBook book;
     static const char *const sites[] = {"みずほ銀行 ネットバンキング", "楽天市場", "Amazon.co.jp", "ヤフオク！",
@@ -30,7 +30,7 @@ AccountBook FullAccountBook()
                 pass += letters[(seed >> 16) % (sizeof letters - 1)];
             }
             book.setEntry(tab, row,
-                          {Ansi(QString::fromUtf8(sites[n % 7]) + QStringLiteral(" %1").arg(n)),
+                          {ansi(QString::fromUtf8(sites[n % 7]) + QStringLiteral(" %1").arg(n)),
                            QByteArray("user") + QByteArray::number(n) + "@example.co.jp", pass,
                            QByteArray("https://www.example") + QByteArray::number(n) + ".co.jp/login/index.html"});
         }
@@ -38,11 +38,11 @@ AccountBook FullAccountBook()
     return book;
 }
 
-bool WriteFullAccountFile(const QString &path)
+bool writeFullAccountFile(const QString &path)
 {
-    const AccountBook book = FullAccountBook();
+    const AccountBook book = fullAccountBook();
     {
-        std::unique_ptr<SectionStore> store = SectionStore::Create(path);
+        std::unique_ptr<SectionStore> store = SectionStore::create(path);
         if (!store) return false;
         book.saveAll(*store);
     }  // the store writes its file as it goes

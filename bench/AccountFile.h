@@ -5,6 +5,6 @@
 #include "AccountBook.h"
 
 // The three tabs' accounts, the same on every call.
-AccountBook FullAccountBook();
+AccountBook fullAccountBook();
 // Writes them as an account file; false when it cannot be written.
-bool WriteFullAccountFile(const QString &path);
+bool writeFullAccountFile(const QString &path);

@@ -20,26 +20,26 @@ private slots:
     void initTestCase()
     {
         // On the disk the build is on, not a tmpfs: saving syncs to disk.
-        QVERIFY(FDir.isValid());
-        FPath = FDir.filePath(QStringLiteral("vorpass.sec"));
-        QVERIFY(WriteFullAccountFile(FPath));
-        QFile file(FPath);
+        QVERIFY(m_dir.isValid());
+        m_path = m_dir.filePath(QStringLiteral("vorpass.sec"));
+        QVERIFY(writeFullAccountFile(m_path));
+        QFile file(m_path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        FBytes = file.readAll();
+        m_bytes = file.readAll();
 
-        std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
+        std::unique_ptr<SectionStore> store = SectionStore::create(m_path);
         QVERIFY(store);
-        store->WriteOnDestroy = false;
+        store->writeOnDestroy = false;
         AccountBook loaded;
         loaded.load(*store, AllRows);
-        QVERIFY(loaded == FullAccountBook());
+        QVERIFY(loaded == fullAccountBook());
     }
 
     void load()
     {
         QBENCHMARK {
-            std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
-            store->WriteOnDestroy = false;
+            std::unique_ptr<SectionStore> store = SectionStore::create(m_path);
+            store->writeOnDestroy = false;
             AccountBook book;
             book.load(*store, AllRows);
         }
@@ -48,7 +48,7 @@ private slots:
     void readBaseline()
     {
         QBENCHMARK {
-            QFile file(FPath);
+            QFile file(m_path);
             file.open(QIODevice::ReadOnly);
             const QByteArray bytes = file.readAll();
             Q_UNUSED(bytes);
@@ -59,7 +59,7 @@ private slots:
     {
         // As on a close after an edit: every row into the loaded store, then
         // the file. One password alternates so that every save writes.
-        std::unique_ptr<SectionStore> store = SectionStore::Create(FPath);
+        std::unique_ptr<SectionStore> store = SectionStore::create(m_path);
         AccountBook book;
         book.load(*store, AllRows);
         const AccountEntry rows[2] = {*book.entry(0, 1), {"Changed", "user", "NewPass1234", "https://example.jp/"}};
@@ -67,18 +67,18 @@ private slots:
         QBENCHMARK {
             book.setEntry(0, 1, rows[k ^= 1]);
             book.saveAll(*store);
-            store->UpdateFile();
+            store->updateFile();
         }
-        store->WriteOnDestroy = false;
+        store->writeOnDestroy = false;
     }
 
     void writeBaseline()
     {
-        const QString path = FDir.filePath(QStringLiteral("raw.sec"));
+        const QString path = m_dir.filePath(QStringLiteral("raw.sec"));
         QBENCHMARK {
             QSaveFile file(path);
             file.open(QIODevice::WriteOnly);
-            file.write(FBytes);
+            file.write(m_bytes);
             file.flush();
             ::fsync(file.handle());
             file.commit();
@@ -86,9 +86,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir FDir{QStringLiteral(VORPASS_BENCH_DIR "/bench_store.XXXXXX")};
-    QString FPath;
-    QByteArray FBytes;
+    QTemporaryDir m_dir{QStringLiteral(VORPASS_BENCH_DIR "/bench_store.XXXXXX")};
+    QString m_path;
+    QByteArray m_bytes;
 };
 
 QTEST_GUILESS_MAIN(BenchStore)

@@ -3,6 +3,6 @@
 
 int main()
 {
-    (void)Platform::BecomeFirstInstance();
+    (void)Platform::becomeFirstInstance();
     return 0;
 }

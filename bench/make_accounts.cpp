@@ -9,7 +9,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: make_accounts FILE.sec\n");
         return 2;
     }
-    if (!WriteFullAccountFile(QString::fromLocal8Bit(argv[1]))) {
+    if (!writeFullAccountFile(QString::fromLocal8Bit(argv[1]))) {
         std::fprintf(stderr, "make_accounts: cannot write %s\n", argv[1]);
         return 1;
     }

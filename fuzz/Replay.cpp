@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 
-static void RunOne(const std::filesystem::path &file, int &count)
+static void runOne(const std::filesystem::path &file, int &count)
 {
     std::ifstream in(file, std::ios::binary);
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -25,9 +25,9 @@ int main(int argc, char **argv)
         if (std::filesystem::is_directory(arg)) {
             for (const auto &entry : std::filesystem::directory_iterator(arg))
                 if (entry.is_regular_file())
-                    RunOne(entry.path(), count);
+                    runOne(entry.path(), count);
         } else {
-            RunOne(arg, count);
+            runOne(arg, count);
         }
     }
     std::printf("replayed %d inputs\n", count);

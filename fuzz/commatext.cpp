@@ -6,11 +6,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QList<QByteArray> items = SplitCommaText(text);
-    const QByteArray joined = JoinCommaText(items);
+    const QList<QByteArray> items = splitCommaText(text);
+    const QByteArray joined = joinCommaText(items);
     QList<QByteArray> expected = items;
     if (expected.size() > 1 && expected.back().isEmpty())
         expected.removeLast();
-    FUZZ_CHECK(SplitCommaText(joined) == expected);
+    FUZZ_CHECK(splitCommaText(joined) == expected);
     return 0;
 }

@@ -9,7 +9,7 @@
 namespace {
 
 // Stands in for the code page: Latin-1 text converts, anything else is refused.
-bool ToLatin1(const QString &text, QByteArray *out)
+bool toLatin1(const QString &text, QByteArray *out)
 {
     for (QChar c : text)
         if (c.unicode() > 0xFF)
@@ -24,44 +24,44 @@ bool ToLatin1(const QString &text, QByteArray *out)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(size));
-    const bool utf8 = FirstInvalidUtf8(text) < 0;
+    const bool utf8 = firstInvalidUtf8(text) < 0;
 
     CsvReader reader(text);
     CsvReader::Record rec;
     int lastLine = 0;
-    while (reader.Next(rec)) {
-        FUZZ_CHECK(rec.Line >= lastLine && rec.Line <= int(size) + 1);
-        lastLine = rec.Line;
-        FUZZ_CHECK(rec.Fields.size() == qMin<qsizetype>(rec.FieldCount, CsvReader::MaxKeptFields));
-        if (!utf8 || rec.BadQuotes || rec.FieldCount > CsvReader::MaxKeptFields)
+    while (reader.next(rec)) {
+        FUZZ_CHECK(rec.line >= lastLine && rec.line <= int(size) + 1);
+        lastLine = rec.line;
+        FUZZ_CHECK(rec.Fields.size() == qMin<qsizetype>(rec.fieldCount, CsvReader::MaxKeptFields));
+        if (!utf8 || rec.BadQuotes || rec.fieldCount > CsvReader::MaxKeptFields)
             continue;
         QStringList fields;
         for (const QByteArray &f : rec.Fields)
-            fields << DecodeUtf8(f);
-        const QByteArray again = CsvLine(fields);
+            fields << decodeUtf8(f);
+        const QByteArray again = csvLine(fields);
         CsvReader reread(again);
         CsvReader::Record back;
-        FUZZ_CHECK(reread.Next(back) && !back.BadQuotes);
+        FUZZ_CHECK(reread.next(back) && !back.BadQuotes);
         FUZZ_CHECK(back.Fields == rec.Fields);
-        FUZZ_CHECK(!reread.Next(back));
+        FUZZ_CHECK(!reread.next(back));
     }
 
-    TAccountTabs tabs;
-    tabs.Names = {QStringLiteral("a"), QStringLiteral("b"), QString()};
-    tabs.Book.setRows(0, {AccountEntry(), AccountEntry{"x", "", "", ""}});
-    const TAccountTabs before = tabs;
-    const TCsvImport r = ImportAccountsCsv(text, tabs, int(size % 3), {ToLatin1, {}});
-    if (r.Failed != TCsvImport::None) {
-        FUZZ_CHECK(tabs.Book == before.Book && r.Added() == 0);
+    AccountTabs tabs;
+    tabs.names = {QStringLiteral("a"), QStringLiteral("b"), QString()};
+    tabs.book.setRows(0, {AccountEntry(), AccountEntry{"x", "", "", ""}});
+    const AccountTabs before = tabs;
+    const CsvImport r = importAccountsCsv(text, tabs, int(size % 3), {toLatin1, {}});
+    if (r.Failed != CsvImport::None) {
+        FUZZ_CHECK(tabs.book == before.book && r.added() == 0);
         return 0;
     }
-    FUZZ_CHECK(r.Listed.size() == qMin(r.Refused, MaxListedRefusals));
+    FUZZ_CHECK(r.listed.size() == qMin(r.refused, MaxListedRefusals));
     for (int t = 0; t < 3; ++t) {
-        FUZZ_CHECK(tabs.Book.count(t) <= qMax(AccountBook::MaxSavedRow, before.Book.count(t)));
-        for (int row : r.AddedRows[t])
+        FUZZ_CHECK(tabs.book.count(t) <= qMax(AccountBook::MaxSavedRow, before.book.count(t)));
+        for (int row : r.addedRows[t])
             FUZZ_CHECK(row >= 1 && row <= AccountBook::MaxSavedRow);
     }
-    FUZZ_CHECK(*tabs.Book.entry(0, 2) == *before.Book.entry(0, 2));  // a filled row stays
-    (void)CsvImportReport(r, tabs);
+    FUZZ_CHECK(*tabs.book.entry(0, 2) == *before.book.entry(0, 2));  // a filled row stays
+    (void)csvImportReport(r, tabs);
     return 0;
 }

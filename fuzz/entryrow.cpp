@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             while (!f.isEmpty() && static_cast<unsigned char>(f.back()) <= 32)
                 f.chop(1);
     }
-    const QByteArray row = JoinCommaText({fields[0], fields[1], fields[2], fields[3], QByteArray()});
-    FUZZ_CHECK(SplitCommaText(row) == fields);
+    const QByteArray row = joinCommaText({fields[0], fields[1], fields[2], fields[3], QByteArray()});
+    FUZZ_CHECK(splitCommaText(row) == fields);
     return 0;
 }

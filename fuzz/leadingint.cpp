@@ -1,4 +1,4 @@
-// ParseLeadingInt and the store's strict integer reading on any text, against
+// parseLeadingInt and the store's strict integer reading on any text, against
 // the rules written out with 64-bit arithmetic.
 #include "FuzzCheck.h"
 #include "SectionStore.h"
@@ -9,7 +9,7 @@
 
 namespace {
 
-int32_t ModelLeadingInt(const char *p)
+int32_t modelLeadingInt(const char *p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
@@ -25,7 +25,7 @@ int32_t ModelLeadingInt(const char *p)
 }
 
 // Optional spaces, then [+-]digits within 32 signed bits or $hex within 32 bits.
-int32_t ModelStrToInt(const QByteArray &s)
+int32_t modelStrToInt(const QByteArray &s)
 {
     qsizetype i = 0;
     while (i < s.size() && s[i] == ' ')
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::unique_ptr<char[]> text(new char[size + 1]);
     std::copy(data, data + size, text.get());
     text[size] = '\0';
-    FUZZ_CHECK(ParseLeadingInt(text.get()) == ModelLeadingInt(text.get()));
+    FUZZ_CHECK(parseLeadingInt(text.get()) == modelLeadingInt(text.get()));
 
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    FUZZ_CHECK(SectionStore::StrToIntOrZero(bytes) == ModelStrToInt(bytes));
+    FUZZ_CHECK(SectionStore::parseIntOrZero(bytes) == modelStrToInt(bytes));
     return 0;
 }

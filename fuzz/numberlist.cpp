@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     // The first byte picks the readers, as the program calls them in turn.
     const unsigned pattern = data[0];
-    const QByteArray list = CutNumberList(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
+    const QByteArray list = cutNumberList(QByteArray(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1)));
 
     // An exact-size buffer: reading past its NUL is caught by AddressSanitizer.
     const size_t n = size_t(list.size());
@@ -29,14 +29,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto intStop = [&](char c) { return sizeStop(c) || c == '"' || c == ':' || c == '\\'; };
 
     const char *p = begin;
-    ParseLeadingInt(p);
+    parseLeadingInt(p);
     for (int call = 0; call < 24; ++call) {
         if (pattern & (1u << (call % 8))) {
-            FUZZ_CHECK(NextSize(p) >= 6);
+            FUZZ_CHECK(nextSize(p) >= 6);
             FUZZ_CHECK(p >= begin && p <= end);
             FUZZ_CHECK(onNumber(*p) || sizeStop(*p));
         } else {
-            NextIntOrZero(p);
+            nextIntOrZero(p);
             FUZZ_CHECK(p >= begin && p <= end);
             FUZZ_CHECK(onNumber(*p) || intStop(*p));
         }

@@ -1,6 +1,6 @@
-// ReadScrambled on any raw value: never a crash, always the L bytes that the
+// readScrambled on any raw value: never a crash, always the L bytes that the
 // header announces, the same on every read. And any value of up to 28 bytes
-// without a NUL comes back whole from WriteScrambled.
+// without a NUL comes back whole from writeScrambled.
 #include "FuzzCheck.h"
 #include "SectionStore.h"
 #include "Util.h"
@@ -8,20 +8,20 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray raw(reinterpret_cast<const char *>(data), qsizetype(size));
-    auto store = SectionStore::Create(QString());
+    auto store = SectionStore::create(QString());
     FUZZ_CHECK(store != nullptr);
-    store->WriteOnDestroy = false;
+    store->writeOnDestroy = false;
 
-    store->WriteString("S", "Pass", raw);
-    const QByteArray stored = store->ReadString("S", "Pass", QByteArray());
-    const qsizetype length = ParseLeadingInt(stored.left(254)) & 0x1F;
-    const QByteArray value = store->ReadScrambled("S", "Pass");
+    store->writeString("S", "Pass", raw);
+    const QByteArray stored = store->readString("S", "Pass", QByteArray());
+    const qsizetype length = parseLeadingInt(stored.left(254)) & 0x1F;
+    const QByteArray value = store->readScrambled("S", "Pass");
     FUZZ_CHECK(value.size() == length);
-    FUZZ_CHECK(store->ReadScrambled("S", "Pass") == value);
+    FUZZ_CHECK(store->readScrambled("S", "Pass") == value);
 
     const qsizetype nul = raw.indexOf('\0');
     const QByteArray plain = raw.left(nul < 0 ? 28 : qMin<qsizetype>(nul, 28));
-    store->WriteScrambled("T", "Pass", plain);
-    FUZZ_CHECK(store->ReadScrambled("T", "Pass") == plain);
+    store->writeScrambled("T", "Pass", plain);
+    FUZZ_CHECK(store->readScrambled("T", "Pass") == plain);
     return 0;
 }

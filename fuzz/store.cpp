@@ -14,13 +14,13 @@
 namespace {
 
 struct Section {
-    QByteArray Name;
+    QByteArray name;
     QList<QByteArray> Lines;
     bool operator==(const Section &) const = default;
 };
 
 // The file rules, written out independently of the store.
-QList<Section> ModelSections(const QByteArray &file)
+QList<Section> modelSections(const QByteArray &file)
 {
     const char *p = file.constData();
     const char *end = p + file.size();
@@ -58,11 +58,11 @@ QList<Section> ModelSections(const QByteArray &file)
     return sections;
 }
 
-QByteArray ModelText(const QList<Section> &sections)
+QByteArray modelText(const QList<Section> &sections)
 {
     QByteArray text;
     for (const Section &s : sections) {
-        text += '[' + s.Name + "]\r\n";
+        text += '[' + s.name + "]\r\n";
         for (const QByteArray &line : s.Lines)
             text += line + "\r\n";
         text += "\r\n";
@@ -70,7 +70,7 @@ QByteArray ModelText(const QList<Section> &sections)
     return text;
 }
 
-QByteArray Fold(QByteArray s)
+QByteArray fold(QByteArray s)
 {
     for (char &c : s)
         if (c >= 'a' && c <= 'z')
@@ -78,15 +78,15 @@ QByteArray Fold(QByteArray s)
     return s;
 }
 
-// ReadString by the lookup rules: first section, first key line, right-trimmed.
-QByteArray ModelRead(const QList<Section> &sections, const QByteArray &name, const QByteArray &key)
+// readString by the lookup rules: first section, first key line, right-trimmed.
+QByteArray modelRead(const QList<Section> &sections, const QByteArray &name, const QByteArray &key)
 {
     for (const Section &s : sections) {
-        if (Fold(s.Name) != Fold(name))
+        if (fold(s.name) != fold(name))
             continue;
         for (const QByteArray &line : s.Lines) {
             const qsizetype eq = line.indexOf('=');
-            if (eq >= 0 && Fold(line.left(eq)) == Fold(key)) {
+            if (eq >= 0 && fold(line.left(eq)) == fold(key)) {
                 QByteArray value = line.mid(eq + 1, 65535);
                 while (!value.isEmpty() && static_cast<unsigned char>(value.back()) <= 32)
                     value.chop(1);
@@ -98,7 +98,7 @@ QByteArray ModelRead(const QList<Section> &sections, const QByteArray &name, con
     return "<default>";
 }
 
-const QString &ScratchFile()
+const QString &scratchFile()
 {
     static const QString path = [] {
         const QString base = QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm") : QDir::tempPath();
@@ -109,19 +109,19 @@ const QString &ScratchFile()
     return path;
 }
 
-void WriteScratch(const QByteArray &bytes)
+void writeScratch(const QByteArray &bytes)
 {
-    QFile f(ScratchFile());
+    QFile f(scratchFile());
     FUZZ_CHECK(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     FUZZ_CHECK(f.write(bytes) == bytes.size());
 }
 
-std::unique_ptr<SectionStore> Load(const QByteArray &bytes)
+std::unique_ptr<SectionStore> load(const QByteArray &bytes)
 {
-    WriteScratch(bytes);
-    auto store = SectionStore::Create(ScratchFile());
+    writeScratch(bytes);
+    auto store = SectionStore::create(scratchFile());
     FUZZ_CHECK(store != nullptr);
-    store->WriteOnDestroy = false;
+    store->writeOnDestroy = false;
     return store;
 }
 
@@ -130,11 +130,11 @@ std::unique_ptr<SectionStore> Load(const QByteArray &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
-    const QList<Section> sections = ModelSections(file);
+    const QList<Section> sections = modelSections(file);
 
-    auto first = Load(file);
-    const QByteArray text = first->BuildText();
-    FUZZ_CHECK(text == ModelText(sections));
+    auto first = load(file);
+    const QByteArray text = first->buildText();
+    FUZZ_CHECK(text == modelText(sections));
 
     // Lookups of the first key lines, found the way the program finds them.
     int lookups = 0;
@@ -144,7 +144,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (eq < 0)
                 continue;
             const QByteArray key = line.left(eq);
-            FUZZ_CHECK(first->ReadString(s.Name, key, "<default>") == ModelRead(sections, s.Name, key));
+            FUZZ_CHECK(first->readString(s.name, key, "<default>") == modelRead(sections, s.name, key));
             if (++lookups == 8)
                 break;
         }
@@ -152,9 +152,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             break;
     }
 
-    auto second = Load(text);
-    FUZZ_CHECK(ModelSections(text) == sections);
-    FUZZ_CHECK(second->BuildText() == text);
-    FUZZ_CHECK(second->SavedText() == text);  // nothing to write on release
+    auto second = load(text);
+    FUZZ_CHECK(modelSections(text) == sections);
+    FUZZ_CHECK(second->buildText() == text);
+    FUZZ_CHECK(second->savedText() == text);  // nothing to write on release
     return 0;
 }

@@ -24,16 +24,16 @@ int main(int argc, char *argv[])
                    stdout);
         return 0;
     }
-    Platform::ProtectProcessMemory();
+    Platform::protectProcessMemory();
     // A second start ends here, having asked the first to come forward.
     QString blocked;
-    const Platform::InstanceStart start = Platform::BecomeFirstInstance(&blocked);
+    const Platform::InstanceStart start = Platform::becomeFirstInstance(&blocked);
     if (start == Platform::InstanceStart::Other) return 0;
 
     std::string errors;
     using Entry = int (*)(int, char **, int, const QString *);
     auto entry = reinterpret_cast<Entry>(
-        Platform::LoadProgramPart(VORPASS_GUI_FILE, VORPASS_GUI_FROM_BINDIR, "VorPassGuiMain", &errors));
+        Platform::loadProgramPart(VORPASS_GUI_FILE, VORPASS_GUI_FROM_BINDIR, "VorPassGuiMain", &errors));
     if (!entry) {
         std::string text;
         if (start == Platform::InstanceStart::Blocked || start == Platform::InstanceStart::Elsewhere)
@@ -41,7 +41,7 @@ int main(int argc, char *argv[])
         text += "VorPass の画面部分を読み込めません。配布されたフォルダーのファイルを、"
                 "すべて同じ場所に置いてください。\n";
         text += std::string("the window part ") + VORPASS_GUI_FILE + " cannot be loaded:" + errors;
-        Platform::ReportStartFailure(text);
+        Platform::reportStartFailure(text);
         return 1;
     }
     return entry(argc, argv, int(start), &blocked);

@@ -25,14 +25,14 @@ namespace {
 MainWindow *LiveWindow = nullptr;
 QtMessageHandler QtHandler = nullptr;
 
-void OnQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     QtHandler(type, context, text);
     // (Only on the window's own thread: a display's reader thread may report it too.)
     if (LiveWindow && type == QtWarningMsg && QThread::currentThread() == LiveWindow->thread()
         && (text.startsWith(QLatin1StringView("The X11 connection broke"))
             || text.startsWith(QLatin1StringView("The Wayland connection broke"))))
-        std::exchange(LiveWindow, nullptr)->SaveForLostDisplay();
+        std::exchange(LiveWindow, nullptr)->saveForLostDisplay();
 }
 }  // namespace
 
@@ -48,8 +48,8 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     QApplication::setApplicationName(QStringLiteral("VorPass"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vorpass.VorPass"));
     QApplication::setQuitOnLastWindowClosed(true);
-    Platform::InstallFontSubstitutions();
-    Platform::InstallQtTranslation(QCoreApplication::applicationDirPath());
+    Platform::installFontSubstitutions();
+    Platform::installQtTranslation(QCoreApplication::applicationDirPath());
     // The icon built in, not looked up in the icon theme: the lookup reads the
     // themes' index files and costs a sixth of the start-up's work; the theme
     // holds the same picture when installed. Window-manager sizes only: a
@@ -66,24 +66,24 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     QApplication::setWindowIcon(icon);
 
     if (start == Platform::InstanceStart::Blocked) {
-        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(MainWindow::Caption), Platform::MB_ICONERROR);
+        Platform::messageBox(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Platform::MB_ICONERROR);
         return 1;
     }
     // The running instance was asked to come forward where it is; this start
     // only says where that is.
     if (start == Platform::InstanceStart::Elsewhere) {
-        Platform::MessageBox(nullptr, blocked, QString::fromUtf8(MainWindow::Caption), Platform::MB_ICONINFORMATION);
+        Platform::messageBox(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Platform::MB_ICONINFORMATION);
         return 0;
     }
 
-    LineFile::SetWriteErrorHandler([](const QString &fileName) {
-        Platform::MessageBox(nullptr, LineFile::WriteErrorText(fileName), QString::fromUtf8("確認"),
+    LineFile::setWriteErrorHandler([](const QString &fileName) {
+        Platform::messageBox(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
                              Platform::MB_ICONERROR);
     });
 
-    const Platform::DataFiles files = Platform::LocateDataFiles(QCoreApplication::applicationFilePath());
-    MainWindow window(files.Ini, files.Sec);
-    if (!window.Created()) return 1;
+    const Platform::DataFiles files = Platform::locateDataFiles(QCoreApplication::applicationFilePath());
+    MainWindow window(files.ini, files.sec);
+    if (!window.isCreated()) return 1;
 
     if (!window.opensWithoutPassword()) {
         // Centred on the screen; the account view later restores its own place.
@@ -93,14 +93,14 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
         }
     }
 
-    Platform::ListenForLaterStarts(
-        [&window](const QByteArray &activationToken) { Platform::BringForward(&window, activationToken); });
+    Platform::listenForLaterStarts(
+        [&window](const QByteArray &activationToken) { Platform::bringForward(&window, activationToken); });
     // Log-off, shut-down or a termination signal close the window like "終了",
     // so the account view saves as on any close.
-    Platform::CloseOnTermination(&window, [&window] { window.RequestClose(); });
-    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.RequestClose(); });
+    Platform::closeOnTermination(&window, [&window] { window.requestClose(); });
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.requestClose(); });
     LiveWindow = &window;
-    QtHandler = qInstallMessageHandler(OnQtMessage);
+    QtHandler = qInstallMessageHandler(onQtMessage);
 
     window.show();
     const int result = app.exec();

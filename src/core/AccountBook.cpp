@@ -29,7 +29,7 @@ void AccountEntry::setField(int index, const QByteArray &value)
 bool AccountEntry::countsAsFilled() const
 {
     // The length the row has as comma text (quotes included), as the rule was made for.
-    return JoinCommaText({access, userId, password, url, QByteArray()}).size() > 6;
+    return joinCommaText({access, userId, password, url, QByteArray()}).size() > 6;
 }
 
 QByteArray AccountBook::sectionName(int tab, int row)
@@ -40,19 +40,19 @@ QByteArray AccountBook::sectionName(int tab, int row)
 
 const AccountEntry *AccountBook::entry(int tab, int row) const
 {
-    const QList<AccountEntry> &list = FTabs[tab];
+    const QList<AccountEntry> &list = m_tabs[tab];
     return row >= 1 && row <= list.size() ? &list[row - 1] : nullptr;
 }
 
-static AccountEntry ReadEntry(SectionStore &store, int tab, int row)
+static AccountEntry readEntry(SectionStore &store, int tab, int row)
 {
     const QByteArray section = AccountBook::sectionName(tab, row);
     AccountEntry e;
-    // Four reads in this order: ReadScrambled moves the store's generator.
-    e.access = store.ReadString(section, "Name", QByteArray());
-    e.userId = store.ReadString(section, "U_ID", QByteArray());
-    e.password = store.ReadScrambled(section, "Pass");
-    e.url = store.ReadString(section, "URL", QByteArray());
+    // Four reads in this order: readScrambled moves the store's generator.
+    e.access = store.readString(section, "Name", QByteArray());
+    e.userId = store.readString(section, "U_ID", QByteArray());
+    e.password = store.readScrambled(section, "Pass");
+    e.url = store.readString(section, "URL", QByteArray());
     return e;
 }
 
@@ -60,14 +60,14 @@ void AccountBook::load(SectionStore &store, const std::array<int, TabCount> &dat
 {
     for (int tab = 0; tab < TabCount; ++tab)
         for (int row = 1; row <= dataRows[tab] + 1; ++row)
-            FTabs[tab].append(ReadEntry(store, tab, row));
+            m_tabs[tab].append(readEntry(store, tab, row));
 }
 
 int AccountBook::lastStoredRow(SectionStore &store, int tab)
 {
     int last = 0;
     for (int row = 1; row <= MaxSavedRow; ++row)
-        if (!ReadEntry(store, tab, row).isEmpty())
+        if (!readEntry(store, tab, row).isEmpty())
             last = row;
     return last;
 }
@@ -79,16 +79,16 @@ void AccountBook::saveRow(SectionStore &store, int tab, int row) const
     const QByteArray section = sectionName(tab, row);
     const AccountEntry *e = entry(tab, row);
     if (!e) {
-        store.EraseSection(section);
+        store.eraseSection(section);
         return;
     }
-    store.WriteOrDelete(section, "Name", e->access);
-    store.WriteOrDelete(section, "U_ID", e->userId);
-    if (IsBlank(e->password))
-        store.DeleteKey(section, "Pass");
+    store.writeOrDelete(section, "Name", e->access);
+    store.writeOrDelete(section, "U_ID", e->userId);
+    if (isBlank(e->password))
+        store.deleteKey(section, "Pass");
     else
-        store.WriteScrambled(section, "Pass", e->password);
-    store.WriteOrDelete(section, "URL", e->url);
+        store.writeScrambled(section, "Pass", e->password);
+    store.writeOrDelete(section, "URL", e->url);
 }
 
 void AccountBook::saveAll(SectionStore &store) const
@@ -100,7 +100,7 @@ void AccountBook::saveAll(SectionStore &store) const
 
 bool AccountBook::deleteRow(int tab, int row)
 {
-    QList<AccountEntry> &list = FTabs[tab];
+    QList<AccountEntry> &list = m_tabs[tab];
     const int i = row - 1;
     if (i < 0 || i >= list.size())
         return false;
@@ -110,7 +110,7 @@ bool AccountBook::deleteRow(int tab, int row)
 
 AccountBook::InsertResult AccountBook::insertEmptyRow(int tab, int row)
 {
-    QList<AccountEntry> &list = FTabs[tab];
+    QList<AccountEntry> &list = m_tabs[tab];
     const int i = row - 1;
     if (i < 0 || i >= list.size())
         return InsertResult::NoEntry;
@@ -125,7 +125,7 @@ AccountBook::InsertResult AccountBook::insertEmptyRow(int tab, int row)
 
 bool AccountBook::moveUp(int tab, int row)
 {
-    QList<AccountEntry> &list = FTabs[tab];
+    QList<AccountEntry> &list = m_tabs[tab];
     const int i = row - 1;
     if (i < 1 || i >= list.size())
         return false;
@@ -135,7 +135,7 @@ bool AccountBook::moveUp(int tab, int row)
 
 bool AccountBook::moveDown(int tab, int row, int dataRows)
 {
-    QList<AccountEntry> &list = FTabs[tab];
+    QList<AccountEntry> &list = m_tabs[tab];
     const int i = row - 1;
     if (i < 0 || row >= dataRows || i >= list.size() - 1)
         return false;
@@ -145,7 +145,7 @@ bool AccountBook::moveDown(int tab, int row, int dataRows)
 
 int AccountBook::lastFilledRow(int tab) const
 {
-    const QList<AccountEntry> &list = FTabs[tab];
+    const QList<AccountEntry> &list = m_tabs[tab];
     for (qsizetype i = list.size() - 1; i >= 0; --i)
         if (list[i].countsAsFilled())
             return int(i + 1);
@@ -154,7 +154,7 @@ int AccountBook::lastFilledRow(int tab) const
 
 void AccountBook::fillUpTo(int tab, int row)
 {
-    QList<AccountEntry> &list = FTabs[tab];
+    QList<AccountEntry> &list = m_tabs[tab];
     while (list.size() < row)
         list.append(AccountEntry());
 }
@@ -164,5 +164,5 @@ void AccountBook::setEntry(int tab, int row, const AccountEntry &e)
     if (row < 1)
         return;
     fillUpTo(tab, row);
-    FTabs[tab][row - 1] = e;
+    m_tabs[tab][row - 1] = e;
 }

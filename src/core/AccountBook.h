@@ -15,7 +15,7 @@ struct AccountEntry {
     QByteArray password;  // clear text; scrambled only in the file
     QByteArray url;
 
-    static constexpr int FieldCount = 4;
+    static constexpr int fieldCount = 4;
     // 0 access, 1 user ID, 2 password, 3 URL; anything else gives an empty text.
     QByteArray field(int index) const;
     void setField(int index, const QByteArray &value);
@@ -36,9 +36,9 @@ public:
 
     static QByteArray sectionName(int tab, int row);  // tab 0..2 -> "A1".."C50"
 
-    const QList<AccountEntry> &rows(int tab) const { return FTabs[tab]; }
-    void setRows(int tab, const QList<AccountEntry> &rows) { FTabs[tab] = rows; }
-    int count(int tab) const { return int(FTabs[tab].size()); }
+    const QList<AccountEntry> &rows(int tab) const { return m_tabs[tab]; }
+    void setRows(int tab, const QList<AccountEntry> &rows) { m_tabs[tab] = rows; }
+    int count(int tab) const { return int(m_tabs[tab].size()); }
     // nullptr for a row without entry.
     const AccountEntry *entry(int tab, int row) const;
 
@@ -74,5 +74,5 @@ public:
     friend bool operator==(const AccountBook &, const AccountBook &) = default;
 
 private:
-    std::array<QList<AccountEntry>, TabCount> FTabs;
+    std::array<QList<AccountEntry>, TabCount> m_tabs;
 };

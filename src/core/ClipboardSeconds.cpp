@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-int ReadClipboardSeconds(const SectionStore &ini)
+int readClipboardSeconds(const SectionStore &ini)
 {
-    return std::max(0, int(ini.ReadInteger("Config", "ClipSec", DefaultClipboardSeconds)));
+    return std::max(0, int(ini.readInteger("Config", "ClipSec", DefaultClipboardSeconds)));
 }
 
-void WriteClipboardSeconds(SectionStore &ini, int seconds) { ini.WriteInteger("Config", "ClipSec", std::max(0, seconds)); }
+void writeClipboardSeconds(SectionStore &ini, int seconds) { ini.writeInteger("Config", "ClipSec", std::max(0, seconds)); }

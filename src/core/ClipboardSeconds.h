@@ -6,5 +6,5 @@
 constexpr int DefaultClipboardSeconds = 30;
 
 // Missing key: the default; not an integer: 0; negative: 0.
-int ReadClipboardSeconds(const SectionStore &ini);
-void WriteClipboardSeconds(SectionStore &ini, int seconds);
+int readClipboardSeconds(const SectionStore &ini);
+void writeClipboardSeconds(SectionStore &ini, int seconds);

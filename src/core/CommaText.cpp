@@ -2,7 +2,7 @@
 
 #include "Util.h"
 
-static bool IsBlankByte(char c)
+static bool isBlankByte(char c)
 {
     const auto u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;
@@ -13,33 +13,33 @@ static bool IsBlankByte(char c)
 // blank, a double quote or a comma, which no double-byte character holds.
 // Otherwise a value ending in a stray lead byte would swallow the comma or
 // quote behind it, and its row's other items with it.
-static qsizetype CharWidth(const QByteArray &s, qsizetype i)
+static qsizetype charWidth(const QByteArray &s, qsizetype i)
 {
-    if (!IsLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size())
+    if (!isLeadByte(static_cast<unsigned char>(s[i])) || i + 1 >= s.size())
         return 1;
     const char next = s[i + 1];
-    return (IsBlankByte(next) || next == '"' || next == ',') ? 1 : 2;
+    return (isBlankByte(next) || next == '"' || next == ',') ? 1 : 2;
 }
 
-static bool NeedsQuotes(const QByteArray &item)
+static bool needsQuotes(const QByteArray &item)
 {
-    for (qsizetype i = 0; i < item.size(); i += CharWidth(item, i)) {
-        if (CharWidth(item, i) == 2)
+    for (qsizetype i = 0; i < item.size(); i += charWidth(item, i)) {
+        if (charWidth(item, i) == 2)
             continue;
         const char c = item[i];
-        if (IsBlankByte(c) || c == '"' || c == ',')
+        if (isBlankByte(c) || c == '"' || c == ',')
             return true;
     }
     return false;
 }
 
-static QByteArray Quoted(const QByteArray &item)
+static QByteArray quoted(const QByteArray &item)
 {
     QByteArray out;
     out.reserve(item.size() + 2);
     out += '"';
     for (qsizetype i = 0; i < item.size();) {
-        const qsizetype w = CharWidth(item, i);
+        const qsizetype w = charWidth(item, i);
         if (w == 1 && item[i] == '"')
             out += '"';
         out += item.mid(i, w);
@@ -49,7 +49,7 @@ static QByteArray Quoted(const QByteArray &item)
     return out;
 }
 
-QByteArray JoinCommaText(const QList<QByteArray> &items)
+QByteArray joinCommaText(const QList<QByteArray> &items)
 {
     if (items.size() == 1 && items.front().isEmpty())
         return QByteArrayLiteral("\"\"");
@@ -58,12 +58,12 @@ QByteArray JoinCommaText(const QList<QByteArray> &items)
         if (n > 0)
             out += ',';
         const QByteArray &item = items[n];
-        out += NeedsQuotes(item) ? Quoted(item) : item;
+        out += needsQuotes(item) ? quoted(item) : item;
     }
     return out;
 }
 
-QList<QByteArray> SplitCommaText(const QByteArray &text)
+QList<QByteArray> splitCommaText(const QByteArray &text)
 {
     QList<QByteArray> items;
     // A NUL ends the text, as it would for a C string.
@@ -73,7 +73,7 @@ QList<QByteArray> SplitCommaText(const QByteArray &text)
     qsizetype i = 0;
 
     auto skipBlanks = [&] {
-        while (i < end && IsBlankByte(s[i]))
+        while (i < end && isBlankByte(s[i]))
             ++i;
     };
 
@@ -85,7 +85,7 @@ QList<QByteArray> SplitCommaText(const QByteArray &text)
             // Up to the quote that is not doubled; without one, the rest of
             // the text is the item (the join never builds such a text).
             while (i < end) {
-                const qsizetype w = CharWidth(s, i);
+                const qsizetype w = charWidth(s, i);
                 if (w == 1 && s[i] == '"') {
                     if (i + 1 < end && s[i + 1] == '"') {
                         item += '"';
@@ -101,8 +101,8 @@ QList<QByteArray> SplitCommaText(const QByteArray &text)
         } else {
             const qsizetype start = i;
             while (i < end) {
-                const qsizetype w = CharWidth(s, i);
-                if (w == 1 && (IsBlankByte(s[i]) || s[i] == ','))
+                const qsizetype w = charWidth(s, i);
+                if (w == 1 && (isBlankByte(s[i]) || s[i] == ','))
                     break;
                 i += w;
             }

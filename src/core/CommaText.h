@@ -5,5 +5,5 @@
 #include <QByteArray>
 #include <QList>
 
-QByteArray JoinCommaText(const QList<QByteArray> &items);
-QList<QByteArray> SplitCommaText(const QByteArray &text);
+QByteArray joinCommaText(const QList<QByteArray> &items);
+QList<QByteArray> splitCommaText(const QByteArray &text);

@@ -14,23 +14,23 @@ namespace {
 QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // An entry of blank fields only counts as empty.
-bool IsEmptyEntry(const AccountEntry &entry)
+bool isEmptyEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < AccountEntry::FieldCount; ++k)
-        if (!IsBlank(entry.field(k)))
+    for (int k = 0; k < AccountEntry::fieldCount; ++k)
+        if (!isBlank(entry.field(k)))
             return false;
     return true;
 }
 
-bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
 // The first character (a surrogate pair as one) that the code page cannot hold.
-QString FirstNotAnsi(const QString &text, const TAnsiCodec &codec)
+QString firstNotAnsi(const QString &text, const CodePageCodec &codec)
 {
     for (qsizetype i = 0; i < text.size();) {
         const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
         const QString one = text.mid(i, len);
-        if (!codec.ToAnsi(one, nullptr))
+        if (!codec.toCodePage(one, nullptr))
             return one;
         i += len;
     }
@@ -39,19 +39,19 @@ QString FirstNotAnsi(const QString &text, const TAnsiCodec &codec)
 
 // Column positions of a header line; -1 where the column is missing.
 struct Columns {
-    int Group = -1, Title = -1, User = -1, Pass = -1, Url = -1, Notes = -1;
-    bool Usable() const { return Title >= 0 && User >= 0 && Pass >= 0 && Url >= 0; }
-    int Needed() const { return 1 + std::max({Group, Title, User, Pass, Url}); }
+    int group = -1, title = -1, User = -1, Pass = -1, Url = -1, Notes = -1;
+    bool usable() const { return title >= 0 && User >= 0 && Pass >= 0 && Url >= 0; }
+    int needed() const { return 1 + std::max({group, title, User, Pass, Url}); }
 };
 
-Columns ReadHeader(const QList<QByteArray> &fields)
+Columns readHeader(const QList<QByteArray> &fields)
 {
     Columns c;
     int name = -1;
     for (int i = 0; i < fields.size(); ++i) {
-        const QString f = DecodeUtf8(fields[i]).trimmed().toLower();
-        int *slot = f == u"group"      ? &c.Group
-                    : f == u"title"    ? &c.Title
+        const QString f = decodeUtf8(fields[i]).trimmed().toLower();
+        int *slot = f == u"group"      ? &c.group
+                    : f == u"title"    ? &c.title
                     : f == u"name"     ? &name
                     : f == u"username" ? &c.User
                     : f == u"password" ? &c.Pass
@@ -61,196 +61,196 @@ Columns ReadHeader(const QList<QByteArray> &fields)
         if (slot && *slot < 0)  // the first of two equal names counts
             *slot = i;
     }
-    if (c.Title < 0)
-        c.Title = name;  // the browsers' export
+    if (c.title < 0)
+        c.title = name;  // the browsers' export
     return c;
 }
 
 class Importer {
 public:
-    Importer(TAccountTabs &tabs, int currentTab, const TAnsiCodec &codec, TCsvImport &result)
-        : FTabs(tabs), FCurrent(qBound(0, currentTab, 2)), FCodec(codec), FResult(result)
+    Importer(AccountTabs &tabs, int currentTab, const CodePageCodec &codec, CsvImport &result)
+        : m_tabs(tabs), m_current(qBound(0, currentTab, 2)), m_codec(codec), m_result(result)
     {
     }
 
-    void Row(const CsvReader::Record &rec, const Columns &cols)
+    void row(const CsvReader::Record &rec, const Columns &cols)
     {
-        if (rec.IsBlankLine())
+        if (rec.isBlankLine())
             return;
         if (rec.BadQuotes)
-            return Refuse(rec.Line, TCsvRefusal::BadQuotes);
-        if (rec.FieldCount < cols.Needed())
-            return Refuse(rec.Line, TCsvRefusal::MissingFields);
+            return refuse(rec.line, CsvRefusal::BadQuotes);
+        if (rec.fieldCount < cols.needed())
+            return refuse(rec.line, CsvRefusal::MissingFields);
 
-        const int at[4] = {cols.Title, cols.User, cols.Pass, cols.Url};
+        const int at[4] = {cols.title, cols.User, cols.Pass, cols.Url};
         QByteArray items[4];
         for (int k = 0; k < 4; ++k) {
-            const TCsvRefusal tooLong = k == 2 ? TCsvRefusal::PasswordTooLong : TCsvRefusal::TooLong;
+            const CsvRefusal tooLong = k == 2 ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
             const qsizetype limit = k == 2 ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
             // A character takes at most 4 bytes in UTF-8 and at least 1 in the
             // code page: a field this long cannot fit, whatever it holds.
             if (rec.Fields[at[k]].size() > 4 * limit)
-                return Refuse(rec.Line, tooLong);
-            const QString text = DecodeUtf8(rec.Fields[at[k]]);
+                return refuse(rec.line, tooLong);
+            const QString text = decodeUtf8(rec.Fields[at[k]]);
             for (QChar c : text)
-                if (IsControl(c.unicode()))
-                    return Refuse(rec.Line, TCsvRefusal::ControlChar);
-            if (!FCodec.ToAnsi(text, &items[k]))
-                return Refuse(rec.Line, TCsvRefusal::NotAnsi, FirstNotAnsi(text, FCodec));
+                if (isControl(c.unicode()))
+                    return refuse(rec.line, CsvRefusal::ControlChar);
+            if (!m_codec.toCodePage(text, &items[k]))
+                return refuse(rec.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec));
             if (items[k].size() > limit)
-                return Refuse(rec.Line, tooLong);
+                return refuse(rec.line, tooLong);
         }
-        if (IsBlank(items[0]) && IsBlank(items[1]) && IsBlank(items[2]) && IsBlank(items[3]))
+        if (isBlank(items[0]) && isBlank(items[1]) && isBlank(items[2]) && isBlank(items[3]))
             return;  // no account in it
 
-        const int tab = TabOf(cols.Group >= 0 ? DecodeUtf8(rec.Fields[cols.Group]) : QString());
-        const int row = NextEmptyRow(tab);
+        const int tab = tabOf(cols.group >= 0 ? decodeUtf8(rec.Fields[cols.group]) : QString());
+        const int row = nextEmptyRow(tab);
         if (row == 0)
-            return Refuse(rec.Line, TCsvRefusal::TabFull, FTabs.Names[tab]);
-        FTabs.Book.setEntry(tab, row, {items[0], items[1], items[2], items[3]});
-        FResult.AddedRows[tab].append(row);
+            return refuse(rec.line, CsvRefusal::TabFull, m_tabs.names[tab]);
+        m_tabs.book.setEntry(tab, row, {items[0], items[1], items[2], items[3]});
+        m_result.addedRows[tab].append(row);
         if (cols.Notes >= 0 && cols.Notes < rec.Fields.size() && !rec.Fields[cols.Notes].trimmed().isEmpty())
-            ++FResult.NotesLeftOut;
+            ++m_result.notesLeftOut;
     }
 
 private:
-    void Refuse(int line, TCsvRefusal reason, const QString &detail = {})
+    void refuse(int line, CsvRefusal reason, const QString &detail = {})
     {
-        ++FResult.Refused;
-        if (FResult.Listed.size() < MaxListedRefusals)
-            FResult.Listed.append({line, reason, detail});
+        ++m_result.refused;
+        if (m_result.listed.size() < MaxListedRefusals)
+            m_result.listed.append({line, reason, detail});
     }
 
-    int TabOf(const QString &group) const
+    int tabOf(const QString &group) const
     {
         if (!group.isEmpty())
             for (int t = 0; t < 3; ++t)
-                if (FTabs.Names[t] == group)
+                if (m_tabs.names[t] == group)
                     return t;
-        return FCurrent;
+        return m_current;
     }
 
     // Row number of the first empty row at or after the tab's cursor; 0 when
     // every row the account file holds is filled.
-    int NextEmptyRow(int tab)
+    int nextEmptyRow(int tab)
     {
-        const QList<AccountEntry> &list = FTabs.Book.rows(tab);
-        int &i = FCursor[tab];
-        while (i < AccountBook::MaxSavedRow && i < list.size() && !IsEmptyEntry(list[i]))
+        const QList<AccountEntry> &list = m_tabs.book.rows(tab);
+        int &i = m_cursor[tab];
+        while (i < AccountBook::MaxSavedRow && i < list.size() && !isEmptyEntry(list[i]))
             ++i;
         if (i >= AccountBook::MaxSavedRow)
             return 0;
         return ++i;  // the row is taken now
     }
 
-    TAccountTabs &FTabs;
-    const int FCurrent;
-    const TAnsiCodec &FCodec;
-    TCsvImport &FResult;
-    int FCursor[3] = {0, 0, 0};
+    AccountTabs &m_tabs;
+    const int m_current;
+    const CodePageCodec &m_codec;
+    CsvImport &m_result;
+    int m_cursor[3] = {0, 0, 0};
 };
 
 }  // namespace
 
-TCsvExport ExportAccountsCsv(const TAccountTabs &tabs, const TAnsiCodec &codec)
+CsvExport exportAccountsCsv(const AccountTabs &tabs, const CodePageCodec &codec)
 {
-    TCsvExport out;
-    out.Text = CsvLine(CsvColumns);
+    CsvExport out;
+    out.text = csvLine(CsvColumns);
     for (int t = 0; t < 3; ++t) {
-        const QList<AccountEntry> &list = tabs.Book.rows(t);
+        const QList<AccountEntry> &list = tabs.book.rows(t);
         for (qsizetype i = 0; i < list.size(); ++i) {
-            if (IsEmptyEntry(list[i]))
+            if (isEmptyEntry(list[i]))
                 continue;
-            QStringList fields = {tabs.Names[t]};
+            QStringList fields = {tabs.names[t]};
             bool damaged = false;
-            for (int k = 0; k < AccountEntry::FieldCount; ++k) {
-                const QString text = codec.FromAnsi(list[i].field(k));
+            for (int k = 0; k < AccountEntry::fieldCount; ++k) {
+                const QString text = codec.fromCodePage(list[i].field(k));
                 damaged = damaged || text.contains(QChar::ReplacementCharacter);
                 fields << text;
             }
             fields << QString();  // Notes
-            out.Text += CsvLine(fields);
-            ++out.Rows;
+            out.text += csvLine(fields);
+            ++out.rows;
             if (damaged)
-                out.Damaged.append({t, int(i + 1)});
+                out.damaged.append({t, int(i + 1)});
         }
     }
     return out;
 }
 
-TCsvImport ImportAccountsCsv(const QByteArray &csv, TAccountTabs &tabs, int currentTab, const TAnsiCodec &codec)
+CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec)
 {
-    TCsvImport result;
-    const qsizetype bad = FirstInvalidUtf8(csv);
+    CsvImport result;
+    const qsizetype bad = firstInvalidUtf8(csv);
     if (bad >= 0) {
-        result.Failed = TCsvImport::NotUtf8;
-        result.FailureLine = CsvReader::LineOfOffset(csv, bad);
+        result.Failed = CsvImport::NotUtf8;
+        result.failureLine = CsvReader::lineOfOffset(csv, bad);
         return result;
     }
     CsvReader reader(csv);
     CsvReader::Record rec;
     bool header = false;
-    while ((header = reader.Next(rec)) && rec.IsBlankLine()) {
+    while ((header = reader.next(rec)) && rec.isBlankLine()) {
     }
-    const Columns cols = header ? ReadHeader(rec.Fields) : Columns();
-    if (!cols.Usable()) {
-        result.Failed = TCsvImport::NoHeader;
+    const Columns cols = header ? readHeader(rec.Fields) : Columns();
+    if (!cols.usable()) {
+        result.Failed = CsvImport::NoHeader;
         return result;
     }
     // The rows go into a copy, so that the caller's lists change all at once.
-    TAccountTabs work = tabs;
+    AccountTabs work = tabs;
     Importer importer(work, currentTab, codec, result);
-    while (reader.Next(rec))
-        importer.Row(rec, cols);
-    tabs.Book = std::move(work.Book);
+    while (reader.next(rec))
+        importer.row(rec, cols);
+    tabs.book = std::move(work.book);
     return result;
 }
 
-QString CsvRefusalText(const TCsvRefusedRow &row)
+QString csvRefusalText(const CsvRefusedRow &row)
 {
     QString reason;
-    switch (row.Reason) {
-    case TCsvRefusal::BadQuotes: reason = U("引用符（\"）の使い方が正しくありません"); break;
-    case TCsvRefusal::MissingFields: reason = U("列が足りません"); break;
-    case TCsvRefusal::ControlChar: reason = U("改行や制御文字があります"); break;
-    case TCsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.Detail); break;
-    case TCsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
-    case TCsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
-    case TCsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(AccountBook::MaxSavedRow)); break;
+    switch (row.reason) {
+    case CsvRefusal::BadQuotes: reason = U("引用符（\"）の使い方が正しくありません"); break;
+    case CsvRefusal::MissingFields: reason = U("列が足りません"); break;
+    case CsvRefusal::ControlChar: reason = U("改行や制御文字があります"); break;
+    case CsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.Detail); break;
+    case CsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
+    case CsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
+    case CsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(AccountBook::MaxSavedRow)); break;
     }
-    return U("%1行目: %2").arg(QString::number(row.Line), reason);
+    return U("%1行目: %2").arg(QString::number(row.line), reason);
 }
 
-QString CsvImportReport(const TCsvImport &result, const TAccountTabs &tabs)
+QString csvImportReport(const CsvImport &result, const AccountTabs &tabs)
 {
     QString text;
-    if (result.Added() == 0 && result.Refused == 0)
+    if (result.added() == 0 && result.refused == 0)
         return U("CSVファイルに追加できる行がありませんでした。");
-    text = U("%1行を追加しました。").arg(result.Added());
+    text = U("%1行を追加しました。").arg(result.added());
     QStringList perTab;
     for (int t = 0; t < 3; ++t)
-        if (!result.AddedRows[t].isEmpty())
-            perTab << U("「%1」に%2行").arg(tabs.Names[t], QString::number(result.AddedRows[t].size()));
+        if (!result.addedRows[t].isEmpty())
+            perTab << U("「%1」に%2行").arg(tabs.names[t], QString::number(result.addedRows[t].size()));
     if (!perTab.isEmpty())
         text += U("（%1）").arg(perTab.join(U("、")));
-    if (result.NotesLeftOut > 0)
-        text += U("\rNotes（メモ）の列は読み込みません（%1行にありました）。").arg(result.NotesLeftOut);
-    if (result.Refused > 0) {
-        text += U("\r\r次の%1行は追加しませんでした:").arg(result.Refused);
-        for (const TCsvRefusedRow &row : result.Listed)
-            text += u'\r' + CsvRefusalText(row);
-        if (result.Refused > result.Listed.size())
-            text += U("\rほか%1行").arg(result.Refused - result.Listed.size());
+    if (result.notesLeftOut > 0)
+        text += U("\rNotes（メモ）の列は読み込みません（%1行にありました）。").arg(result.notesLeftOut);
+    if (result.refused > 0) {
+        text += U("\r\r次の%1行は追加しませんでした:").arg(result.refused);
+        for (const CsvRefusedRow &row : result.listed)
+            text += u'\r' + csvRefusalText(row);
+        if (result.refused > result.listed.size())
+            text += U("\rほか%1行").arg(result.refused - result.listed.size());
     }
     return text;
 }
 
-QString CsvImportFailureText(const TCsvImport &result, const QString &path)
+QString csvImportFailureText(const CsvImport &result, const QString &path)
 {
     QString text;
-    if (result.Failed == TCsvImport::NotUtf8)
+    if (result.Failed == CsvImport::NotUtf8)
         text = U("CSVファイルがUTF-8ではありません（%1行目）。\rUTF-8で保存したCSVファイルを選んでください。")
-                   .arg(result.FailureLine);
+                   .arg(result.failureLine);
     else
         text = U("CSVファイルの1行目に、次の列の名前が必要です:\r"
                  "Title（または name）、Username、Password、URL\r"
@@ -258,31 +258,31 @@ QString CsvImportFailureText(const TCsvImport &result, const QString &path)
     return text + U("\r何も読み込みませんでした。\r\r") + path;
 }
 
-QString CsvReadErrorText(const QString &path, const QString &error)
+QString csvReadErrorText(const QString &path, const QString &error)
 {
     return U("CSVファイルを読み込めません（%1）。\r何も読み込みませんでした。\r\r%2").arg(error, path);
 }
 
-QString CsvTooLargeText(const QString &path)
+QString csvTooLargeText(const QString &path)
 {
     return U("CSVファイルが大きすぎます（%1 MBまで）。\r何も読み込みませんでした。\r\r%2")
         .arg(QString::number(MaxCsvFileBytes >> 20), path);
 }
 
-QString CsvExportReport(const TCsvExport &result, const TAccountTabs &tabs, const QString &path)
+QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const QString &path)
 {
-    QString text = U("%1行を書き出しました。\r\r%2").arg(QString::number(result.Rows), path);
-    if (!result.Damaged.isEmpty()) {
+    QString text = U("%1行を書き出しました。\r\r%2").arg(QString::number(result.rows), path);
+    if (!result.damaged.isEmpty()) {
         QStringList rows;
-        for (const auto &[tab, row] : result.Damaged)
-            rows << U("「%1」のNo%2").arg(tabs.Names[tab], QString::number(row));
+        for (const auto &[tab, row] : result.damaged)
+            rows << U("「%1」のNo%2").arg(tabs.names[tab], QString::number(row));
         text += U("\r\r次の行には文字として読めないバイトがあり、その部分は「\uFFFD」として書き出しました:\r")
                 + rows.join(U("、"));
     }
     return text;
 }
 
-QString CsvWriteErrorText(const QString &path, const QString &error)
+QString csvWriteErrorText(const QString &path, const QString &error)
 {
     return U("CSVファイルを書き込めません（%1）。\r\r%2").arg(error, path);
 }

@@ -12,64 +12,64 @@
 
 // The program's checked code page 932 converter, given by the caller: the
 // core links no converter of its own.
-struct TAnsiCodec {
-    std::function<bool(const QString &, QByteArray *)> ToAnsi;  // false: the text cannot be held
-    std::function<QString(const QByteArray &)> FromAnsi;        // bytes that do not decode give U+FFFD
+struct CodePageCodec {
+    std::function<bool(const QString &, QByteArray *)> toCodePage;  // false: the text cannot be held
+    std::function<QString(const QByteArray &)> fromCodePage;        // bytes that do not decode give U+FFFD
 };
 
-struct TAccountTabs {
-    AccountBook Book;
-    std::array<QString, 3> Names;
+struct AccountTabs {
+    AccountBook book;
+    std::array<QString, 3> names;
 };
 
 // The header line, in the column names that password managers read.
 extern const QStringList CsvColumns;  // Group, Title, Username, Password, URL, Notes
 
 // ---- export
-struct TCsvExport {
-    QByteArray Text;
-    int Rows = 0;
+struct CsvExport {
+    QByteArray text;
+    int rows = 0;
     // Tab (0..2) and row of entries whose bytes did not all decode; they are
     // written with U+FFFD in place of those bytes.
-    QList<std::pair<int, int>> Damaged;
+    QList<std::pair<int, int>> damaged;
 };
 // Every filled entry of the three tabs, tab by tab in row order.
-TCsvExport ExportAccountsCsv(const TAccountTabs &tabs, const TAnsiCodec &codec);
+CsvExport exportAccountsCsv(const AccountTabs &tabs, const CodePageCodec &codec);
 
 // ---- import
 constexpr qsizetype MaxCsvFileBytes = 16 << 20;  // far above any list of logins
 constexpr int MaxListedRefusals = 20;
 
-enum class TCsvRefusal { BadQuotes, MissingFields, ControlChar, NotAnsi, TooLong, PasswordTooLong, TabFull };
+enum class CsvRefusal { BadQuotes, MissingFields, ControlChar, NotAnsi, TooLong, PasswordTooLong, TabFull };
 
-struct TCsvRefusedRow {
-    int Line = 0;
-    TCsvRefusal Reason = TCsvRefusal::BadQuotes;
+struct CsvRefusedRow {
+    int line = 0;
+    CsvRefusal reason = CsvRefusal::BadQuotes;
     QString Detail;  // the refused character, or the full tab's name
 };
 
-struct TCsvImport {
+struct CsvImport {
     enum Failure { None, NotUtf8, NoHeader };
     Failure Failed = None;
-    int FailureLine = 0;                  // NotUtf8: the line of the first bad byte
-    std::array<QList<int>, 3> AddedRows;  // grid rows filled, per tab, ascending
-    int Refused = 0;
-    QList<TCsvRefusedRow> Listed;         // the first MaxListedRefusals refused rows
-    int NotesLeftOut = 0;                 // added rows whose notes had no place
-    int Added() const { return int(AddedRows[0].size() + AddedRows[1].size() + AddedRows[2].size()); }
+    int failureLine = 0;                  // NotUtf8: the line of the first bad byte
+    std::array<QList<int>, 3> addedRows;  // grid rows filled, per tab, ascending
+    int refused = 0;
+    QList<CsvRefusedRow> listed;         // the first MaxListedRefusals refused rows
+    int notesLeftOut = 0;                 // added rows whose notes had no place
+    int added() const { return int(addedRows[0].size() + addedRows[1].size() + addedRows[2].size()); }
 };
 
 // Places the CSV rows into the tabs' lists. A row goes to the tab whose name
 // equals its Group, else to currentTab, into the first row (up to the last
 // saved row) that has no entry or only blank items; a filled row is never
 // overwritten. On a failure the lists are left exactly as they were.
-TCsvImport ImportAccountsCsv(const QByteArray &csv, TAccountTabs &tabs, int currentTab, const TAnsiCodec &codec);
+CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec);
 
 // ---- messages (the window shows them; the file's path closes a failure)
-QString CsvExportReport(const TCsvExport &result, const TAccountTabs &tabs, const QString &path);
-QString CsvWriteErrorText(const QString &path, const QString &error);
-QString CsvImportReport(const TCsvImport &result, const TAccountTabs &tabs);
-QString CsvImportFailureText(const TCsvImport &result, const QString &path);
-QString CsvReadErrorText(const QString &path, const QString &error);
-QString CsvTooLargeText(const QString &path);
-QString CsvRefusalText(const TCsvRefusedRow &row);
+QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const QString &path);
+QString csvWriteErrorText(const QString &path, const QString &error);
+QString csvImportReport(const CsvImport &result, const AccountTabs &tabs);
+QString csvImportFailureText(const CsvImport &result, const QString &path);
+QString csvReadErrorText(const QString &path, const QString &error);
+QString csvTooLargeText(const QString &path);
+QString csvRefusalText(const CsvRefusedRow &row);

@@ -6,7 +6,7 @@
 #include <QStringDecoder>
 
 
-QByteArray CsvLine(const QStringList &fields)
+QByteArray csvLine(const QStringList &fields)
 {
     QByteArray line;
     for (qsizetype i = 0; i < fields.size(); ++i) {
@@ -20,7 +20,7 @@ QByteArray CsvLine(const QStringList &fields)
     return line;
 }
 
-qsizetype FirstInvalidUtf8(const QByteArray &bytes)
+qsizetype firstInvalidUtf8(const QByteArray &bytes)
 {
     const auto *s = reinterpret_cast<const unsigned char *>(bytes.constData());
     const qsizetype n = bytes.size();
@@ -58,35 +58,35 @@ qsizetype FirstInvalidUtf8(const QByteArray &bytes)
     return -1;
 }
 
-QString DecodeUtf8(const QByteArray &bytes)
+QString decodeUtf8(const QByteArray &bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder(bytes);
 }
 
-CsvReader::CsvReader(const QByteArray &bytes) : FText(bytes)
+CsvReader::CsvReader(const QByteArray &bytes) : m_text(bytes)
 {
-    if (FText.startsWith("\xEF\xBB\xBF"))
-        FPos = 3;
+    if (m_text.startsWith("\xEF\xBB\xBF"))
+        m_pos = 3;
 }
 
-void CsvReader::EndLine(qsizetype &i)
+void CsvReader::endLine(qsizetype &i)
 {
-    if (FText[i] == '\r' && i + 1 < FText.size() && FText[i + 1] == '\n')
+    if (m_text[i] == '\r' && i + 1 < m_text.size() && m_text[i + 1] == '\n')
         ++i;
     ++i;
-    ++FLine;
+    ++m_line;
 }
 
-bool CsvReader::Next(Record &record)
+bool CsvReader::next(Record &record)
 {
-    const qsizetype n = FText.size();
-    if (FPos >= n)
+    const qsizetype n = m_text.size();
+    if (m_pos >= n)
         return false;
     record = Record{};
-    record.Line = FLine;
-    const char *s = FText.constData();
-    qsizetype i = FPos;
+    record.line = m_line;
+    const char *s = m_text.constData();
+    qsizetype i = m_pos;
     auto isEnd = [s](char c) { return c == ',' || c == '\r' || c == '\n'; };
     for (;;) {
         const bool keep = record.Fields.size() < MaxKeptFields;
@@ -100,7 +100,7 @@ bool CsvReader::Next(Record &record)
                 const qsizetype end = q ? q - s : n;
                 for (qsizetype k = i; k < end; ++k)
                     if (s[k] == '\n' || (s[k] == '\r' && (k + 1 >= n || s[k + 1] != '\n')))
-                        ++FLine;
+                        ++m_line;
                 if (keep)
                     field.append(s + i, end - i);
                 i = end;
@@ -134,7 +134,7 @@ bool CsvReader::Next(Record &record)
             if (keep)
                 field = QByteArray(s + start, i - start);
         }
-        ++record.FieldCount;
+        ++record.fieldCount;
         if (keep)
             record.Fields.append(field);
         if (i < n && s[i] == ',') {
@@ -142,14 +142,14 @@ bool CsvReader::Next(Record &record)
             continue;
         }
         if (i < n)
-            EndLine(i);
+            endLine(i);
         break;
     }
-    FPos = i;
+    m_pos = i;
     return true;
 }
 
-int CsvReader::LineOfOffset(const QByteArray &bytes, qsizetype offset)
+int CsvReader::lineOfOffset(const QByteArray &bytes, qsizetype offset)
 {
     int line = 1;
     const qsizetype end = qMin(offset, bytes.size());
@@ -161,7 +161,7 @@ int CsvReader::LineOfOffset(const QByteArray &bytes, qsizetype offset)
     return line;
 }
 
-bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes, QString *error, bool *tooLarge)
+bool readBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes, QString *error, bool *tooLarge)
 {
     *tooLarge = false;
     QFile file(path);
@@ -190,8 +190,8 @@ bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes,
     return true;
 }
 
-bool WritePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
+bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error)
 {
     // Also over an existing file that others could read: it holds passwords.
-    return LineFile::WriteFileBytes(path, bytes, LineFile::Access::OwnerOnly, error);
+    return LineFile::writeFileBytes(path, bytes, LineFile::Access::OwnerOnly, error);
 }

@@ -8,15 +8,15 @@
 
 // Every field quoted (so spaces at either end survive any reader), quotes
 // doubled, fields separated by commas, the line ended by CR LF.
-QByteArray CsvLine(const QStringList &fields);
+QByteArray csvLine(const QStringList &fields);
 
 // Offset of the first byte that is not part of well-formed UTF-8 (overlong
 // forms, surrogates and code points above U+10FFFF included); -1 when none.
-qsizetype FirstInvalidUtf8(const QByteArray &bytes);
+qsizetype firstInvalidUtf8(const QByteArray &bytes);
 
-// Decodes UTF-8 that FirstInvalidUtf8 passed; unlike QString::fromUtf8 it
+// Decodes UTF-8 that firstInvalidUtf8 passed; unlike QString::fromUtf8 it
 // keeps a byte order mark at the start of the text as a character.
-QString DecodeUtf8(const QByteArray &bytes);
+QString decodeUtf8(const QByteArray &bytes);
 
 // Reads records one at a time from bytes that stay alive while it reads. A
 // UTF-8 byte order mark at the start is skipped. Records end at CR LF, LF or
@@ -28,31 +28,31 @@ public:
     static constexpr int MaxKeptFields = 256;
 
     struct Record {
-        int Line = 0;                // line of the file on which the record starts (from 1)
+        int line = 0;                // line of the file on which the record starts (from 1)
         QList<QByteArray> Fields;    // raw bytes, quotes removed
-        qsizetype FieldCount = 0;    // including fields not kept
+        qsizetype fieldCount = 0;    // including fields not kept
         bool BadQuotes = false;      // text after a closing quote, or a quote left open
-        bool IsBlankLine() const { return FieldCount == 1 && Fields.front().isEmpty() && !BadQuotes; }
+        bool isBlankLine() const { return fieldCount == 1 && Fields.front().isEmpty() && !BadQuotes; }
     };
 
     explicit CsvReader(const QByteArray &bytes);
     // false at the end of the text.
-    bool Next(Record &record);
+    bool next(Record &record);
     // Line number (from 1) of a byte offset of the text given.
-    static int LineOfOffset(const QByteArray &bytes, qsizetype offset);
+    static int lineOfOffset(const QByteArray &bytes, qsizetype offset);
 
 private:
-    void EndLine(qsizetype &i);
-    const QByteArray &FText;
-    qsizetype FPos = 0;
-    int FLine = 1;
+    void endLine(qsizetype &i);
+    const QByteArray &m_text;
+    qsizetype m_pos = 0;
+    int m_line = 1;
 };
 
 // Reads a whole file of at most maxBytes. false and an error text (the
 // system's, or the size limit) otherwise; tooLarge tells the two apart.
-bool ReadBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes, QString *error, bool *tooLarge);
+bool readBoundedFile(const QString &path, qsizetype maxBytes, QByteArray *bytes, QString *error, bool *tooLarge);
 
 // Writes bytes safely (a new file beside the old one, renamed over it) with
 // permissions 0600 whether or not the file existed; the old file stays as it
 // was on any failure. false and an error text on failure.
-bool WritePrivateFile(const QString &path, const QByteArray &bytes, QString *error);
+bool writePrivateFile(const QString &path, const QByteArray &bytes, QString *error);

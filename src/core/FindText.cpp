@@ -2,7 +2,7 @@
 
 namespace {
 // Full-width ASCII letters and digits to half-width, ASCII letters to lower case.
-char16_t Fold(char16_t c)
+char16_t fold(char16_t c)
 {
     if ((c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A))
         c = char16_t(c - 0xFF00 + 0x20);
@@ -10,21 +10,21 @@ char16_t Fold(char16_t c)
     return c;
 }
 
-QString Folded(const QString &s)
+QString folded(const QString &s)
 {
     QString out(s.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < s.size(); ++i) out[i] = QChar(Fold(s.at(i).unicode()));
+    for (qsizetype i = 0; i < s.size(); ++i) out[i] = QChar(fold(s.at(i).unicode()));
     return out;
 }
 }  // namespace
 
-bool ContainsFindText(const QString &text, const QString &needle)
+bool containsFindText(const QString &text, const QString &needle)
 {
     if (needle.isEmpty()) return false;
-    return Folded(text).contains(Folded(needle), Qt::CaseSensitive);
+    return folded(text).contains(folded(needle), Qt::CaseSensitive);
 }
 
-std::optional<FindPlace> FindNextPlace(const int rows[3], FindPlace from, bool forward,
+std::optional<FindPlace> findNextPlace(const int rows[3], FindPlace from, bool forward,
                                        const std::function<bool(int tab, int row)> &matches)
 {
     int total = 0;

@@ -10,13 +10,13 @@
 
 #include <utility>
 
-static LineFile::WriteErrorHandler &ErrorHandler()
+static LineFile::WriteErrorHandler &errorHandler()
 {
     static LineFile::WriteErrorHandler handler;
     return handler;
 }
 
-QByteArray LineFile::Text() const
+QByteArray LineFile::text() const
 {
     QByteArray text;
     qsizetype size = 0;
@@ -30,30 +30,30 @@ QByteArray LineFile::Text() const
     return text;
 }
 
-QList<QByteArray> LineFile::SplitLines(const QByteArray &bytes)
+QList<QByteArray> LineFile::splitLines(const QByteArray &bytes)
 {
     QList<QByteArray> lines;
-    ForEachLine(bytes, [&lines](const char *line, qsizetype size) { lines.append(QByteArray(line, size)); });
+    forEachLine(bytes, [&lines](const char *line, qsizetype size) { lines.append(QByteArray(line, size)); });
     return lines;
 }
 
-QString LineFile::ReadErrorText(const QString &fileName, const QString &reason)
+QString LineFile::readErrorText(const QString &fileName, const QString &reason)
 {
     return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + fileName
         + QStringLiteral("\r\r") + reason;
 }
 
-QString LineFile::NotAFileText()
+QString LineFile::notAFileText()
 {
     return QStringLiteral("普通のファイルではありません（フォルダーや特殊なファイルです）。");
 }
 
-bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
+bool LineFile::readFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
 {
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = ReadErrorText(fullPath, reason);
+            *error = readErrorText(fullPath, reason);
         return false;
     };
     const QString tooLarge = QStringLiteral("%1 MB を超えるファイルは読み込みません。").arg(MaxFileBytes >> 20);
@@ -61,12 +61,12 @@ bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString
     // file's place holds no accounts.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
-        return fail(NotAFileText());
+        return fail(notAFileText());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     if (file.isSequential())
-        return fail(NotAFileText());
+        return fail(notAFileText());
     if (file.size() > MaxFileBytes)
         return fail(tooLarge);
     // A file that grows while it is read (or tells no size) is still bounded.
@@ -79,18 +79,18 @@ bool LineFile::ReadFileBytes(const QString &fileName, QByteArray *bytes, QString
     return true;
 }
 
-bool LineFile::LoadFromFile(const QString &fileName, QString *error)
+bool LineFile::loadFromFile(const QString &fileName, QString *error)
 {
     QByteArray bytes;
-    if (!ReadFileBytes(fileName, &bytes, error))
+    if (!readFileBytes(fileName, &bytes, error))
         return false;
-    Lines = SplitLines(bytes);
+    Lines = splitLines(bytes);
     return true;
 }
 
-void LineFile::ReportWriteError(const QString &fileName)
+void LineFile::reportWriteError(const QString &fileName)
 {
-    if (const auto &handler = ErrorHandler())
+    if (const auto &handler = errorHandler())
         handler(fileName);
 }
 
@@ -101,19 +101,19 @@ namespace {
 constexpr char kTempInfix[] = ".saving-";
 
 // false and reason set (when given) on any failure.
-bool WriteAllBytes(QFile &file, const QByteArray &bytes, QString *reason = nullptr)
+bool writeAllBytes(QFile &file, const QByteArray &bytes, QString *reason = nullptr)
 {
     if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
         if (reason) *reason = file.errorString();
         return false;
     }
-    return Platform::SyncToDisk(file, reason);
+    return Platform::syncToDisk(file, reason);
 }
 
 // Where no file can be made beside it (a folder of someone else), the file is
 // written in place: over its bytes, then cut to length. On any failure the
 // old bytes are written back (they fit where they were).
-bool WriteInPlace(const QString &fileName, const QByteArray &text)
+bool writeInPlace(const QString &fileName, const QByteArray &text)
 {
     QFile file(fileName);
     // Unbuffered: a failed write leaves nothing pending that would stop the way back.
@@ -122,7 +122,7 @@ bool WriteInPlace(const QString &fileName, const QByteArray &text)
     const QByteArray old = file.readAll();
     if (file.error() != QFileDevice::NoError)
         return false;
-    if (file.seek(0) && WriteAllBytes(file, text) && file.resize(text.size()))
+    if (file.seek(0) && writeAllBytes(file, text) && file.resize(text.size()))
         return true;
     if (file.seek(0) && file.write(old) == old.size())
         file.resize(old.size());
@@ -133,7 +133,7 @@ bool WriteInPlace(const QString &fileName, const QByteArray &text)
 // A new file beside the old one, flushed, then renamed over it: a failure at
 // any point leaves the old file as it was.
 enum class Replaced { Yes, Failed, NoTemporaryFile };
-Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QByteArray &text, QString &reason)
+Replaced writeBesideAndReplace(const QString &target, bool keepAccess, const QByteArray &text, QString &reason)
 {
     QString tempName;
     {
@@ -150,12 +150,12 @@ Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QBy
             reason = temp.errorString();
             return Replaced::Failed;
         }
-        if (!WriteAllBytes(temp, text, &reason))
+        if (!writeAllBytes(temp, text, &reason))
             return Replaced::Failed;
         temp.setAutoRemove(false);
         tempName = temp.fileName();
     }  // QTemporaryFile::close() keeps the file open; Windows renames no open file.
-    if (!Platform::MoveIntoPlace(tempName, target, &reason)) {
+    if (!Platform::moveIntoPlace(tempName, target, &reason)) {
         QFile::remove(tempName);
         return Replaced::Failed;
     }
@@ -164,32 +164,32 @@ Replaced WriteBesideAndReplace(const QString &target, bool keepAccess, const QBy
 
 }  // namespace
 
-bool LineFile::SaveToFile(const QString &fileName) const
+bool LineFile::saveToFile(const QString &fileName) const
 {
-    if (WriteFileBytes(fileName, Text()))
+    if (writeFileBytes(fileName, text()))
         return true;
-    ReportWriteError(fileName);
+    reportWriteError(fileName);
     return false;
 }
 
-bool LineFile::WriteFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
+bool LineFile::writeFileBytes(const QString &fileName, const QByteArray &text, Access access, QString *reason)
 {
     // Through a symbolic link of this user's its target is written, and the
     // link stays.
     QString target;
     QString why;
-    if (!Platform::ResolveWriteTarget(fileName, &target, &why)) {
+    if (!Platform::resolveWriteTarget(fileName, &target, &why)) {
         if (reason) *reason = why;
         return false;
     }
     const bool existed = QFileInfo(target).isFile();
     const bool keepAccess = existed && access == Access::KeepAccess;
 
-    Replaced replaced = WriteBesideAndReplace(target, keepAccess, text, why);
+    Replaced replaced = writeBesideAndReplace(target, keepAccess, text, why);
     bool ok = replaced == Replaced::Yes;
     // In place the file keeps its permissions, so only where that is wanted.
     if (replaced == Replaced::NoTemporaryFile && keepAccess)
-        ok = WriteInPlace(target, text);
+        ok = writeInPlace(target, text);
     if (!ok && reason)
         *reason = why;
     return ok;
@@ -197,7 +197,7 @@ bool LineFile::WriteFileBytes(const QString &fileName, const QByteArray &text, A
 
 // Plain comparison: a regular expression here would load and compile one at
 // every start.
-bool LineFile::IsTemporaryFileName(const QString &name, const QString &fileName)
+bool LineFile::isTemporaryFileName(const QString &name, const QString &fileName)
 {
     const QString prefix = fileName + QLatin1String(kTempInfix);
     if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
@@ -210,15 +210,15 @@ bool LineFile::IsTemporaryFileName(const QString &name, const QString &fileName)
     return true;
 }
 
-void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
+void LineFile::removeStaleTemporaryFiles(const QString &fileName)
 {
     QString targetName;
-    if (!Platform::ResolveWriteTarget(fileName, &targetName, nullptr))
+    if (!Platform::resolveWriteTarget(fileName, &targetName, nullptr))
         return;  // never written through, so nothing of ours lies there
     const QFileInfo target(targetName);
     const QDir folder = target.absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!IsTemporaryFileName(name, target.fileName()))
+        if (!isTemporaryFileName(name, target.fileName()))
             continue;
         const QFileInfo entry(folder.filePath(name));
         if (!entry.isSymLink())
@@ -226,12 +226,12 @@ void LineFile::RemoveStaleTemporaryFiles(const QString &fileName)
     }
 }
 
-LineFile::WriteErrorHandler LineFile::SetWriteErrorHandler(WriteErrorHandler handler)
+LineFile::WriteErrorHandler LineFile::setWriteErrorHandler(WriteErrorHandler handler)
 {
-    return std::exchange(ErrorHandler(), std::move(handler));
+    return std::exchange(errorHandler(), std::move(handler));
 }
 
-QString LineFile::WriteErrorText(const QString &fileName)
+QString LineFile::writeErrorText(const QString &fileName)
 {
     return QStringLiteral("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + fileName;
 }

@@ -12,14 +12,14 @@ public:
     QList<QByteArray> Lines;
 
     // Every line followed by CR LF.
-    QByteArray Text() const;
+    QByteArray text() const;
 
     // Splits a file's bytes into lines by the file rules.
-    static QList<QByteArray> SplitLines(const QByteArray &bytes);
+    static QList<QByteArray> splitLines(const QByteArray &bytes);
     // The same lines, handed one at a time to line(const char *, qsizetype):
     // no list of them is made.
     template <typename F>
-    static void ForEachLine(const QByteArray &bytes, F &&line);
+    static void forEachLine(const QByteArray &bytes, F &&line);
 
     // A real file is under 100 KB; a larger one than this is refused at start
     // rather than read into many times its size in memory.
@@ -28,41 +28,41 @@ public:
     // The file's bytes; false and an error text naming the file (its full
     // path) when it cannot be opened or read, is no regular file (or a link
     // to one), or is larger than MaxFileBytes.
-    static bool ReadFileBytes(const QString &fileName, QByteArray *bytes, QString *error);
-    static QString ReadErrorText(const QString &fileName, const QString &reason);
+    static bool readFileBytes(const QString &fileName, QByteArray *bytes, QString *error);
+    static QString readErrorText(const QString &fileName, const QString &reason);
     // The reason given when something other than a regular file has the name.
-    static QString NotAFileText();
+    static QString notAFileText();
 
-    // false and an error text (as ReadFileBytes) when the file cannot be read.
-    bool LoadFromFile(const QString &fileName, QString *error = nullptr);
+    // false and an error text (as readFileBytes) when the file cannot be read.
+    bool loadFromFile(const QString &fileName, QString *error = nullptr);
 
     // Writes Text() whole; on any failure reports it through the write-error
     // handler and returns false. The old file stays as it was on failure.
-    bool SaveToFile(const QString &fileName) const;
+    bool saveToFile(const QString &fileName) const;
     // The same safe write of any bytes, with no report: false on any failure.
     // KeepAccess keeps an existing file's permissions (new files are 0600);
     // OwnerOnly makes the file 0600 whatever it was, and never writes in place.
     enum class Access { KeepAccess, OwnerOnly };
-    static bool WriteFileBytes(const QString &fileName, const QByteArray &bytes, Access access = Access::KeepAccess,
+    static bool writeFileBytes(const QString &fileName, const QByteArray &bytes, Access access = Access::KeepAccess,
                                QString *reason = nullptr);
 
     // A save cut short (the program killed between write and rename) leaves
     // its temporary file beside the file; these are removed at start.
-    static void RemoveStaleTemporaryFiles(const QString &fileName);
+    static void removeStaleTemporaryFiles(const QString &fileName);
     // Whether name is one of those temporary files' names: fileName,
     // ".saving-" and six ASCII letters or digits.
-    static bool IsTemporaryFileName(const QString &name, const QString &fileName);
+    static bool isTemporaryFileName(const QString &name, const QString &fileName);
 
     // The write-error box: shown by the program, recorded by tests.
     using WriteErrorHandler = std::function<void(const QString &fileName)>;
     // Returns the handler it replaces.
-    static WriteErrorHandler SetWriteErrorHandler(WriteErrorHandler handler);
-    static QString WriteErrorText(const QString &fileName);
-    static void ReportWriteError(const QString &fileName);
+    static WriteErrorHandler setWriteErrorHandler(WriteErrorHandler handler);
+    static QString writeErrorText(const QString &fileName);
+    static void reportWriteError(const QString &fileName);
 };
 
 template <typename F>
-void LineFile::ForEachLine(const QByteArray &bytes, F &&line)
+void LineFile::forEachLine(const QByteArray &bytes, F &&line)
 {
     const char *data = bytes.constData();
     qsizetype end = bytes.indexOf('\0');

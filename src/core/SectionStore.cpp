@@ -14,27 +14,27 @@ namespace {
 
 // Every name the program uses is ASCII, so ASCII case folding is the whole
 // comparison; other bytes compare exactly.
-char FoldAscii(char c)
+char foldAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
 }
 
-bool SameText(const char *a, qsizetype aSize, const QByteArray &b)
+bool sameText(const char *a, qsizetype aSize, const QByteArray &b)
 {
     if (aSize != b.size())
         return false;
     for (qsizetype i = 0; i < aSize; ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+        if (foldAscii(a[i]) != foldAscii(b[i]))
             return false;
     return true;
 }
 
-bool SameText(const QByteArray &a, const QByteArray &b)
+bool sameText(const QByteArray &a, const QByteArray &b)
 {
-    return SameText(a.constData(), a.size(), b);
+    return sameText(a.constData(), a.size(), b);
 }
 
-int HexDigit(char c)
+int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -47,54 +47,54 @@ int HexDigit(char c)
 
 }  // namespace
 
-SectionStore::SectionStore(const QString &fileName) : FFileName(fileName) {}
+SectionStore::SectionStore(const QString &fileName) : m_fileName(fileName) {}
 
-std::unique_ptr<SectionStore> SectionStore::Create(const QString &fileName, QString *error)
+std::unique_ptr<SectionStore> SectionStore::create(const QString &fileName, QString *error)
 {
     std::unique_ptr<SectionStore> store(new SectionStore(fileName));
-    if (!store->LoadFile(error))
+    if (!store->loadFile(error))
         return nullptr;  // nothing loaded and nothing written: the destructor finds no change
-    store->FSeed = GetTickCount();
+    store->randomSeed = tickMs();
     return store;
 }
 
 SectionStore::~SectionStore()
 {
-    if (WriteOnDestroy)
-        UpdateFile();
+    if (writeOnDestroy)
+        updateFile();
 }
 
-bool SectionStore::LoadFile(QString *error)
+bool SectionStore::loadFile(QString *error)
 {
-    if (!FFileName.isEmpty())
-        LineFile::RemoveStaleTemporaryFiles(FFileName);
+    if (!m_fileName.isEmpty())
+        LineFile::removeStaleTemporaryFiles(m_fileName);
     // A missing file (or a link to none yet) is an empty store; anything
     // else that is no regular file is refused by the read.
-    if (FFileName.isEmpty() || !QFileInfo::exists(FFileName)) {
-        FSections.clear();
+    if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) {
+        m_sections.clear();
         return true;
     }
     QByteArray bytes;
-    if (!LineFile::ReadFileBytes(FFileName, &bytes, error))
+    if (!LineFile::readFileBytes(m_fileName, &bytes, error))
         return false;
-    ParseBytes(bytes);
+    parseBytes(bytes);
     if (bytes.contains('\0'))
-        FKeepOriginal = true;
+        m_keepOriginal = true;
     return true;
 }
 
-static SectionStore::OriginalKeptHandler &KeptHandler()
+static SectionStore::OriginalKeptHandler &keptHandler()
 {
     static SectionStore::OriginalKeptHandler handler;
     return handler;
 }
 
-SectionStore::OriginalKeptHandler SectionStore::SetOriginalKeptHandler(OriginalKeptHandler handler)
+SectionStore::OriginalKeptHandler SectionStore::setOriginalKeptHandler(OriginalKeptHandler handler)
 {
-    return std::exchange(KeptHandler(), std::move(handler));
+    return std::exchange(keptHandler(), std::move(handler));
 }
 
-QString SectionStore::OriginalKeptText(const QString &fileName, const QString &copyName)
+QString SectionStore::originalKeptText(const QString &fileName, const QString &copyName)
 {
     return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
                           "書き込む前に、元のファイルを別の名前で残しました。\r\r")
@@ -103,35 +103,35 @@ QString SectionStore::OriginalKeptText(const QString &fileName, const QString &c
 
 // Copies the file as it is now to a free "<name>.orig" name; false (after
 // reporting) when no copy could be made, so the file is not written.
-bool SectionStore::KeepOriginal()
+bool SectionStore::keepOriginal()
 {
-    QFile source(FFileName);
-    if (!QFileInfo(FFileName).isFile())
+    QFile source(m_fileName);
+    if (!QFileInfo(m_fileName).isFile())
         return true;  // nothing left to keep
     QByteArray bytes;
     if (source.open(QIODevice::ReadOnly))
         bytes = source.readAll();
     if (!source.isOpen() || source.error() != QFileDevice::NoError) {
-        LineFile::ReportWriteError(FFileName);
+        LineFile::reportWriteError(m_fileName);
         return false;
     }
     QString copyName;
     for (int n = 1; n <= 100; ++n) {
-        const QString name = FFileName + QStringLiteral(".orig") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
+        const QString name = m_fileName + QStringLiteral(".orig") + (n > 1 ? QStringLiteral(".%1").arg(n) : QString());
         QFile copy(name);
         if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-            const bool ok = copy.write(bytes) == bytes.size() && copy.flush() && Platform::SyncToDisk(copy);
+            const bool ok = copy.write(bytes) == bytes.size() && copy.flush() && Platform::syncToDisk(copy);
             copy.close();
             if (ok && copy.error() == QFileDevice::NoError) {
                 copyName = name;
                 break;
             }
             copy.remove();
-            LineFile::ReportWriteError(name);
+            LineFile::reportWriteError(name);
             return false;
         }
         if (!QFileInfo(name).isFile()) {
-            LineFile::ReportWriteError(name);
+            LineFile::reportWriteError(name);
             return false;
         }
         QFile existing(name);
@@ -139,149 +139,149 @@ bool SectionStore::KeepOriginal()
             return true;  // kept already
     }
     if (copyName.isEmpty()) {
-        LineFile::ReportWriteError(FFileName + QStringLiteral(".orig"));
+        LineFile::reportWriteError(m_fileName + QStringLiteral(".orig"));
         return false;
     }
-    if (const auto &handler = KeptHandler())
-        handler(FFileName, copyName);
+    if (const auto &handler = keptHandler())
+        handler(m_fileName, copyName);
     return true;
 }
 
 // Line by line from the file's bytes: only what the sections keep is held,
 // never a list of every line (a file of stray lines costs no more than its text).
-void SectionStore::ParseBytes(const QByteArray &bytes)
+void SectionStore::parseBytes(const QByteArray &bytes)
 {
-    FSections.clear();
-    FSavedText.clear();
-    FSavedText.reserve(bytes.size() + bytes.size() / 8);
+    m_sections.clear();
+    m_savedText.clear();
+    m_savedText.reserve(bytes.size() + bytes.size() / 8);
     Section *current = nullptr;
     // An editor's UTF-8 byte-order mark is read past, so the first section
     // (the startup password's) is found; a write drops it, so the file is
     // kept as it was before the first one.
     const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     if (byteOrderMark)
-        FKeepOriginal = true;
+        m_keepOriginal = true;
     bool first = true;
     // Bytes a write would not give back: every line that is no section header
     // or key line of a section.
-    LineFile::ForEachLine(bytes, [&](const char *data, qsizetype size) {
-        FSavedText.append(data, size);
-        FSavedText.append("\r\n", 2);
+    LineFile::forEachLine(bytes, [&](const char *data, qsizetype size) {
+        m_savedText.append(data, size);
+        m_savedText.append("\r\n", 2);
         if (std::exchange(first, false) && byteOrderMark)
             data += 3, size -= 3;
         if (size > 0 && (!current || data[0] == ';') && !(size >= 2 && data[0] == '[' && data[size - 1] == ']'))
-            FKeepOriginal = true;
+            m_keepOriginal = true;
         if (size == 0 || data[0] == ';')
             return;
         if (size >= 2 && data[0] == '[' && data[size - 1] == ']') {
-            current = &AddSection(QByteArray(data + 1, size - 2));
+            current = &addSection(QByteArray(data + 1, size - 2));
             return;
         }
         if (current)
             current->Lines.append(QByteArray(data, size));
     });
-    FSavedText.squeeze();
+    m_savedText.squeeze();
     QSet<QByteArray> names;
-    for (Section &section : FSections) {
+    for (Section &section : m_sections) {
         section.Lines.squeeze();
-        names.insert(section.Name.toLower());
+        names.insert(section.name.toLower());
     }
-    FNamesUnique = names.size() == FSections.size();
-    FSections.squeeze();
+    m_namesUnique = names.size() == m_sections.size();
+    m_sections.squeeze();
 }
 
-SectionStore::Section &SectionStore::AddSection(const QByteArray &name)
+SectionStore::Section &SectionStore::addSection(const QByteArray &name)
 {
-    FSections.append(Section{name, {}});
-    return FSections.back();
+    m_sections.append(Section{name, {}});
+    return m_sections.back();
 }
 
-int SectionStore::IndexOfSection(const QByteArray &name) const
+int SectionStore::indexOfSection(const QByteArray &name) const
 {
     // Rows are read and saved in the file's order: the section found last and
     // the one after it come first, where no name is there twice.
-    if (FNamesUnique) {
-        for (qsizetype i : {FLastSection, FLastSection + 1})
-            if (i >= 0 && i < FSections.size() && SameText(FSections[i].Name, name))
-                return int(FLastSection = i);
+    if (m_namesUnique) {
+        for (qsizetype i : {m_lastSection, m_lastSection + 1})
+            if (i >= 0 && i < m_sections.size() && sameText(m_sections[i].name, name))
+                return int(m_lastSection = i);
     }
-    for (qsizetype i = 0; i < FSections.size(); ++i)
-        if (SameText(FSections[i].Name, name))
-            return int(FLastSection = i);
+    for (qsizetype i = 0; i < m_sections.size(); ++i)
+        if (sameText(m_sections[i].name, name))
+            return int(m_lastSection = i);
     return -1;
 }
 
-int SectionStore::IndexOfName(const QList<QByteArray> &lines, const QByteArray &key)
+int SectionStore::indexOfName(const QList<QByteArray> &lines, const QByteArray &key)
 {
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         const qsizetype eq = line.indexOf('=');
-        if (eq >= 0 && SameText(line.constData(), eq, key))
+        if (eq >= 0 && sameText(line.constData(), eq, key))
             return int(i);
     }
     return -1;
 }
 
-void SectionStore::BuildLines(LineFile &target) const
+void SectionStore::buildLines(LineFile &target) const
 {
-    for (const Section &section : FSections) {
-        target.Lines.append('[' + section.Name + ']');
+    for (const Section &section : m_sections) {
+        target.Lines.append('[' + section.name + ']');
         target.Lines.append(section.Lines);
         target.Lines.append(QByteArray());
     }
 }
 
-QByteArray SectionStore::BuildText() const
+QByteArray SectionStore::buildText() const
 {
     LineFile lines;
-    BuildLines(lines);
-    return lines.Text();
+    buildLines(lines);
+    return lines.text();
 }
 
-void SectionStore::UpdateFile()
+void SectionStore::updateFile()
 {
     LineFile lines;
-    BuildLines(lines);
-    const QByteArray text = lines.Text();
-    if (text == FSavedText)
+    buildLines(lines);
+    const QByteArray text = lines.text();
+    if (text == m_savedText)
         return;
-    if (FKeepOriginal) {
-        if (!KeepOriginal()) {
-            FSavedText = text;  // reported; tried again at the next change
+    if (m_keepOriginal) {
+        if (!keepOriginal()) {
+            m_savedText = text;  // reported; tried again at the next change
             return;
         }
-        FKeepOriginal = false;
+        m_keepOriginal = false;
     }
-    lines.SaveToFile(FFileName);
+    lines.saveToFile(m_fileName);
     // Also after a failed write: the same text is not tried (and reported) again.
-    FSavedText = text;
+    m_savedText = text;
 }
 
-QByteArray SectionStore::ReadString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const
+QByteArray SectionStore::readString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const
 {
-    const int s = IndexOfSection(section);
+    const int s = indexOfSection(section);
     if (s < 0)
         return def;
-    const QList<QByteArray> &lines = FSections[s].Lines;
-    const int k = IndexOfName(lines, key);
+    const QList<QByteArray> &lines = m_sections[s].Lines;
+    const int k = indexOfName(lines, key);
     if (k < 0)
         return def;
-    return TrimRightBytes(lines[k].mid(key.size() + 1, MaxValueBytes));
+    return trimRightBytes(lines[k].mid(key.size() + 1, MaxValueBytes));
 }
 
-void SectionStore::WriteString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
-    const int s = IndexOfSection(section);
-    QList<QByteArray> &lines = s >= 0 ? FSections[s].Lines : AddSection(section).Lines;
+    const int s = indexOfSection(section);
+    QList<QByteArray> &lines = s >= 0 ? m_sections[s].Lines : addSection(section).Lines;
     QByteArray line = key + '=' + value;
-    const int k = IndexOfName(lines, key);
+    const int k = indexOfName(lines, key);
     if (k >= 0)
         lines[k] = std::move(line);
     else
         lines.append(std::move(line));
 }
 
-int32_t SectionStore::StrToIntOrZero(const QByteArray &text)
+int32_t SectionStore::parseIntOrZero(const QByteArray &text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -296,7 +296,7 @@ int32_t SectionStore::StrToIntOrZero(const QByteArray &text)
             return 0;
         uint64_t value = 0;
         for (; i < n; ++i) {
-            const int d = HexDigit(text[i]);
+            const int d = hexDigit(text[i]);
             if (d < 0)
                 return 0;
             value = value * 16 + uint64_t(d);
@@ -326,93 +326,93 @@ int32_t SectionStore::StrToIntOrZero(const QByteArray &text)
     return negative ? int32_t(0u - uint32_t(value)) : int32_t(value);
 }
 
-int32_t SectionStore::ReadInteger(const QByteArray &section, const QByteArray &key, int32_t def) const
+int32_t SectionStore::readInteger(const QByteArray &section, const QByteArray &key, int32_t def) const
 {
-    return StrToIntOrZero(ReadString(section, key, QByteArray::number(def)));
+    return parseIntOrZero(readString(section, key, QByteArray::number(def)));
 }
 
-void SectionStore::WriteInteger(const QByteArray &section, const QByteArray &key, int32_t value)
+void SectionStore::writeInteger(const QByteArray &section, const QByteArray &key, int32_t value)
 {
-    WriteString(section, key, QByteArray::number(value));
+    writeString(section, key, QByteArray::number(value));
 }
 
-bool SectionStore::ReadBool(const QByteArray &section, const QByteArray &key) const
+bool SectionStore::readBool(const QByteArray &section, const QByteArray &key) const
 {
-    return ReadInteger(section, key, 0) != 0;
+    return readInteger(section, key, 0) != 0;
 }
 
-void SectionStore::WriteBool(const QByteArray &section, const QByteArray &key, bool value)
+void SectionStore::writeBool(const QByteArray &section, const QByteArray &key, bool value)
 {
-    WriteString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
+    writeString(section, key, value ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
 }
 
-void SectionStore::WriteOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::writeOrDelete(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     if (value.isEmpty())
-        DeleteKey(section, key);
+        deleteKey(section, key);
     else
-        WriteString(section, key, value);
+        writeString(section, key, value);
 }
 
-void SectionStore::EraseSection(const QByteArray &section)
+void SectionStore::eraseSection(const QByteArray &section)
 {
-    const int s = IndexOfSection(section);
+    const int s = indexOfSection(section);
     if (s >= 0)
-        FSections.removeAt(s);
+        m_sections.removeAt(s);
 }
 
-void SectionStore::DeleteKey(const QByteArray &section, const QByteArray &key)
+void SectionStore::deleteKey(const QByteArray &section, const QByteArray &key)
 {
-    const int s = IndexOfSection(section);
+    const int s = indexOfSection(section);
     if (s < 0)
         return;
-    QList<QByteArray> &lines = FSections[s].Lines;
-    const int k = IndexOfName(lines, key);
+    QList<QByteArray> &lines = m_sections[s].Lines;
+    const int k = indexOfName(lines, key);
     if (k >= 0)
         lines.removeAt(k);
 }
 
 // Scrambled values ---------------------------------------------------------
 
-uint32_t SectionStore::NextRandom()
+uint32_t SectionStore::nextRandom()
 {
-    FSeed = FSeed * Multiplier + Addend;  // unsigned: modulo 2^32
-    return FSeed >> 12;
+    randomSeed = randomSeed * Multiplier + Addend;  // unsigned: modulo 2^32
+    return randomSeed >> 12;
 }
 
-void SectionStore::WriteScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+void SectionStore::writeScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     // The length field has 5 bits and the text carries 14 words, so callers
     // keep values to 28 bytes; of a longer value only the first 28 are stored.
     const qsizetype length = qMin(value.size(), MaxScrambledBytes);
 
-    FSeed = GetTickCount();
+    randomSeed = tickMs();
     // 128 words, so that the starting state is taken only after 128 steps.
     unsigned char buffer[256];
     for (int m = 0; m < 128; ++m) {
-        const uint32_t word = NextRandom() & 0xFFFF;
+        const uint32_t word = nextRandom() & 0xFFFF;
         buffer[2 * m] = static_cast<unsigned char>(word & 0xFF);
         buffer[2 * m + 1] = static_cast<unsigned char>(word >> 8);
     }
     for (qsizetype j = 0; j < length; ++j)
         buffer[j] = static_cast<unsigned char>(value[j]);
 
-    FSeed &= 0xFFE0;
-    QByteArray text = QByteArray::number(FSeed | uint32_t(length));
+    randomSeed &= 0xFFE0;
+    QByteArray text = QByteArray::number(randomSeed | uint32_t(length));
     for (int k = 0; k < 14; ++k) {
         const uint32_t word = uint32_t(buffer[2 * k]) | (uint32_t(buffer[2 * k + 1]) << 8);
         text += 'x';
-        text += QByteArray::number((NextRandom() & 0xFFFF) ^ word);
+        text += QByteArray::number((nextRandom() & 0xFFFF) ^ word);
     }
-    WriteString(section, key, text);
+    writeString(section, key, text);
 }
 
-QByteArray SectionStore::ReadScrambled(const QByteArray &section, const QByteArray &key)
+QByteArray SectionStore::readScrambled(const QByteArray &section, const QByteArray &key)
 {
-    const QByteArray raw = ReadString(section, key, QByteArray()).left(254);
+    const QByteArray raw = readString(section, key, QByteArray()).left(254);
     QByteArray result;
-    const uint32_t header = uint32_t(ParseLeadingInt(raw));
-    FSeed = header & 0xFFE0;
+    const uint32_t header = uint32_t(parseLeadingInt(raw));
+    randomSeed = header & 0xFFE0;
     const qsizetype length = header & 0x1F;
 
     qsizetype cursor = 0;
@@ -421,7 +421,7 @@ QByteArray SectionStore::ReadScrambled(const QByteArray &section, const QByteArr
         if (x < 0)
             break;
         cursor = x + 1;
-        const uint32_t word = (uint32_t(ParseLeadingInt(raw.constData() + cursor)) ^ NextRandom()) & 0xFFFF;
+        const uint32_t word = (uint32_t(parseLeadingInt(raw.constData() + cursor)) ^ nextRandom()) & 0xFFFF;
         const char b0 = char(word & 0xFF);
         const char b1 = char(word >> 8);
         if (b0 != 0) {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-int32_t ParseLeadingInt(const char *p)
+int32_t parseLeadingInt(const char *p)
 {
     while (*p == ' ' || *p == '\t')
         ++p;
@@ -22,7 +22,7 @@ int32_t ParseLeadingInt(const char *p)
     return int32_t(value);
 }
 
-bool IsBlank(const QByteArray &s)
+bool isBlank(const QByteArray &s)
 {
     for (char c : s)
         if (c != ' ')
@@ -30,69 +30,69 @@ bool IsBlank(const QByteArray &s)
     return true;
 }
 
-static bool IsTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
+static bool isTrimmed(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-QByteArray TrimBytes(const QByteArray &s)
+QByteArray trimBytes(const QByteArray &s)
 {
     qsizetype begin = 0;
     qsizetype end = s.size();
-    while (begin < end && IsTrimmed(s[begin]))
+    while (begin < end && isTrimmed(s[begin]))
         ++begin;
-    while (end > begin && IsTrimmed(s[end - 1]))
+    while (end > begin && isTrimmed(s[end - 1]))
         --end;
     return s.mid(begin, end - begin);
 }
 
-QByteArray TrimRightBytes(const QByteArray &s)
+QByteArray trimRightBytes(const QByteArray &s)
 {
     qsizetype end = s.size();
-    while (end > 0 && IsTrimmed(s[end - 1]))
+    while (end > 0 && isTrimmed(s[end - 1]))
         --end;
     return s.left(end);
 }
 
-static bool IsDigitOrMinus(char c) { return (c >= '0' && c <= '9') || c == '-'; }
+static bool isDigitOrMinus(char c) { return (c >= '0' && c <= '9') || c == '-'; }
 
 // Both readers share the walk; they differ in what stops them and in the
 // fallback. The NUL that ends the text is a stop byte for both, so the cursor
 // never leaves the text.
 template <typename IsStop>
-static bool StepToNextNumber(const char *&cursor, IsStop isStop)
+static bool stepToNextNumber(const char *&cursor, IsStop isStop)
 {
     for (;;) {  // over the number under the cursor
         if (isStop(static_cast<unsigned char>(*cursor)))
             return false;
         ++cursor;
-        if (!IsDigitOrMinus(*cursor))
+        if (!isDigitOrMinus(*cursor))
             break;
     }
     for (;;) {  // on to the next number
         if (isStop(static_cast<unsigned char>(*cursor)))
             return false;
         ++cursor;
-        if (IsDigitOrMinus(*cursor))
+        if (isDigitOrMinus(*cursor))
             return true;
     }
 }
 
-int32_t NextIntOrZero(const char *&cursor)
+int32_t nextIntOrZero(const char *&cursor)
 {
     auto isStop = [](unsigned char c) { return (c < 32 && c != '\t') || c == '"' || c == ':' || c == '\\'; };
-    if (!StepToNextNumber(cursor, isStop))
+    if (!stepToNextNumber(cursor, isStop))
         return 0;
-    return ParseLeadingInt(cursor);
+    return parseLeadingInt(cursor);
 }
 
-int32_t NextSize(const char *&cursor)
+int32_t nextSize(const char *&cursor)
 {
     auto isStop = [](unsigned char c) { return c < 32 && c != '\t'; };
-    if (!StepToNextNumber(cursor, isStop))
+    if (!stepToNextNumber(cursor, isStop))
         return 64;
-    const int32_t value = ParseLeadingInt(cursor);
+    const int32_t value = parseLeadingInt(cursor);
     return value >= 6 ? value : 64;
 }
 
-QByteArray CutNumberList(const QByteArray &s)
+QByteArray cutNumberList(const QByteArray &s)
 {
     return s.left(255);
 }
@@ -103,7 +103,7 @@ static std::function<uint32_t()> &TickSource()
     return source;
 }
 
-uint32_t GetTickCount()
+uint32_t tickMs()
 {
     if (const auto &source = TickSource())
         return source();
@@ -112,7 +112,7 @@ uint32_t GetTickCount()
     return static_cast<uint32_t>(static_cast<uint64_t>(ms));
 }
 
-void SetTickSourceForTests(std::function<uint32_t()> source)
+void setTickSourceForTests(std::function<uint32_t()> source)
 {
     TickSource() = std::move(source);
 }

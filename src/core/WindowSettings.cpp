@@ -22,47 +22,47 @@ QByteArray WindowSettings::defaultFontName()
 void WindowSettings::read(const SectionStore &ini)
 {
     {
-        const QByteArray main = CutNumberList(ini.ReadString("Config", "Main", "9,9,680,380"));
+        const QByteArray main = cutNumberList(ini.readString("Config", "Main", "9,9,680,380"));
         const char *p = main.constData();
-        left = ParseLeadingInt(p);
-        top = NextIntOrZero(p);
-        width = NextSize(p);
-        height = NextSize(p);
+        left = parseLeadingInt(p);
+        top = nextIntOrZero(p);
+        width = nextSize(p);
+        height = nextSize(p);
         for (int t = 0; t < TabCount; ++t)
             for (int c = 0; c < ColumnCount; ++c) {
-                columnWidths[t][c] = NextSize(p);
-                columnWidthStored[t][c] = !IsNumberListEnd(p);
+                columnWidths[t][c] = nextSize(p);
+                columnWidthStored[t][c] = !isNumberListEnd(p);
             }
-        const int flags = NextIntOrZero(p);
+        const int flags = nextIntOrZero(p);
         maskPassword = flags & 1;
         backupOnExit = flags & 2;
     }
     {
         // No upper bound in the file's rules; the account file holds 50 rows.
-        const QByteArray max = CutNumberList(ini.ReadString("Config", "Max", "5,5,5"));
+        const QByteArray max = cutNumberList(ini.readString("Config", "Max", "5,5,5"));
         const char *p = max.constData();
-        rowCounts[0] = ParseLeadingInt(p);
-        rowCounts[1] = NextIntOrZero(p);
-        rowCounts[2] = NextIntOrZero(p);
+        rowCounts[0] = parseLeadingInt(p);
+        rowCounts[1] = nextIntOrZero(p);
+        rowCounts[2] = nextIntOrZero(p);
         for (int &n : rowCounts)
             n = qBound(MinRowCount, n, MaxRowCount);
     }
-    passwordLength = ini.ReadInteger("Config", "Keta", 8);
+    passwordLength = ini.readInteger("Config", "Keta", 8);
     for (int t = 0; t < TabCount; ++t)
-        tabNames[t] = ini.ReadString("TabSet", "Tab" + QByteArray::number(t + 1), defaultTabName(t));
-    fontName = ini.ReadString("Config", "FontName", defaultFontName());
-    fontSize = ini.ReadInteger("Config", "FontSize", 14);
-    backupFolder = ini.ReadString("Config", "Bak", QByteArray());
-    cellHeight = ini.ReadInteger("Config", "CellH", 32);
-    clipboardSeconds = ReadClipboardSeconds(ini);
+        tabNames[t] = ini.readString("TabSet", "Tab" + QByteArray::number(t + 1), defaultTabName(t));
+    fontName = ini.readString("Config", "FontName", defaultFontName());
+    fontSize = ini.readInteger("Config", "FontSize", 14);
+    backupFolder = ini.readString("Config", "Bak", QByteArray());
+    cellHeight = ini.readInteger("Config", "CellH", 32);
+    clipboardSeconds = readClipboardSeconds(ini);
     {
-        const QByteArray rows = CutNumberList(ini.ReadString("Config", "Row", QByteArray()));
+        const QByteArray rows = cutNumberList(ini.readString("Config", "Row", QByteArray()));
         const char *p = rows.constData();
-        selectedRows[0] = ParseLeadingInt(p);
-        selectedRows[1] = NextIntOrZero(p);
-        selectedRows[2] = NextIntOrZero(p);
+        selectedRows[0] = parseLeadingInt(p);
+        selectedRows[1] = nextIntOrZero(p);
+        selectedRows[2] = nextIntOrZero(p);
     }
-    page = ini.ReadInteger("TabSet", "Page", 0);
+    page = ini.readInteger("TabSet", "Page", 0);
     if (page < 0 || page > 2)
         page = 0;
 }
@@ -79,7 +79,7 @@ void WindowSettings::fitSelectedRows()
         selectedRows[t] = qBound(1, selectedRows[t], qMax(1, rowCounts[t]));
 }
 
-static QByteArray NumberList(const std::array<int, WindowSettings::TabCount> &values, int atLeast)
+static QByteArray numberList(const std::array<int, WindowSettings::TabCount> &values, int atLeast)
 {
     QByteArray out;
     for (int v : values) {
@@ -92,7 +92,7 @@ static QByteArray NumberList(const std::array<int, WindowSettings::TabCount> &va
 
 void WindowSettings::write(SectionStore &ini) const
 {
-    ini.WriteInteger("TabSet", "Page", page);
+    ini.writeInteger("TabSet", "Page", page);
     {
         QByteArray main;
         for (int v : {left, top, width, height})
@@ -101,20 +101,20 @@ void WindowSettings::write(SectionStore &ini) const
             for (int w : tab)
                 main += QByteArray::number(w) + ',';
         main += QByteArray::number((maskPassword ? 1 : 0) + (backupOnExit ? 2 : 0));
-        ini.WriteString("Config", "Main", main);
+        ini.writeString("Config", "Main", main);
     }
-    ini.WriteOrDelete("Config", "Bak", backupFolder);
-    ini.WriteString("Config", "Row", NumberList(selectedRows, INT_MIN));
-    ini.WriteString("Config", "Max", NumberList(rowCounts, MinRowCount));
-    ini.WriteInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));
-    ini.WriteInteger("Config", "CellH", qMax(MinCellHeight, cellHeight));
-    WriteClipboardSeconds(ini, clipboardSeconds);
+    ini.writeOrDelete("Config", "Bak", backupFolder);
+    ini.writeString("Config", "Row", numberList(selectedRows, INT_MIN));
+    ini.writeString("Config", "Max", numberList(rowCounts, MinRowCount));
+    ini.writeInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));
+    ini.writeInteger("Config", "CellH", qMax(MinCellHeight, cellHeight));
+    writeClipboardSeconds(ini, clipboardSeconds);
     for (int t = 0; t < TabCount; ++t)
-        ini.WriteOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
+        ini.writeOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
 }
 
 void WindowSettings::writeFont(SectionStore &ini) const
 {
-    ini.WriteString("Config", "FontName", fontName);
-    ini.WriteInteger("Config", "FontSize", fontSize);
+    ini.writeString("Config", "FontName", fontName);
+    ini.writeInteger("Config", "FontSize", fontSize);
 }

@@ -8,30 +8,30 @@ namespace Platform {
 
 ActiveWindowTimer::ActiveWindowTimer(int intervalMs, QObject *parent) : QObject(parent)
 {
-    FAnnounced = CurrentForeground().WatchActiveWindow(this, [this] { Announce(); });
-    FClock = new QTimer(this);
-    FClock->setInterval(intervalMs);
+    m_announced = currentForeground().watchActiveWindow(this, [this] { announce(); });
+    m_clock = new QTimer(this);
+    m_clock->setInterval(intervalMs);
     // With announcements, one look an interval after the start, as the clock's
     // first tick: the active window may have changed while no one listened.
-    FClock->setSingleShot(FAnnounced);
-    connect(FClock, &QTimer::timeout, this, &ActiveWindowTimer::Announce);
+    m_clock->setSingleShot(m_announced);
+    connect(m_clock, &QTimer::timeout, this, &ActiveWindowTimer::announce);
 }
 
 void ActiveWindowTimer::start()
 {
-    FActive = true;
-    FClock->start();
+    m_active = true;
+    m_clock->start();
 }
 
 void ActiveWindowTimer::stop()
 {
-    FActive = false;
-    FClock->stop();
+    m_active = false;
+    m_clock->stop();
 }
 
-void ActiveWindowTimer::Announce()
+void ActiveWindowTimer::announce()
 {
-    if (FActive) emit timeout();
+    if (m_active) emit timeout();
 }
 
 }  // namespace Platform

@@ -16,19 +16,19 @@ public:
     ActiveWindowTimer(int intervalMs, QObject *parent);
     void start();
     void stop();
-    bool isActive() const { return FActive; }
+    bool isActive() const { return m_active; }
     // Whether announcements drive it (no clock), for tests.
-    bool announced() const { return FAnnounced; }
+    bool announced() const { return m_announced; }
 
 signals:
     void timeout();
 
 private:
-    void Announce();
+    void announce();
 
-    QTimer *FClock = nullptr;
-    bool FActive = false;
-    bool FAnnounced = false;
+    QTimer *m_clock = nullptr;
+    bool m_active = false;
+    bool m_announced = false;
 };
 
 }  // namespace Platform

@@ -7,15 +7,15 @@ class Launcher;
 namespace Detail {
 
 // The system's own way of opening documents and starting programs.
-Launcher &SystemLauncher();
+Launcher &systemLauncher();
 
 // Whether the program runs from the folder it was installed into: then its
 // files stay with the user even where it could write beside itself.
-bool IsInstallFolder(const QString &folder);
+bool isInstallFolder(const QString &folder);
 // Whether new files can be made in the folder.
-bool FolderWritable(const QString &folder);
+bool folderWritable(const QString &folder);
 // Makes the user's data folder (and its parents) if missing, for the user alone.
-void MakeUserDataFolder(const QString &folder);
+void makeUserDataFolder(const QString &folder);
 
 }  // namespace Detail
 }  // namespace Platform

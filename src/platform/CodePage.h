@@ -7,11 +7,11 @@
 namespace Platform {
 
 // false when a character cannot be held in code page 932 (out untouched).
-bool ToAnsi(const QString &text, QByteArray *out);
+bool toCodePage(const QString &text, QByteArray *out);
 // Decodes code page 932 bytes; bytes that do not decode show as U+FFFD.
-QString FromAnsi(const QByteArray &bytes);
+QString fromCodePage(const QByteArray &bytes);
 // The first character of text that code page 932 cannot hold, or a control
 // character (they would split a file's lines); empty when the text is fine.
-QString FirstRefusedChar(const QString &text);
+QString firstRefusedChar(const QString &text);
 
 }  // namespace Platform

@@ -5,9 +5,9 @@
 
 namespace Platform::CodePageText {
 
-inline bool IsControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+inline bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
 
-inline bool HasLoneSurrogate(const QString &text)
+inline bool hasLoneSurrogate(const QString &text)
 {
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -25,7 +25,7 @@ inline bool HasLoneSurrogate(const QString &text)
 // The first character (one or two UTF-16 units) that is a control character,
 // a lone surrogate or one that encodable(character) refuses; empty when none.
 template <typename Encodable>
-QString FirstRefusedChar(const QString &text, Encodable &&encodable)
+QString firstRefusedChar(const QString &text, Encodable &&encodable)
 {
     for (qsizetype i = 0; i < text.size();) {
         const QChar c = text.at(i);
@@ -34,7 +34,7 @@ QString FirstRefusedChar(const QString &text, Encodable &&encodable)
             len = 2;
         const QString one = text.mid(i, len);
         const char32_t code = len == 2 ? QChar::surrogateToUcs4(c, text.at(i + 1)) : c.unicode();
-        if (IsControl(code) || (len == 1 && c.isSurrogate()) || !encodable(one))
+        if (isControl(code) || (len == 1 && c.isSurrogate()) || !encodable(one))
             return one;
         i += len;
     }

@@ -9,7 +9,7 @@
 namespace Platform {
 namespace Detail {
 
-QString ProgramBaseName(const QString &executablePath)
+QString programBaseName(const QString &executablePath)
 {
     const QString name = QFileInfo(executablePath).fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -18,21 +18,21 @@ QString ProgramBaseName(const QString &executablePath)
 
 }  // namespace Detail
 
-DataFiles LocateDataFiles(const QString &executablePath)
+DataFiles locateDataFiles(const QString &executablePath)
 {
     const QFileInfo exe(executablePath);
     const QString folder = exe.absolutePath();
-    const bool installed = Detail::IsInstallFolder(folder);
-    const QString base = Detail::ProgramBaseName(executablePath);
+    const bool installed = Detail::isInstallFolder(folder);
+    const QString base = Detail::programBaseName(executablePath);
     const QString ini = folder + u'/' + base + QStringLiteral(".ini");
     const QString sec = folder + u'/' + base + QStringLiteral(".sec");
-    if (Detail::UseFolderBesideProgram(!installed && Detail::FolderWritable(folder), QFileInfo::exists(ini),
+    if (Detail::useFolderBesideProgram(!installed && Detail::folderWritable(folder), QFileInfo::exists(ini),
                                        QFileInfo::exists(sec)))
         return {ini, sec};
 
-    const QString data = Detail::UserDataFolder();
+    const QString data = Detail::userDataFolder();
     if (!QFileInfo::exists(data))
-        Detail::MakeUserDataFolder(data);
+        Detail::makeUserDataFolder(data);
     return {data + u'/' + base + QStringLiteral(".ini"), data + u'/' + base + QStringLiteral(".sec")};
 }
 

@@ -8,9 +8,9 @@ namespace Platform {
 // $XDG_DATA_HOME/vorpass/, Windows: %APPDATA%\VorPass\) when that folder
 // cannot be written and holds neither file yet.
 struct DataFiles {
-    QString Ini;
-    QString Sec;
+    QString ini;
+    QString sec;
 };
-DataFiles LocateDataFiles(const QString &executablePath);
+DataFiles locateDataFiles(const QString &executablePath);
 
 }  // namespace Platform

@@ -1,5 +1,5 @@
 #pragma once
-// The rule behind LocateDataFiles, apart from the file system so that it
+// The rule behind locateDataFiles, apart from the file system so that it
 // can be tested with any combination (root can write almost anywhere).
 #include <QString>
 
@@ -8,16 +8,16 @@ namespace Platform::Detail {
 // "vorpass" -> "vorpass", "vorpass.bin" -> "vorpass", "VorPass.exe" ->
 // "VorPass": the last extension of the file name goes, as the two files are
 // named after the program.
-QString ProgramBaseName(const QString &executablePath);
+QString programBaseName(const QString &executablePath);
 
 // true: the files live beside the executable; false: in the user's data folder.
-inline bool UseFolderBesideProgram(bool folderWritable, bool iniExists, bool secExists)
+inline bool useFolderBesideProgram(bool folderWritable, bool iniExists, bool secExists)
 {
     return folderWritable || iniExists || secExists;
 }
 
 // The user's data folder for the program (not created here): Linux
 // $XDG_DATA_HOME/vorpass or ~/.local/share/vorpass, Windows %APPDATA%\VorPass.
-QString UserDataFolder();
+QString userDataFolder();
 
 }  // namespace Platform::Detail

@@ -29,17 +29,17 @@ struct SeamState {
     QList<QString> folderTitles;
 };
 
-SeamState &Seam()
+SeamState &seamState()
 {
     static SeamState state;
     return state;
 }
 
-bool IsQuestion(unsigned flags) { return (flags & 0xF) == MB_YESNO; }
+bool isQuestion(unsigned flags) { return (flags & 0xF) == MB_YESNO; }
 
-QWidget *OwnerOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
+QWidget *ownerOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
 
-QMessageBox::Icon IconOf(unsigned flags)
+QMessageBox::Icon iconOf(unsigned flags)
 {
     switch (flags & 0xF0) {
     case MB_ICONERROR: return QMessageBox::Critical;
@@ -51,7 +51,7 @@ QMessageBox::Icon IconOf(unsigned flags)
 }
 
 // Windows texts break lines with CR (or CR LF).
-QString WithLineBreaks(QString text)
+QString withLineBreaks(QString text)
 {
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
@@ -62,7 +62,7 @@ QString WithLineBreaks(QString text)
 // wider than Qt's usual box breaks inside a word (書か|れます). Where the
 // screen has the room the box widens to hold every line whole; only a line
 // longer than that still wraps.
-void KeepLinesWhole(QMessageBox &box)
+void keepLinesWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
     const QScreen *screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
@@ -77,36 +77,36 @@ void KeepLinesWhole(QMessageBox &box)
     if (widest <= room) label->setMinimumWidth(widest);
 }
 
-int Open = 0;
+int openCount = 0;
 
 // Counts a box or dialog as open while its caller waits in it.
 struct OpenDialog {
-    OpenDialog() { ++Open; }
-    ~OpenDialog() { --Open; }
+    OpenDialog() { ++openCount; }
+    ~OpenDialog() { --openCount; }
     OpenDialog(const OpenDialog &) = delete;
     OpenDialog &operator=(const OpenDialog &) = delete;
 };
 
 }  // namespace
 
-int OpenDialogs() { return Open; }
+int openDialogs() { return openCount; }
 
-int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
+int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
 {
-    SeamState &seam = Seam();
+    SeamState &seam = seamState();
     if (seam.on) {
         seam.shownBoxes.append({text, caption, flags});
         if (!seam.boxAnswers.isEmpty())
             return seam.boxAnswers.dequeue();
-        return IsQuestion(flags) ? IDNO : IDOK;
+        return isQuestion(flags) ? IDNO : IDOK;
     }
 
-    QMessageBox box(IconOf(flags), caption, WithLineBreaks(text), QMessageBox::NoButton, OwnerOr(parent));
+    QMessageBox box(iconOf(flags), caption, withLineBreaks(text), QMessageBox::NoButton, ownerOr(parent));
     box.setTextFormat(Qt::PlainText);
-    KeepLinesWhole(box);
+    keepLinesWhole(box);
     QPushButton *first = nullptr;
     QPushButton *second = nullptr;
-    if (IsQuestion(flags)) {
+    if (isQuestion(flags)) {
         first = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
         second = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
         box.setEscapeButton(second);
@@ -124,9 +124,9 @@ int MessageBox(QWidget *parent, const QString &text, const QString &caption, uns
     return box.clickedButton() == first ? IDYES : IDNO;
 }
 
-bool PickFolder(QWidget *parent, const QString &title, QString &folder)
+bool pickFolder(QWidget *parent, const QString &title, QString &folder)
 {
-    SeamState &seam = Seam();
+    SeamState &seam = seamState();
     if (seam.on) {
         seam.folderTitles.append(title + u'|' + folder);
         if (seam.folderAnswers.isEmpty())
@@ -139,16 +139,16 @@ bool PickFolder(QWidget *parent, const QString &title, QString &folder)
     // Without a parent the static picker is application-modal, so the
     // program's other windows stay blocked while it is open.
     OpenDialog open;
-    const QString chosen = QFileDialog::getExistingDirectory(OwnerOr(parent), title, folder);
+    const QString chosen = QFileDialog::getExistingDirectory(ownerOr(parent), title, folder);
     if (chosen.isEmpty())
         return false;
     folder = QDir::toNativeSeparators(chosen);
     return true;
 }
 
-bool PickFont(QWidget *parent, QFont &font)
+bool pickFont(QWidget *parent, QFont &font)
 {
-    SeamState &seam = Seam();
+    SeamState &seam = seamState();
     QFont chosen;
     bool ok = false;
     if (seam.on) {
@@ -158,7 +158,7 @@ bool PickFont(QWidget *parent, QFont &font)
     } else {
         OpenDialog open;
         chosen = font;
-        ok = ChooseFamilyAndSize(OwnerOr(parent), chosen);
+        ok = chooseFamilyAndSize(ownerOr(parent), chosen);
     }
     if (!ok)
         return false;
@@ -172,9 +172,9 @@ bool PickFont(QWidget *parent, QFont &font)
 
 namespace {
 template <typename Dialog>
-bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialog)
+bool pickFile(QWidget *parent, const QString &title, QString &path, Dialog dialog)
 {
-    SeamState &seam = Seam();
+    SeamState &seam = seamState();
     if (seam.on) {
         seam.fileTitles.append(title + u'|' + path);
         if (seam.fileAnswers.isEmpty())
@@ -187,7 +187,7 @@ bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialo
     QString chosen;
     {
         OpenDialog open;
-        chosen = dialog(OwnerOr(parent));
+        chosen = dialog(ownerOr(parent));
     }
     if (chosen.isEmpty())
         return false;
@@ -196,44 +196,44 @@ bool PickFile(QWidget *parent, const QString &title, QString &path, Dialog dialo
 }
 }  // namespace
 
-bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
+bool pickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
 {
     // The caller asks before an existing file is replaced: it can name the
     // file that a link leads to, which Qt's question does not.
-    return PickFile(parent, title, path, [&](QWidget *owner) {
+    return pickFile(parent, title, path, [&](QWidget *owner) {
         return QFileDialog::getSaveFileName(owner, title, path, filter, nullptr, QFileDialog::DontConfirmOverwrite);
     });
 }
 
-bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
+bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter)
 {
-    return PickFile(parent, title, path, [&](QWidget *owner) {
+    return pickFile(parent, title, path, [&](QWidget *owner) {
         return QFileDialog::getOpenFileName(owner, title, path, filter);
     });
 }
 
 namespace Seams {
 
-void Enable(bool on)
+void enable(bool on)
 {
-    SeamState &seam = Seam();
+    SeamState &seam = seamState();
     seam = SeamState{};
     seam.on = on;
 }
 
-void PushBoxAnswer(int answer) { Seam().boxAnswers.enqueue(answer); }
+void pushBoxAnswer(int answer) { seamState().boxAnswers.enqueue(answer); }
 
-void PushFolderAnswer(bool ok, const QString &folder) { Seam().folderAnswers.enqueue({ok, folder}); }
+void pushFolderAnswer(bool ok, const QString &folder) { seamState().folderAnswers.enqueue({ok, folder}); }
 
-void PushFontAnswer(bool ok, const QFont &font) { Seam().fontAnswers.enqueue({ok, font}); }
+void pushFontAnswer(bool ok, const QFont &font) { seamState().fontAnswers.enqueue({ok, font}); }
 
-QList<ShownBox> TakeShownBoxes() { return std::exchange(Seam().shownBoxes, {}); }
+QList<ShownBox> takeShownBoxes() { return std::exchange(seamState().shownBoxes, {}); }
 
-QList<QString> TakeFolderTitles() { return std::exchange(Seam().folderTitles, {}); }
+QList<QString> takeFolderTitles() { return std::exchange(seamState().folderTitles, {}); }
 
-void PushFileAnswer(bool ok, const QString &path) { Seam().fileAnswers.enqueue({ok, path}); }
+void pushFileAnswer(bool ok, const QString &path) { seamState().fileAnswers.enqueue({ok, path}); }
 
-QList<QString> TakeFileTitles() { return std::exchange(Seam().fileTitles, {}); }
+QList<QString> takeFileTitles() { return std::exchange(seamState().fileTitles, {}); }
 
 }  // namespace Seams
 }  // namespace Platform

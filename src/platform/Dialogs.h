@@ -16,36 +16,36 @@ enum : unsigned {
     MB_DEFBUTTON2 = 0x100,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-int MessageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags);
+int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags);
 
 // true and folder set on OK; false and folder unchanged otherwise.
-bool PickFolder(QWidget *parent, const QString &title, QString &folder);
+bool pickFolder(QWidget *parent, const QString &title, QString &folder);
 // true and font set (family and point size) on OK.
-bool PickFont(QWidget *parent, QFont &font);
+bool pickFont(QWidget *parent, QFont &font);
 // Save and open file dialogs: true and path set on OK; path is also where
 // the dialog starts (for saving, the proposed file). filter as Qt's dialogs.
 // The save dialog does not ask about an existing file: its caller does.
-bool PickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
-bool PickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
+bool pickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
+bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 
 // How many of these boxes and dialogs are open now: while one is, its caller
 // waits inside it for the answer.
-int OpenDialogs();
+int openDialogs();
 
 // Test seams: scripted answers instead of a person at the screen.
 namespace Seams {
 struct ShownBox {
-    QString Text, Caption;
-    unsigned Flags;
+    QString text, caption;
+    unsigned flags;
 };
-void Enable(bool on);             // while on, no dialog is shown
-void PushBoxAnswer(int answer);   // next MessageBox answer (default IDOK / IDNO for questions)
-void PushFolderAnswer(bool ok, const QString &folder = {});
-void PushFontAnswer(bool ok, const QFont &font = {});
-QList<ShownBox> TakeShownBoxes();  // boxes shown since the last call
-QList<QString> TakeFolderTitles(); // (title + "|" + start folder) of pickers shown
-void PushFileAnswer(bool ok, const QString &path = {});  // next save or open file dialog
-QList<QString> TakeFileTitles();   // (title + "|" + start path) of file dialogs shown
+void enable(bool on);             // while on, no dialog is shown
+void pushBoxAnswer(int answer);   // next messageBox answer (default IDOK / IDNO for questions)
+void pushFolderAnswer(bool ok, const QString &folder = {});
+void pushFontAnswer(bool ok, const QFont &font = {});
+QList<ShownBox> takeShownBoxes();  // boxes shown since the last call
+QList<QString> takeFolderTitles(); // (title + "|" + start folder) of pickers shown
+void pushFileAnswer(bool ok, const QString &path = {});  // next save or open file dialog
+QList<QString> takeFileTitles();   // (title + "|" + start path) of file dialogs shown
 }  // namespace Seams
 
 }  // namespace Platform

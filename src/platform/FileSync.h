@@ -10,9 +10,9 @@ namespace Platform {
 
 // Writes the open file's bytes through to the disk; false and reason set when
 // the system reports an error (a full disk often shows only here).
-bool SyncToDisk(QFileDevice &file, QString *reason = nullptr);
+bool syncToDisk(QFileDevice &file, QString *reason = nullptr);
 // Puts the closed file source in target's place in one step, replacing
 // target if it exists; false and reason set when the old target stays.
-bool MoveIntoPlace(const QString &source, const QString &target, QString *reason);
+bool moveIntoPlace(const QString &source, const QString &target, QString *reason);
 
 }  // namespace Platform

@@ -19,7 +19,7 @@
 namespace Platform {
 namespace {
 
-QListWidgetItem *SelectText(QListWidget *list, const QString &text)
+QListWidgetItem *selectText(QListWidget *list, const QString &text)
 {
     const QList<QListWidgetItem *> found = list->findItems(text, Qt::MatchFixedString);
     if (found.isEmpty()) return nullptr;
@@ -30,7 +30,7 @@ QListWidgetItem *SelectText(QListWidget *list, const QString &text)
 
 }  // namespace
 
-QStringList FontFamiliesOffered(const QString &inUse)
+QStringList fontFamiliesOffered(const QString &inUse)
 {
     QStringList offered{QStringLiteral("ＭＳ ゴシック")};
     auto add = [&](const QString &family) {
@@ -41,13 +41,13 @@ QStringList FontFamiliesOffered(const QString &inUse)
     for (QFontDatabase::WritingSystem ws : {QFontDatabase::Japanese, QFontDatabase::Any}) {
         const int before = int(offered.size());
         for (const QString &f : QFontDatabase::families(ws))
-            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(JapaneseFamilyName(f));
+            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(japaneseFamilyName(f));
         if (offered.size() > before) break;
     }
     return offered;
 }
 
-bool ChooseFamilyAndSize(QWidget *parent, QFont &font)
+bool chooseFamilyAndSize(QWidget *parent, QFont &font)
 {
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("フォント"));
@@ -57,7 +57,7 @@ bool ChooseFamilyAndSize(QWidget *parent, QFont &font)
     familyEdit->setReadOnly(true);
     auto *families = new QListWidget;
     families->setObjectName(QStringLiteral("fontFamilies"));
-    families->addItems(FontFamiliesOffered(font.family()));
+    families->addItems(fontFamiliesOffered(font.family()));
 
     auto *sizeEdit = new QLineEdit;
     sizeEdit->setObjectName(QStringLiteral("fontSize"));
@@ -110,14 +110,14 @@ bool ChooseFamilyAndSize(QWidget *parent, QFont &font)
         if (!t.isEmpty() && t != sizeEdit->text()) sizeEdit->setText(t);
     });
     QObject::connect(sizeEdit, &QLineEdit::textChanged, &dialog, [&](const QString &t) {
-        if (!SelectText(sizes, t)) sizes->setCurrentItem(nullptr);
+        if (!selectText(sizes, t)) sizes->setCurrentItem(nullptr);
         showSample();
     });
 
     // Opens on the font in use.
     const int pointSize = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
     sizeEdit->setText(QString::number(pointSize));
-    SelectText(families, font.family());
+    selectText(families, font.family());
     families->setFocus();
     dialog.resize(dialog.sizeHint().expandedTo(QSize(420, 400)));
 

@@ -7,10 +7,10 @@ class QWidget;
 
 namespace Platform {
 // Opens on font's family and point size; true and font set on OK.
-bool ChooseFamilyAndSize(QWidget *parent, QFont &font);
+bool chooseFamilyAndSize(QWidget *parent, QFont &font);
 
 // The families the dialog offers: the designed font (a copy of the files on
 // Windows needs its name), the name in use, and the installed families that
 // show Japanese, by their Japanese names where the system has them.
-QStringList FontFamiliesOffered(const QString &inUse);
+QStringList fontFamiliesOffered(const QString &inUse);
 }  // namespace Platform

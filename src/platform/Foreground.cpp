@@ -10,46 +10,46 @@ namespace Platform {
 namespace {
 
 // XWayland: an X11 client whose session is Wayland.
-bool OnXWayland()
+bool onXWayland()
 {
     return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         || qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1StringView("wayland");
 }
 
 struct Chosen {
-    std::unique_ptr<Foreground> Backend;
-    QString Name;
+    std::unique_ptr<Foreground> backend;
+    QString name;
 };
 
-Chosen Choose()
+Chosen choose()
 {
     const QString platform = qGuiApp ? QGuiApplication::platformName() : QString();
     if (platform == QLatin1StringView("xcb")) {
-        const bool xwayland = OnXWayland();
+        const bool xwayland = onXWayland();
         // Compositors that ignore X11 activation requests (sway) may still
         // activate any window through their own protocol.
         if (xwayland)
-            if (auto toplevels = MakeWaylandToplevelForeground())
+            if (auto toplevels = makeWaylandToplevelForeground())
                 return {std::move(toplevels), QStringLiteral("xwayland")};
-        if (auto x11 = MakeX11Foreground(xwayland))
+        if (auto x11 = makeX11Foreground(xwayland))
             return {std::move(x11), xwayland ? QStringLiteral("xwayland") : QStringLiteral("x11")};
     }
     if (platform == QLatin1StringView("wayland"))
-        return {MakeWaylandForeground(), QStringLiteral("wayland")};
+        return {makeWaylandForeground(), QStringLiteral("wayland")};
     if (platform == QLatin1StringView("windows")) {
-        if (auto windows = MakeWindowsForeground())
+        if (auto windows = makeWindowsForeground())
             return {std::move(windows), QStringLiteral("windows")};
     }
-    return {MakeNullForeground(), QStringLiteral("null")};
+    return {makeNullForeground(), QStringLiteral("null")};
 }
 
 // Chosen again when the application object is another one (tests make several).
-Chosen &Current()
+Chosen &current()
 {
     static Chosen chosen;
     static const QGuiApplication *madeFor = nullptr;
-    if (!chosen.Backend || madeFor != qGuiApp) {
-        chosen = Choose();
+    if (!chosen.backend || madeFor != qGuiApp) {
+        chosen = choose();
         madeFor = qGuiApp;
     }
     return chosen;
@@ -57,18 +57,18 @@ Chosen &Current()
 
 }  // namespace
 
-bool Foreground::WatchActiveWindow(QObject *, std::function<void()>) { return false; }
+bool Foreground::watchActiveWindow(QObject *, std::function<void()>) { return false; }
 
-Foreground &CurrentForeground() { return *Current().Backend; }
-QString ForegroundBackendName() { return Current().Name; }
+Foreground &currentForeground() { return *current().backend; }
+QString foregroundBackendName() { return current().name; }
 
-WindowId ActiveWindow() { return CurrentForeground().ActiveWindow(); }
-bool ActivateWindow(WindowId window) { return CurrentForeground().ActivateWindow(window); }
-bool IsOwnWindow(WindowId window) { return CurrentForeground().IsOwnWindow(window); }
-WindowId NoteForeignWindow(WindowId last) { return CurrentForeground().NoteForeignWindow(last); }
-void HandOff(WindowId last, QWidget *own) { CurrentForeground().HandOff(last, own); }
+WindowId activeWindow() { return currentForeground().activeWindow(); }
+bool activateWindow(WindowId window) { return currentForeground().activateWindow(window); }
+bool isOwnWindow(WindowId window) { return currentForeground().isOwnWindow(window); }
+WindowId noteForeignWindow(WindowId last) { return currentForeground().noteForeignWindow(last); }
+void handOff(WindowId last, QWidget *own) { currentForeground().handOff(last, own); }
 
-void BringForward(QWidget *window, const QByteArray &activationToken)
+void bringForward(QWidget *window, const QByteArray &activationToken)
 {
     if (!window) return;
     if (window->isMinimized()) window->showNormal();

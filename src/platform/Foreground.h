@@ -18,32 +18,32 @@ class Foreground {
 public:
     virtual ~Foreground() = default;
     // The active top-level window of the desktop (0 when unknown or unsupported).
-    virtual WindowId ActiveWindow() = 0;
+    virtual WindowId activeWindow() = 0;
     // Asks the window manager to activate the window; false when unsupported.
-    virtual bool ActivateWindow(WindowId window) = 0;
+    virtual bool activateWindow(WindowId window) = 0;
     // Whether the id belongs to a top-level window of this process.
-    virtual bool IsOwnWindow(WindowId window) = 0;
+    virtual bool isOwnWindow(WindowId window) = 0;
     // The window the user came from, after a look at the active one while
     // this program is in the background; last is the one known so far.
-    virtual WindowId NoteForeignWindow(WindowId last) = 0;
+    virtual WindowId noteForeignWindow(WindowId last) = 0;
     // After a copy: gives the focus back to the window the user came from,
     // by activating it where that is sure, else by minimising own.
-    virtual void HandOff(WindowId last, QWidget *own) = 0;
+    virtual void handOff(WindowId last, QWidget *own) = 0;
     // Where the window system announces every change of the active window:
     // changed runs (queued, in context's thread) after each one for as long
     // as context lives, and the answer is true. false where nothing is
     // announced: the caller has to look on a clock.
-    virtual bool WatchActiveWindow(QObject *context, std::function<void()> changed);
+    virtual bool watchActiveWindow(QObject *context, std::function<void()> changed);
 };
-Foreground &CurrentForeground();
+Foreground &currentForeground();
 // The backend's name ("x11", "xwayland", "wayland", "windows", "null"), for tests.
-QString ForegroundBackendName();
+QString foregroundBackendName();
 
 // Shorthands for the current backend.
-WindowId ActiveWindow();
-bool ActivateWindow(WindowId window);
-bool IsOwnWindow(WindowId window);
-WindowId NoteForeignWindow(WindowId last);
-void HandOff(WindowId last, QWidget *own);
+WindowId activeWindow();
+bool activateWindow(WindowId window);
+bool isOwnWindow(WindowId window);
+WindowId noteForeignWindow(WindowId last);
+void handOff(WindowId last, QWidget *own);
 
 }  // namespace Platform

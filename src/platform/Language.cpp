@@ -34,7 +34,7 @@ public:
 
 }  // namespace
 
-QString QtTranslationFile(const QString &programDir)
+QString qtTranslationFile(const QString &programDir)
 {
     static const QString name = QStringLiteral("qtbase_ja.qm");
     // A portable or Windows copy carries the file matching its own Qt beside it.
@@ -47,9 +47,9 @@ QString QtTranslationFile(const QString &programDir)
     return {};
 }
 
-bool InstallQtTranslation(const QString &programDir)
+bool installQtTranslation(const QString &programDir)
 {
-    const QString file = QtTranslationFile(programDir);
+    const QString file = qtTranslationFile(programDir);
     auto *translator = new QTranslator(QCoreApplication::instance());
     if (file.isEmpty() || !translator->load(file) || !QCoreApplication::installTranslator(translator)) {
         delete translator;

@@ -6,9 +6,9 @@ namespace Platform {
 
 // Qt's Japanese translation: beside the program (programDir/translations or
 // programDir), else Qt's translations folder; empty when there is none.
-QString QtTranslationFile(const QString &programDir);
+QString qtTranslationFile(const QString &programDir);
 // Installs it into the application before any window is made; false (and a
 // line on stderr) when it cannot be found or read.
-bool InstallQtTranslation(const QString &programDir);
+bool installQtTranslation(const QString &programDir);
 
 }  // namespace Platform

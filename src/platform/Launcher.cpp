@@ -7,8 +7,8 @@ namespace {
 Launcher *TestLauncher = nullptr;
 }  // namespace
 
-Launcher &CurrentLauncher() { return TestLauncher ? *TestLauncher : Detail::SystemLauncher(); }
+Launcher &currentLauncher() { return TestLauncher ? *TestLauncher : Detail::systemLauncher(); }
 
-void SetLauncherForTests(Launcher *launcher) { TestLauncher = launcher; }
+void setLauncherForTests(Launcher *launcher) { TestLauncher = launcher; }
 
 }  // namespace Platform

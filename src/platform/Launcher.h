@@ -12,10 +12,10 @@ namespace Platform {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual int OpenDocument(const QString &target) = 0;
-    virtual int StartProgram(const QString &program, const QStringList &arguments) = 0;
+    virtual int openDocument(const QString &target) = 0;
+    virtual int startProgram(const QString &program, const QStringList &arguments) = 0;
 };
-Launcher &CurrentLauncher();
-void SetLauncherForTests(Launcher *launcher);  // nullptr restores the real one
+Launcher &currentLauncher();
+void setLauncherForTests(Launcher *launcher);  // nullptr restores the real one
 
 }  // namespace Platform

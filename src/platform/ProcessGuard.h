@@ -5,6 +5,6 @@ namespace Platform {
 
 // No core dump and no ptrace by the user's other processes (where the system
 // offers it); false when it could not be set.
-bool ProtectProcessMemory();
+bool protectProcessMemory();
 
 }  // namespace Platform

@@ -10,11 +10,11 @@ namespace Platform {
 // layout; empty where there is none). Never by a bare name, which would
 // search the system's library path. nullptr when it cannot be loaded, with
 // each attempt's reason in errors.
-void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
+void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
 
 // Tells the user why the program cannot start, before any window exists:
 // on standard error, and where a window program has none to show (Windows),
 // in a message box of the system's own.
-void ReportStartFailure(const std::string &utf8Text);
+void reportStartFailure(const std::string &utf8Text);
 
 }  // namespace Platform

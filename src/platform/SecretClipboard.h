@@ -12,6 +12,6 @@ namespace Platform {
 // clipboard manager's copy); another program's other text stays. atExit:
 // the program ends next, the last chance. false where the window system
 // needs nothing beyond Qt's clear: the caller then clears through Qt.
-bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit);
+bool eraseFromClipboard(bool ownSelection, const QString &secret, bool atExit);
 
 }  // namespace Platform

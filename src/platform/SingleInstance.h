@@ -16,13 +16,13 @@ namespace Platform {
 // that does not answer in time); message says so, naming the file (and the
 // holder's process id), and the caller shows it and exits 1.
 enum class InstanceStart { First, Other, Blocked, Elsewhere };
-InstanceStart BecomeFirstInstance(QString *message = nullptr);
+InstanceStart becomeFirstInstance(QString *message = nullptr);
 // In the first instance, once the main window exists: calls raise() when a
 // later start asks the window to come forward, with the later start's
 // XDG_ACTIVATION_TOKEN (empty when it had none).
-void ListenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
+void listenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
 // Brings the window forward: un-minimised, raised and activated; on Wayland
 // with the token, where the compositor honours xdg-activation.
-void BringForward(QWidget *window, const QByteArray &activationToken);
+void bringForward(QWidget *window, const QByteArray &activationToken);
 
 }  // namespace Platform

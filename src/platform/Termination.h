@@ -9,6 +9,6 @@ namespace Platform {
 // From now on, a request of the system to end the program (POSIX: SIGTERM,
 // SIGHUP, SIGINT; Windows: WM_QUERYENDSESSION) calls close on the event loop,
 // once per request; context owns what is set up for it.
-void CloseOnTermination(QObject *context, std::function<void()> close);
+void closeOnTermination(QObject *context, std::function<void()> close);
 
 }  // namespace Platform

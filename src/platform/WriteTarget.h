@@ -8,6 +8,6 @@ namespace Platform {
 // symbolic links it leads through. A link that another user owns (root
 // aside) is never followed: it would let them choose which of this user's
 // files is replaced. false and reason set then.
-bool ResolveWriteTarget(const QString &fileName, QString *target, QString *reason);
+bool resolveWriteTarget(const QString &fileName, QString *target, QString *reason);
 
 }  // namespace Platform

@@ -17,13 +17,13 @@
 
 static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
 
-QByteArray AccountGridModel::CellText(const QList<AccountEntry> &list, int col, int row)
+QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, int col, int row)
 {
-    if (row < 1) return col >= 0 && col < 5 ? Ansi(HeaderTexts[col]) : QByteArray();
+    if (row < 1) return col >= 0 && col < 5 ? ansi(HeaderTexts[col]) : QByteArray();
     if (col < 1) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
     QByteArray text = list.at(row - 1).field(col - 1);
-    if (col == 3 && !IsBlank(text)) text = "******";
+    if (col == 3 && !isBlank(text)) text = "******";
     return text;
 }
 
@@ -41,7 +41,7 @@ QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return Platform::FromAnsi(CellText(*entries, index.column(), index.row() + 1));
+        return Platform::fromCodePage(cellText(*entries, index.column(), index.row() + 1));
     }
     if (role == Qt::TextAlignmentRole)
         return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -65,7 +65,7 @@ Qt::ItemFlags AccountGridModel::flags(const QModelIndex &index) const
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
-void AccountGridModel::SetDataRows(int rows)
+void AccountGridModel::setDataRows(int rows)
 {
     rows = qMax(0, rows);
     if (rows == dataRows) return;
@@ -80,7 +80,7 @@ void AccountGridModel::SetDataRows(int rows)
     }
 }
 
-void AccountGridModel::Refresh()
+void AccountGridModel::refresh()
 {
     if (dataRows > 0) emit dataChanged(index(0, 0), index(dataRows - 1, 4));
 }
@@ -148,22 +148,22 @@ void AccountGrid::paintEvent(QPaintEvent *event)
     emit painted();
 }
 
-int AccountGrid::RowCount() const { return gridModel->rowCount() + 1; }
+int AccountGrid::rowCount() const { return gridModel->rowCount() + 1; }
 
-void AccountGrid::SetRowCount(int rowCount)
+void AccountGrid::setRowCount(int rowCount)
 {
-    int row = Row();
-    gridModel->SetDataRows(qMax(1, rowCount) - 1);
-    SetRow(qBound(1, row, RowCount() - 1));
+    const int current = row();
+    gridModel->setDataRows(qMax(1, rowCount) - 1);
+    setRow(qBound(1, current, this->rowCount() - 1));
 }
 
-int AccountGrid::Row() const
+int AccountGrid::row() const
 {
     QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : 1;
 }
 
-void AccountGrid::SetRow(int row)
+void AccountGrid::setRow(int row)
 {
     if (gridModel->rowCount() == 0) return;
     row = qBound(1, row, gridModel->rowCount());
@@ -174,29 +174,29 @@ void AccountGrid::SetRow(int row)
     scrollTo(next);
 }
 
-int AccountGrid::Col() const
+int AccountGrid::col() const
 {
     QModelIndex i = currentIndex();
     return i.isValid() ? qMax(1, i.column()) : 1;
 }
 
-int AccountGrid::ColWidth(int col) const { return columnWidth(col); }
-void AccountGrid::SetColWidth(int col, int width) { setColumnWidth(col, width); }
-int AccountGrid::HeaderTextWidth(int col) const
+int AccountGrid::colWidth(int col) const { return columnWidth(col); }
+void AccountGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
+int AccountGrid::headerTextWidth(int col) const
 {
     // The style's margins and a blank's room, so the text does not touch the lines.
     const QHeaderView *h = horizontalHeader();
     return h->sectionSizeHint(col) + h->fontMetrics().horizontalAdvance(QLatin1Char(' '));
 }
-void AccountGrid::SetDefaultRowHeight(int height)
+void AccountGrid::setDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(qMax(1, height));
 }
-int AccountGrid::DefaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int AccountGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
 
-void AccountGrid::Invalidate()
+void AccountGrid::invalidate()
 {
-    gridModel->Refresh();
+    gridModel->refresh();
     viewport()->update();
 }
 

@@ -20,11 +20,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    void SetDataRows(int rows);
-    void Refresh();
+    void setDataRows(int rows);
+    void refresh();
 
     // Text of a cell as the grid shows it; row 0 is the header, column 0 the row number.
-    static QByteArray CellText(const QList<AccountEntry> &rows, int col, int row);
+    static QByteArray cellText(const QList<AccountEntry> &rows, int col, int row);
 
 private:
     const QList<AccountEntry> *entries;
@@ -49,17 +49,17 @@ public:
     int tab() const { return tabIndex; }
     const QList<AccountEntry> &entries() const { return *rowList; }
 
-    int RowCount() const;  // data rows + 1
-    void SetRowCount(int rowCount);
-    int Row() const;       // 1 .. RowCount - 1
-    void SetRow(int row);
-    int Col() const;       // 1 .. 4
-    int ColWidth(int col) const;
-    void SetColWidth(int col, int width);
-    int HeaderTextWidth(int col) const;  // the width that shows the header text whole
-    void SetDefaultRowHeight(int height);
-    int DefaultRowHeight() const;
-    void Invalidate();
+    int rowCount() const;  // data rows + 1
+    void setRowCount(int rowCount);
+    int row() const;       // 1 .. rowCount - 1
+    void setRow(int row);
+    int col() const;       // 1 .. 4
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    int headerTextWidth(int col) const;  // the width that shows the header text whole
+    void setDefaultRowHeight(int height);
+    int defaultRowHeight() const;
+    void invalidate();
 
 signals:
     // A left double-click on a cell or on the header: acts on the selected cell.

@@ -36,7 +36,7 @@ ClipboardHelper::ClipboardHelper(QObject *parent) : QObject(parent)
 void ClipboardHelper::copy(const QByteArray &text, bool secret, int eraseSeconds)
 {
     QMimeData *mime = secret ? new SecretMimeData : new QMimeData;
-    mime->setText(Platform::FromAnsi(text));
+    mime->setText(Platform::fromCodePage(text));
     // Clipboard histories (Klipper and others) skip data marked like this.
     if (secret) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
     const QString copied = mime->text();
@@ -50,7 +50,7 @@ void ClipboardHelper::clearOnExit()
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QString secret = eraseTimer.isActive() ? copiedSecret : QString();
     if (secretData) secretData->expire();
-    if (!Platform::EraseFromClipboard(clipboard->ownsClipboard(), secret, true))
+    if (!Platform::eraseFromClipboard(clipboard->ownsClipboard(), secret, true))
         clipboard->clear(QClipboard::Clipboard);
 }
 
@@ -73,7 +73,7 @@ void ClipboardHelper::erase()
     // Qt hands back the program's own data while the clipboard holds it.
     const bool ours = secretData && now == secretData.data();
     if (secretData) secretData->expire();
-    if (!Platform::EraseFromClipboard(ours, copiedSecret, false)) {
+    if (!Platform::eraseFromClipboard(ours, copiedSecret, false)) {
         // Another program's copy (or our user ID since) differs and is left alone.
         if (ours || (now && now->hasText() && now->text() == copiedSecret)) clipboard->clear(QClipboard::Clipboard);
     }

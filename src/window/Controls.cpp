@@ -22,7 +22,7 @@ namespace {
 // The Unix line-edit keys that wipe text (Ctrl+U the whole line, Ctrl+K to
 // its end, Ctrl+W the word before): a Windows edit has none of them, and a
 // field emptied by a slip would be saved empty.
-bool IsLineWipeKey(const QKeyEvent *event)
+bool isLineWipeKey(const QKeyEvent *event)
 {
     if (event->matches(QKeySequence::DeleteCompleteLine) || event->matches(QKeySequence::DeleteEndOfLine))
         return true;
@@ -33,10 +33,10 @@ bool IsLineWipeKey(const QKeyEvent *event)
 
 // Before a key press the window's shortcuts are asked: a wipe key is left to
 // them (on a grid tab Ctrl+U copies the user ID); what reaches the field is dropped.
-bool DropLineWipeKey(QEvent *event)
+bool dropLineWipeKey(QEvent *event)
 {
     if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
-    if (!IsLineWipeKey(static_cast<QKeyEvent *>(event))) return false;
+    if (!isLineWipeKey(static_cast<QKeyEvent *>(event))) return false;
     if (event->type() == QEvent::ShortcutOverride)
         event->ignore();
     else
@@ -47,19 +47,19 @@ bool DropLineWipeKey(QEvent *event)
 
 // ---------------------------------------------------------------- CodePageEdit
 
-std::function<void(QWidget *, const QString &)> CodePageEdit::RefusalNotice =
+std::function<void(QWidget *, const QString &)> CodePageEdit::refusalNotice =
     [](QWidget *w, const QString &message) {
-        Platform::MessageBox(w ? w->window() : nullptr, message, QString::fromUtf8(ProgramCaption),
+        Platform::messageBox(w ? w->window() : nullptr, message, QString::fromUtf8(ProgramCaption),
                              Platform::MB_ICONWARNING);
     };
 
 namespace {
-int RefusedCount(const QString &text)
+int refusedCount(const QString &text)
 {
     int n = 0;
     for (int i = 0; i < text.size(); ++i) {
         int len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        if (!Platform::FirstRefusedChar(text.mid(i, len)).isEmpty()) ++n;
+        if (!Platform::firstRefusedChar(text.mid(i, len)).isEmpty()) ++n;
         i += len - 1;
     }
     return n;
@@ -68,24 +68,24 @@ int RefusedCount(const QString &text)
 
 class CodePageValidator : public QValidator {
 public:
-    explicit CodePageValidator(CodePageEdit *edit) : QValidator(edit), FEdit(edit) {}
+    explicit CodePageValidator(CodePageEdit *edit) : QValidator(edit), m_edit(edit) {}
 
     State validate(QString &input, int &pos) const override
     {
-        QString bad = Platform::FirstRefusedChar(input);
+        QString bad = Platform::firstRefusedChar(input);
         // Text the program put in may hold bytes that do not decode; only
         // refuse what the user adds.
-        if (!bad.isEmpty() && RefusedCount(input) > RefusedCount(FEdit->FAccepted)) {
-            Notify(bad);
+        if (!bad.isEmpty() && refusedCount(input) > refusedCount(m_edit->m_accepted)) {
+            notify(bad);
             return Invalid;
         }
-        if (FEdit->FMaxBytes > 0) {
+        if (m_edit->m_maxBytes > 0) {
             QByteArray bytes;
-            if (Platform::ToAnsi(input, &bytes) && bytes.size() > FEdit->FMaxBytes) {
+            if (Platform::toCodePage(input, &bytes) && bytes.size() > m_edit->m_maxBytes) {
                 QApplication::beep();
                 // A paste keeps what fits, as a limited Windows edit does;
                 // text the program puts in is shown whole.
-                if (FEdit->FSettingBytes || !FitInsertion(input, pos)) return Invalid;
+                if (m_edit->m_settingBytes || !fitInsertion(input, pos)) return Invalid;
             }
         }
         return Acceptable;
@@ -95,9 +95,9 @@ private:
     // Cuts the text just inserted before pos (a paste) to its longest run of
     // whole characters that keeps the field within its byte limit; false when
     // nothing of it fits.
-    bool FitInsertion(QString &input, int &pos) const
+    bool fitInsertion(QString &input, int &pos) const
     {
-        const QString &before = FEdit->FAccepted;
+        const QString &before = m_edit->m_accepted;
         const int tail = input.size() - pos;
         if (tail < 0 || tail > before.size() || input.mid(pos) != before.right(tail)) return false;
         int head = 0;
@@ -105,12 +105,12 @@ private:
         while (head < headMax && input.at(head) == before.at(head)) ++head;
         const QString inserted = input.mid(head, pos - head);
         QByteArray kept;
-        if (!Platform::ToAnsi(input.left(head) + input.mid(pos), &kept)) return false;
-        int room = FEdit->FMaxBytes - int(kept.size());
+        if (!Platform::toCodePage(input.left(head) + input.mid(pos), &kept)) return false;
+        int room = m_edit->m_maxBytes - int(kept.size());
         int n = 0;
         while (n < inserted.size()) {
             QByteArray one;
-            if (!Platform::ToAnsi(inserted.mid(n, 1), &one) || one.size() > room) break;
+            if (!Platform::toCodePage(inserted.mid(n, 1), &one) || one.size() > room) break;
             room -= one.size();
             ++n;
         }
@@ -120,24 +120,24 @@ private:
         return true;
     }
 
-    void Notify(const QString &bad) const
+    void notify(const QString &bad) const
     {
         QString message;
         if (bad.size() == 1 && (bad.at(0).unicode() < 0x20 || bad.at(0).unicode() == 0x7F))
             message = QString::fromUtf8("改行や制御文字は入力できません。");
         else
             message = QString::fromUtf8("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(bad);
-        if (FEdit->FNoticePending) return;
-        FEdit->FNoticePending = true;
-        QPointer<CodePageEdit> edit(FEdit);
-        QTimer::singleShot(0, FEdit, [edit, message] {
+        if (m_edit->m_noticePending) return;
+        m_edit->m_noticePending = true;
+        QPointer<CodePageEdit> edit(m_edit);
+        QTimer::singleShot(0, m_edit, [edit, message] {
             if (!edit) return;
-            edit->FNoticePending = false;
-            emit edit->Refused(message);
-            if (CodePageEdit::RefusalNotice) CodePageEdit::RefusalNotice(edit, message);
+            edit->m_noticePending = false;
+            emit edit->refused(message);
+            if (CodePageEdit::refusalNotice) CodePageEdit::refusalNotice(edit, message);
         });
     }
-    CodePageEdit *FEdit;
+    CodePageEdit *m_edit;
 };
 
 namespace {
@@ -153,7 +153,7 @@ public:
     }
 };
 
-QStyle *StarMaskStyle()
+QStyle *starMaskStyle()
 {
     static QPointer<QStyle> style;
     if (!style) {
@@ -166,42 +166,42 @@ QStyle *StarMaskStyle()
 
 CodePageEdit::CodePageEdit(QWidget *parent) : QLineEdit(parent)
 {
-    setStyle(StarMaskStyle());
+    setStyle(starMaskStyle());
     // As long as the longest value the store reads back; the byte limit, where
     // a field has one, is the validator's.
     setMaxLength(65535);
     setValidator(new CodePageValidator(this));
-    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { FAccepted = t; });
+    connect(this, &QLineEdit::textChanged, this, [this](const QString &t) { m_accepted = t; });
 }
 
-void CodePageEdit::SetBytes(const QByteArray &bytes)
+void CodePageEdit::setBytes(const QByteArray &bytes)
 {
-    FOriginal = bytes;
-    FOriginalText = Platform::FromAnsi(bytes);
-    FSettingBytes = true;
-    setText(FOriginalText);
-    FSettingBytes = false;
+    m_original = bytes;
+    m_originalText = Platform::fromCodePage(bytes);
+    m_settingBytes = true;
+    setText(m_originalText);
+    m_settingBytes = false;
 }
 
-QByteArray CodePageEdit::Bytes() const
+QByteArray CodePageEdit::bytes() const
 {
     const QString t = text();
-    if (t == FOriginalText) return FOriginal;
+    if (t == m_originalText) return m_original;
     QByteArray out;
-    if (Platform::ToAnsi(t, &out)) return out;
+    if (Platform::toCodePage(t, &out)) return out;
     // Left-over undecodable bytes from the file in an edited text.
     QString copy = t;
     copy.replace(QChar(0xFFFD), QLatin1Char('?'));
-    Platform::ToAnsi(copy, &out);
+    Platform::toCodePage(copy, &out);
     return out;
 }
 
-void CodePageEdit::SetMaxBytes(int maxBytes) { FMaxBytes = maxBytes; }
+void CodePageEdit::setMaxBytes(int maxBytes) { m_maxBytes = maxBytes; }
 
-void CodePageEdit::SetKeepOutOfPrimarySelection(bool on)
+void CodePageEdit::setKeepOutOfPrimarySelection(bool on)
 {
-    if (on == FKeepOutOfPrimary) return;
-    FKeepOutOfPrimary = on;
+    if (on == m_keepOutOfPrimary) return;
+    m_keepOutOfPrimary = on;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!on) {
         disconnect(clipboard, &QClipboard::selectionChanged, this, nullptr);
@@ -219,7 +219,7 @@ void CodePageEdit::SetKeepOutOfPrimarySelection(bool on)
 
 bool CodePageEdit::event(QEvent *event)
 {
-    if (DropLineWipeKey(event)) return true;
+    if (dropLineWipeKey(event)) return true;
     return QLineEdit::event(event);
 }
 
@@ -234,10 +234,10 @@ void CodePageEdit::focusInEvent(QFocusEvent *event)
     }
 }
 
-void CodePageEdit::SetCopiesAsSecret(bool on)
+void CodePageEdit::setCopiesAsSecret(bool on)
 {
-    if (on == FCopiesAsSecret) return;
-    FCopiesAsSecret = on;
+    if (on == m_copiesAsSecret) return;
+    m_copiesAsSecret = on;
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!on) {
         disconnect(clipboard, &QClipboard::dataChanged, this, nullptr);
@@ -250,7 +250,7 @@ void CodePageEdit::SetCopiesAsSecret(bool on)
         const QMimeData *data = clipboard->mimeData();
         if (hasSelectedText() && data && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))
             && data->text() == selectedText())
-            emit SecretCopied(selectedText());
+            emit secretCopied(selectedText());
     });
 }
 
@@ -263,22 +263,22 @@ NumberSpin::NumberSpin(QWidget *parent) : QAbstractSpinBox(parent)
     setFocusPolicy(Qt::StrongFocus);  // the wheel gives no focus
 }
 
-int NumberSpin::Value() const
+int NumberSpin::value() const
 {
     QByteArray bytes;
-    if (!Platform::ToAnsi(text(), &bytes)) return 0;
-    return SectionStore::StrToIntOrZero(bytes);
+    if (!Platform::toCodePage(text(), &bytes)) return 0;
+    return SectionStore::parseIntOrZero(bytes);
 }
 
-void NumberSpin::SetValue(int value) { lineEdit()->setText(QString::number(value)); }
+void NumberSpin::setValue(int value) { lineEdit()->setText(QString::number(value)); }
 
 bool NumberSpin::event(QEvent *event)
 {
-    if (DropLineWipeKey(event)) return true;
+    if (dropLineWipeKey(event)) return true;
     return QAbstractSpinBox::event(event);
 }
 
-void NumberSpin::stepBy(int steps) { SetValue(Value() + steps); }
+void NumberSpin::stepBy(int steps) { setValue(value() + steps); }
 
 void NumberSpin::wheelEvent(QWheelEvent *event)
 {
@@ -295,19 +295,19 @@ QAbstractSpinBox::StepEnabled NumberSpin::stepEnabled() const { return StepUpEna
 QValidator::State NumberSpin::validate(QString &input, int &) const
 {
     // Any text stands; it reads as 0 when it is not an integer.
-    return Platform::FirstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
+    return Platform::firstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
 }
 
 // ---------------------------------------------------------------- helpers
 
-QByteArray Ansi(const char *utf8)
+QByteArray ansi(const char *utf8)
 {
     QByteArray out;
-    Platform::ToAnsi(QString::fromUtf8(utf8), &out);
+    Platform::toCodePage(QString::fromUtf8(utf8), &out);
     return out;
 }
 
-void SetButtonHint(QAbstractButton *button, const QString &hint)
+void setButtonHint(QAbstractButton *button, const QString &hint)
 {
     const QString keys = button->shortcut().toString(QKeySequence::NativeText);
     button->setToolTip(keys.isEmpty() ? hint : hint + U("（%1）").arg(keys));

@@ -15,26 +15,26 @@ public:
 
     // Bytes given by the program come back unchanged while the user leaves the
     // text alone, even when they do not decode cleanly.
-    void SetBytes(const QByteArray &bytes);
-    QByteArray Bytes() const;
+    void setBytes(const QByteArray &bytes);
+    QByteArray bytes() const;
 
     // 0: no limit. Counts code page 932 bytes, a double-byte character as two.
-    void SetMaxBytes(int maxBytes);
-    int MaxBytes() const { return FMaxBytes; }
+    void setMaxBytes(int maxBytes);
+    int maxBytes() const { return m_maxBytes; }
 
     // A secret shown in the clear: text selected in it never stays in the
     // X primary selection (which any program reads, with no secret hint).
-    void SetKeepOutOfPrimarySelection(bool on);
-    // Copy and cut (keys and menu) hand the selected text to SecretCopied,
+    void setKeepOutOfPrimarySelection(bool on);
+    // Copy and cut (keys and menu) hand the selected text to secretCopied,
     // so the program's clipboard rules for secrets apply to it.
-    void SetCopiesAsSecret(bool on);
+    void setCopiesAsSecret(bool on);
 
     // Shows why a character was refused; tests replace it.
-    static std::function<void(QWidget *, const QString &)> RefusalNotice;
+    static std::function<void(QWidget *, const QString &)> refusalNotice;
 
 signals:
-    void Refused(const QString &message);
-    void SecretCopied(const QString &text);
+    void refused(const QString &message);
+    void secretCopied(const QString &text);
 
 protected:
     // The Unix line-edit keys that wipe text do nothing here.
@@ -43,14 +43,14 @@ protected:
 
 private:
     friend class CodePageValidator;
-    int FMaxBytes = 0;
-    QByteArray FOriginal;
-    QString FOriginalText;
-    QString FAccepted;  // text before the edit being validated
-    bool FNoticePending = false;
-    bool FSettingBytes = false;
-    bool FKeepOutOfPrimary = false;
-    bool FCopiesAsSecret = false;
+    int m_maxBytes = 0;
+    QByteArray m_original;
+    QString m_originalText;
+    QString m_accepted;  // text before the edit being validated
+    bool m_noticePending = false;
+    bool m_settingBytes = false;
+    bool m_keepOutOfPrimary = false;
+    bool m_copiesAsSecret = false;
 };
 
 // Spin edit with no bounds; its value is the integer in its text, else 0.
@@ -58,8 +58,8 @@ class NumberSpin : public QAbstractSpinBox {
     Q_OBJECT
 public:
     explicit NumberSpin(QWidget *parent = nullptr);
-    int Value() const;
-    void SetValue(int value);
+    int value() const;
+    void setValue(int value);
     void stepBy(int steps) override;
     using QAbstractSpinBox::lineEdit;
 
@@ -76,9 +76,9 @@ class QAbstractButton;
 inline constexpr const char *ProgramCaption = "VorPass Ver1.8";
 
 // Code page 932 bytes of a text written in the source (UTF-8).
-QByteArray Ansi(const char *utf8);
+QByteArray ansi(const char *utf8);
 // A text of the interface, written in the source (UTF-8).
 inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The hint of a button, shown as its tooltip with the button's shortcut after it.
-void SetButtonHint(QAbstractButton *button, const QString &hint);
+void setButtonHint(QAbstractButton *button, const QString &hint);

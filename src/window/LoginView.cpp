@@ -19,7 +19,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     passwordEdit->setObjectName(QStringLiteral("startPasswordEdit"));
     passwordEdit->setGeometry(104, 48, 88, 27);
     passwordEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    passwordEdit->SetMaxBytes(28);  // the longest text a scrambled value holds
+    passwordEdit->setMaxBytes(28);  // the longest text a scrambled value holds
     prompt->setBuddy(passwordEdit);
     connect(passwordEdit, &QLineEdit::returnPressed, this, &LoginView::submitted);
 
@@ -37,7 +37,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     setTabOrder(passwordEdit, noPasswordCheck);
 }
 
-QByteArray LoginView::password() const { return passwordEdit->Bytes(); }
+QByteArray LoginView::password() const { return passwordEdit->bytes(); }
 
 bool LoginView::noPasswordNextTime() const { return noPasswordCheck->isChecked(); }
 

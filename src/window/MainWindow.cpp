@@ -36,7 +36,7 @@ MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *
     clipboard = new ClipboardHelper(this);
     createRowMenu();
 
-    setWindowTitle(QString::fromUtf8(Caption));
+    setWindowTitle(QString::fromUtf8(caption));
     resize(400, 114);
 
     foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
@@ -50,37 +50,37 @@ MainWindow::~MainWindow()
 {
     // The stores were released by the close from the account view; any other
     // end writes neither file.
-    if (configStore) configStore->WriteOnDestroy = false;
-    if (accountStore) accountStore->WriteOnDestroy = false;
+    if (configStore) configStore->writeOnDestroy = false;
+    if (accountStore) accountStore->writeOnDestroy = false;
 }
 
 void MainWindow::openStores(const QString &iniPath, const QString &secPath)
 {
-    SectionStore::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
-        Platform::MessageBox(nullptr, SectionStore::OriginalKeptText(fileName, copyName), QString::fromUtf8(Caption),
+    SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+        Platform::messageBox(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
                              Platform::MB_ICONWARNING);
     });
     QString error;
-    configStore = SectionStore::Create(iniPath, &error);
-    if (configStore) accountStore = SectionStore::Create(secPath, &error);
+    configStore = SectionStore::create(iniPath, &error);
+    if (configStore) accountStore = SectionStore::create(secPath, &error);
     if (!configStore || !accountStore) {
         // An empty store in place of an unreadable file would overwrite it on
         // exit; the readable one is left exactly as it was.
-        if (configStore) configStore->WriteOnDestroy = false;
+        if (configStore) configStore->writeOnDestroy = false;
         accountStore.reset();
         configStore.reset();
-        Platform::MessageBox(nullptr, error, QString::fromUtf8(Caption), Platform::MB_ICONERROR);
+        Platform::messageBox(nullptr, error, QString::fromUtf8(caption), Platform::MB_ICONERROR);
         return;
     }
 
     // Text that is not code page 932 (another program's file) is kept as it
     // was before the first write.
     for (SectionStore *store : {configStore.get(), accountStore.get()})
-        if (Platform::FromAnsi(store->SavedText()).contains(QChar::ReplacementCharacter))
-            store->KeepOriginalBeforeWrite();
+        if (Platform::fromCodePage(store->savedText()).contains(QChar::ReplacementCharacter))
+            store->keepOriginalBeforeWrite();
 
-    login->setNoPasswordNextTime(configStore->ReadBool("Config", "nPass"));
-    startPassword = TrimBytes(configStore->ReadScrambled("Config", "pPass"));
+    login->setNoPasswordNextTime(configStore->readBool("Config", "nPass"));
+    startPassword = trimBytes(configStore->readScrambled("Config", "pPass"));
     created = true;
 }
 
@@ -150,7 +150,7 @@ void MainWindow::createRowMenu()
     connect(rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
     connect(rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
     connect(rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
-    connect(rowMenu, &RowMenu::openHelp, this, [] { OpenDocument(HelpPageAddress()); });
+    connect(rowMenu, &RowMenu::openHelp, this, [] { openDocument(helpPageAddress()); });
     connect(rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
     connect(rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
     connect(rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
@@ -185,10 +185,10 @@ void MainWindow::setTabName(int tab, const QString &name)
 
 void MainWindow::showWarning(const QString &text)
 {
-    Platform::MessageBox(this, text, QString::fromUtf8(Caption), Platform::MB_ICONWARNING);
+    Platform::messageBox(this, text, QString::fromUtf8(caption), Platform::MB_ICONWARNING);
 }
 
-void MainWindow::noteForeignWindow() { lastForeignWindow = Platform::NoteForeignWindow(lastForeignWindow); }
+void MainWindow::noteForeignWindow() { lastForeignWindow = Platform::noteForeignWindow(lastForeignWindow); }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
@@ -213,11 +213,11 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::RequestClose()
+void MainWindow::requestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-    if (Platform::OpenDialogs() == 0 && !QApplication::activePopupWidget()) {
+    if (Platform::openDialogs() == 0 && !QApplication::activePopupWidget()) {
         close();
         return;
     }
@@ -225,7 +225,7 @@ void MainWindow::RequestClose()
     closeWaiter = new QTimer(this);
     closeWaiter->setInterval(50);
     connect(closeWaiter, &QTimer::timeout, this, [this] {
-        if (Platform::OpenDialogs() > 0 || QApplication::activePopupWidget()) return;
+        if (Platform::openDialogs() > 0 || QApplication::activePopupWidget()) return;
         closeWaiter->deleteLater();
         closeWaiter = nullptr;
         close();
@@ -233,15 +233,15 @@ void MainWindow::RequestClose()
     closeWaiter->start();
 }
 
-void MainWindow::SaveForLostDisplay()
+void MainWindow::saveForLostDisplay()
 {
     // No box can be shown any more: reports go to the error output.
-    LineFile::SetWriteErrorHandler([](const QString &fileName) {
-        std::fprintf(stderr, "%s\n", qPrintable(LineFile::WriteErrorText(fileName).replace(u'\r', u' ')));
+    LineFile::setWriteErrorHandler([](const QString &fileName) {
+        std::fprintf(stderr, "%s\n", qPrintable(LineFile::writeErrorText(fileName).replace(u'\r', u' ')));
     });
-    SectionStore::SetOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
+    SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
         std::fprintf(stderr, "%s\n",
-                     qPrintable(SectionStore::OriginalKeptText(fileName, copyName).replace(u'\r', u' ')));
+                     qPrintable(SectionStore::originalKeptText(fileName, copyName).replace(u'\r', u' ')));
     });
     displayGone = true;
     closeAccountView();

@@ -13,7 +13,7 @@
 #include "SectionStore.h"
 
 class AccountGrid;
-struct TAccountTabs;
+struct AccountTabs;
 class ClipboardHelper;
 class FindBar;
 class LoginView;
@@ -26,14 +26,14 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int TabCount = 3;  // account tabs; the settings page follows them
-    static constexpr const char *Caption = ProgramCaption;
+    static constexpr const char *caption = ProgramCaption;
 
     // iniPath and secPath: the configuration and account files.
     MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // False when a store could not be read at creation; the program then ends.
-    bool Created() const { return created; }
+    bool isCreated() const { return created; }
     // The login view's box: the next start opens without a password.
     bool opensWithoutPassword() const;
     // The account view is open (past the login).
@@ -48,13 +48,13 @@ public:
     // A close asked for from outside (a signal, the session's end). Inside a
     // message box, dialog or menu it waits until that has returned, since the
     // code that opened it may still use what the close destroys.
-    void RequestClose();
+    void requestClose();
     // The display connection is lost and the program is about to end: writes
     // what a close writes, with nothing shown.
-    void SaveForLostDisplay();
+    void saveForLostDisplay();
 
     // The box shown when the backup at the close fails.
-    static QString BackupErrorText(const QString &folder);
+    static QString backupErrorText(const QString &folder);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -125,7 +125,7 @@ private:
     bool confirmReplace(const QString &path);
     void exportCsv();
     void importCsv();
-    TAccountTabs accountTabs() const;
+    AccountTabs accountTabs() const;
 
     // ---- find bar (MainWindowFind.cpp)
     void setUpFind();

@@ -17,7 +17,7 @@
 void MainWindow::loadRows()
 {
     std::array<int, TabCount> dataRows;
-    for (int t = 0; t < TabCount; ++t) dataRows[t] = grids[t]->RowCount() - 1;
+    for (int t = 0; t < TabCount; ++t) dataRows[t] = grids[t]->rowCount() - 1;
     book.load(*accountStore, dataRows);
 }
 
@@ -30,13 +30,13 @@ void MainWindow::rowsChangedBy(bool changed)
 {
     if (!changed) return;
     rowsChanged = true;
-    currentGrid->Invalidate();
+    currentGrid->invalidate();
 }
 
 void MainWindow::actOnSelectedCell()
 {
     if (!currentGrid) return;
-    switch (currentGrid->Col()) {
+    switch (currentGrid->col()) {
     case 2: copyUserId(); break;
     case 3: copyPassword(); break;
     default: openUrl(); break;
@@ -51,7 +51,7 @@ void MainWindow::copyText(const QByteArray &text, bool secret)
 const AccountEntry *MainWindow::selectedEntry() const
 {
     if (!currentGrid || !mainOpen) return nullptr;
-    return book.entry(currentGrid->tab(), currentGrid->Row());
+    return book.entry(currentGrid->tab(), currentGrid->row());
 }
 
 void MainWindow::copyField(int field)
@@ -59,28 +59,28 @@ void MainWindow::copyField(int field)
     const AccountEntry *e = selectedEntry();
     if (!e) return;
     copyText(e->field(field), field == 2);
-    Platform::HandOff(lastForeignWindow, this);
+    Platform::handOff(lastForeignWindow, this);
 }
 
 void MainWindow::openUrl()
 {
     const AccountEntry *e = selectedEntry();
-    if (!e || IsBlank(e->url)) return;
+    if (!e || isBlank(e->url)) return;
     const QByteArray url = e->url;
     copyText(e->userId, false);
-    OpenDocument(url);
+    openDocument(url);
 }
 
 void MainWindow::deleteRow()
 {
     if (!currentGrid || !mainOpen) return;
     const int tab = currentGrid->tab();
-    const int r = currentGrid->Row();
+    const int r = currentGrid->row();
     const AccountEntry *e = book.entry(tab, r);
     if (!e) return;
-    const QString caption = U("No%1　%2").arg(r).arg(Platform::FromAnsi(e->access));
+    const QString caption = U("No%1　%2").arg(r).arg(Platform::fromCodePage(e->access));
     // The window manager may cut a long caption: the text names the row too.
-    int answer = Platform::MessageBox(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
+    int answer = Platform::messageBox(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
     rowsChangedBy(book.deleteRow(tab, r));
@@ -89,7 +89,7 @@ void MainWindow::deleteRow()
 void MainWindow::insertRow()
 {
     if (!currentGrid || !mainOpen) return;
-    switch (book.insertEmptyRow(currentGrid->tab(), currentGrid->Row())) {
+    switch (book.insertEmptyRow(currentGrid->tab(), currentGrid->row())) {
     case AccountBook::InsertResult::Inserted:
         rowsChangedBy(true);
         break;
@@ -106,23 +106,23 @@ void MainWindow::insertRow()
 void MainWindow::moveRowUp()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(book.moveUp(currentGrid->tab(), currentGrid->Row()));
+    rowsChangedBy(book.moveUp(currentGrid->tab(), currentGrid->row()));
 }
 
 void MainWindow::moveRowDown()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(book.moveDown(currentGrid->tab(), currentGrid->Row(), currentGrid->RowCount() - 1));
+    rowsChangedBy(book.moveDown(currentGrid->tab(), currentGrid->row(), currentGrid->rowCount() - 1));
 }
 
 void MainWindow::moveSelectionByWheel(int delta)
 {
     // The settings page edits the selected row: it must not move underneath it.
     if (!mouseInside || !currentGrid || inSettings) return;
-    int r = currentGrid->Row();
+    int r = currentGrid->row();
     if (delta > 0)
         r = qMax(1, r - 1);
     else
-        r = qMin(currentGrid->RowCount() - 1, r + 1);
-    if (r != currentGrid->Row()) currentGrid->SetRow(r);
+        r = qMin(currentGrid->rowCount() - 1, r + 1);
+    if (r != currentGrid->row()) currentGrid->setRow(r);
 }

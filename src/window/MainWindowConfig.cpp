@@ -51,7 +51,7 @@ void MainWindow::openAccountView()
     rowMenu->enableRowCommands(true);
 
     loadRows();
-    for (AccountGrid *g : grids) g->Invalidate();
+    for (AccountGrid *g : grids) g->invalidate();
 
     currentGrid->setFocus();
     applyMinimumSize();
@@ -71,16 +71,16 @@ void MainWindow::readConfiguration()
 
     placeWindow(stored.left, stored.top, stored.width, stored.height);
     for (int t = 0; t < TabCount; ++t)
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) grids[t]->SetColWidth(c + 1, stored.columnWidths[t][c]);
+        for (int c = 0; c < WindowSettings::ColumnCount; ++c) grids[t]->setColWidth(c + 1, stored.columnWidths[t][c]);
     settings->setPasswordMasked(stored.maskPassword);
     settings->setBackup(stored.backupOnExit, QString());
     for (int t = 0; t < TabCount; ++t) settings->setRowCount(t, stored.rowCounts[t]);
     settings->setPasswordLength(stored.passwordLength);
-    for (int t = 0; t < TabCount; ++t) grids[t]->SetRowCount(stored.rowCounts[t] + 1);
+    for (int t = 0; t < TabCount; ++t) grids[t]->setRowCount(stored.rowCounts[t] + 1);
 
     // Column 0 as wide as "Max" in the login font.
     const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
-    for (AccountGrid *g : grids) g->SetColWidth(0, w);
+    for (AccountGrid *g : grids) g->setColWidth(0, w);
 
     for (int t = 0; t < TabCount; ++t) {
         settings->setTabNameBytes(t, stored.tabNames[t]);
@@ -89,7 +89,7 @@ void MainWindow::readConfiguration()
 
     {
         QFont f = font();
-        f.setFamily(Platform::FromAnsi(stored.fontName));
+        f.setFamily(Platform::fromCodePage(stored.fontName));
         if (stored.fontSize > 0)
             f.setPointSize(stored.fontSize);
         else
@@ -100,16 +100,16 @@ void MainWindow::readConfiguration()
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < TabCount; ++t)
         for (int c = 0; c < WindowSettings::ColumnCount; ++c)
-            if (!stored.columnWidthStored[t][c]) grids[t]->SetColWidth(c + 1, qMax(64, grids[t]->HeaderTextWidth(c + 1)));
+            if (!stored.columnWidthStored[t][c]) grids[t]->setColWidth(c + 1, qMax(64, grids[t]->headerTextWidth(c + 1)));
 
     backupFolderBytes = stored.backupFolder;
-    settings->setBackup(settings->backupOn(), Platform::FromAnsi(backupFolderBytes));
+    settings->setBackup(settings->backupOn(), Platform::fromCodePage(backupFolderBytes));
 
     settings->setCellHeight(stored.cellHeight);
     settings->setClipboardSeconds(stored.clipboardSeconds);
     for (int t = 0; t < TabCount; ++t) {
-        grids[t]->SetRow(stored.selectedRows[t]);
-        grids[t]->SetDefaultRowHeight(stored.cellHeight);
+        grids[t]->setRow(stored.selectedRows[t]);
+        grids[t]->setDefaultRowHeight(stored.cellHeight);
     }
 
     // Open tab (setting it by program is no page change).
@@ -129,9 +129,9 @@ void MainWindow::writeConfiguration()
     const QRect g = frameGeometry();
     stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
     for (int t = 0; t < TabCount; ++t) {
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) stored.columnWidths[t][c] = grids[t]->ColWidth(c + 1);
-        stored.selectedRows[t] = grids[t]->Row();
-        stored.rowCounts[t] = grids[t]->RowCount() - 1;
+        for (int c = 0; c < WindowSettings::ColumnCount; ++c) stored.columnWidths[t][c] = grids[t]->colWidth(c + 1);
+        stored.selectedRows[t] = grids[t]->row();
+        stored.rowCounts[t] = grids[t]->rowCount() - 1;
         stored.tabNames[t] = settings->tabNameBytes(t);
     }
     stored.maskPassword = settings->passwordMasked();
@@ -139,7 +139,7 @@ void MainWindow::writeConfiguration()
     stored.backupFolder = backupFolderBytes;
     // The picker takes only folders the code page holds.
     const QString folder = settings->backupFolder();
-    if (folder != Platform::FromAnsi(backupFolderBytes) && !Platform::ToAnsi(folder, &stored.backupFolder))
+    if (folder != Platform::fromCodePage(backupFolderBytes) && !Platform::toCodePage(folder, &stored.backupFolder))
         stored.backupFolder = backupFolderBytes;
     stored.passwordLength = settings->passwordLength();
     stored.cellHeight = settings->cellHeight();
@@ -153,21 +153,21 @@ void MainWindow::closeAccountView()
     if (closed) return;
     closed = true;
     if (!tabs || !tabs->isVisible() || !mainOpen) {
-        if (configStore) configStore->WriteOnDestroy = false;
-        if (accountStore) accountStore->WriteOnDestroy = false;
+        if (configStore) configStore->writeOnDestroy = false;
+        if (accountStore) accountStore->writeOnDestroy = false;
         return;
     }
 
     // Every file is written before any box of the close is shown: a box
     // waits for the user, and the session or the display may end meanwhile.
     QList<std::function<void()>> reports;
-    const SectionStore::OriginalKeptHandler keptHandler = SectionStore::SetOriginalKeptHandler(
+    const SectionStore::OriginalKeptHandler keptHandler = SectionStore::setOriginalKeptHandler(
         [&](const QString &fileName, const QString &copyName) {
             reports.append([&keptHandler, fileName, copyName] {
                 if (keptHandler) keptHandler(fileName, copyName);
             });
         });
-    const LineFile::WriteErrorHandler errorHandler = LineFile::SetWriteErrorHandler([&](const QString &fileName) {
+    const LineFile::WriteErrorHandler errorHandler = LineFile::setWriteErrorHandler([&](const QString &fileName) {
         reports.append([&errorHandler, fileName] {
             if (errorHandler) errorHandler(fileName);
         });
@@ -179,7 +179,7 @@ void MainWindow::closeAccountView()
     // (The clipboard went with a lost display.)
     if (!displayGone) clipboard->clearOnExit();
 
-    const QString secPath = accountStore->FileName();
+    const QString secPath = accountStore->fileName();
     accountStore.reset();
     configStore.reset();
 
@@ -188,14 +188,14 @@ void MainWindow::closeAccountView()
     const QString folder = settings->backupFolder();
     const bool backupFailed = settings->backupOn() && !folder.isEmpty() && !backUpAccountFile(secPath, folder);
 
-    SectionStore::SetOriginalKeptHandler(keptHandler);
-    LineFile::SetWriteErrorHandler(errorHandler);
+    SectionStore::setOriginalKeptHandler(keptHandler);
+    LineFile::setWriteErrorHandler(errorHandler);
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)
-        Platform::MessageBox(this, BackupErrorText(folder), QString::fromUtf8(Caption), Platform::MB_ICONERROR);
+        Platform::messageBox(this, backupErrorText(folder), QString::fromUtf8(caption), Platform::MB_ICONERROR);
 }
 
-QString MainWindow::BackupErrorText(const QString &folder)
+QString MainWindow::backupErrorText(const QString &folder)
 {
     return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
 }
@@ -211,9 +211,9 @@ bool MainWindow::backUpAccountFile(const QString &secPath, const QString &folder
     const QDateTime a = source.lastModified();
     if (existing.exists() && existing.lastModified() >= a) return true;
     QByteArray bytes;
-    if (!LineFile::ReadFileBytes(secPath, &bytes, nullptr)) return false;
+    if (!LineFile::readFileBytes(secPath, &bytes, nullptr)) return false;
     // Written safely and checked to the last byte, replacing an older backup in one step.
-    if (!LineFile::WriteFileBytes(target, bytes)) return false;
+    if (!LineFile::writeFileBytes(target, bytes)) return false;
     // The copy keeps the account file's time, so an unchanged file is not copied again.
     QFile copy(target);
     return copy.open(QIODevice::ReadWrite) && copy.setFileTime(a, QFileDevice::FileModificationTime);

@@ -14,11 +14,11 @@
 
 namespace {
 
-TAnsiCodec ProgramCodec() { return {Platform::ToAnsi, Platform::FromAnsi}; }
+CodePageCodec programCodec() { return {Platform::toCodePage, Platform::fromCodePage}; }
 
-int Box(MainWindow *w, const QString &text, unsigned flags)
+int box(MainWindow *w, const QString &text, unsigned flags)
 {
-    return Platform::MessageBox(w, text, QString::fromUtf8(MainWindow::Caption), flags);
+    return Platform::messageBox(w, text, QString::fromUtf8(MainWindow::caption), flags);
 }
 
 }  // namespace
@@ -27,7 +27,7 @@ void MainWindow::exportCsv()
 {
     if (!mainOpen || inSettings) return;
     const int answer =
-        Box(this,
+        box(this,
             U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
               "誰でも読める場所に置かず、使い終わったら削除してください。\r"
               "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
@@ -35,19 +35,19 @@ void MainWindow::exportCsv()
             Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer != Platform::IDYES) return;
     QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
-    if (!Platform::PickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
+    if (!Platform::pickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
     csvFolder = QFileInfo(path).absolutePath();
     if (!confirmReplace(path)) return;
 
-    const TAccountTabs tabs = accountTabs();
-    const TCsvExport out = ExportAccountsCsv(tabs, ProgramCodec());
+    const AccountTabs tabs = accountTabs();
+    const CsvExport out = exportAccountsCsv(tabs, programCodec());
     QString error;
-    if (!WritePrivateFile(path, out.Text, &error)) {
-        Box(this, CsvWriteErrorText(path, error), Platform::MB_ICONERROR);
+    if (!writePrivateFile(path, out.text, &error)) {
+        box(this, csvWriteErrorText(path, error), Platform::MB_ICONERROR);
         return;
     }
-    Box(this, CsvExportReport(out, tabs, path),
-        out.Damaged.isEmpty() ? Platform::MB_ICONINFORMATION : Platform::MB_ICONWARNING);
+    box(this, csvExportReport(out, tabs, path),
+        out.damaged.isEmpty() ? Platform::MB_ICONINFORMATION : Platform::MB_ICONWARNING);
 }
 
 bool MainWindow::confirmReplace(const QString &path)
@@ -59,7 +59,7 @@ bool MainWindow::confirmReplace(const QString &path)
         ? U("%1 はリンクです。書き出すと、リンク先の次のファイルが置き換えられます。\r\r%2\r\r置き換えますか？")
               .arg(path, info.symLinkTarget())
         : U("%1 は既にあります。\r置き換えますか？").arg(path);
-    return Box(this, text, Platform::MB_YESNO | Platform::MB_ICONWARNING | Platform::MB_DEFBUTTON2)
+    return box(this, text, Platform::MB_YESNO | Platform::MB_ICONWARNING | Platform::MB_DEFBUTTON2)
         == Platform::IDYES;
 }
 
@@ -67,35 +67,35 @@ void MainWindow::importCsv()
 {
     if (!mainOpen || inSettings || !accountStore) return;
     QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
-    if (!Platform::PickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
+    if (!Platform::pickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
     csvFolder = QFileInfo(path).absolutePath();
 
     QByteArray bytes;
     QString error;
     bool tooLarge = false;
-    if (!ReadBoundedFile(path, MaxCsvFileBytes, &bytes, &error, &tooLarge)) {
-        Box(this, tooLarge ? CsvTooLargeText(path) : CsvReadErrorText(path, error), Platform::MB_ICONERROR);
+    if (!readBoundedFile(path, MaxCsvFileBytes, &bytes, &error, &tooLarge)) {
+        box(this, tooLarge ? csvTooLargeText(path) : csvReadErrorText(path, error), Platform::MB_ICONERROR);
         return;
     }
-    TAccountTabs tabs = accountTabs();
-    const TCsvImport result = ImportAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, ProgramCodec());
-    if (result.Failed != TCsvImport::None) {
-        Box(this, CsvImportFailureText(result, path), Platform::MB_ICONERROR);
+    AccountTabs tabs = accountTabs();
+    const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
+    if (result.Failed != CsvImport::None) {
+        box(this, csvImportFailureText(result, path), Platform::MB_ICONERROR);
         return;
     }
 
-    if (result.Added() > 0) {
-        book = tabs.Book;
+    if (result.added() > 0) {
+        book = tabs.book;
         for (int t = 0; t < TabCount; ++t) {
             // The grid grows to show the rows that came in.
-            const int last = result.AddedRows[t].isEmpty() ? 0 : result.AddedRows[t].back();
+            const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
             AccountGrid *grid = grids[t];
-            if (last > grid->RowCount() - 1) {
+            if (last > grid->rowCount() - 1) {
                 settings->setRowCount(t, last);
-                grid->SetRowCount(last + 1);
+                grid->setRowCount(last + 1);
             }
-            grid->Invalidate();
+            grid->invalidate();
         }
         // The account file once, as the settings page's Save writes it. After
         // row commands the file's rows no longer match the lists: all go then.
@@ -103,20 +103,20 @@ void MainWindow::importCsv()
             saveAllRows();
         } else {
             for (int t = 0; t < TabCount; ++t)
-                for (int row : result.AddedRows[t]) saveRow(t, row);
+                for (int row : result.addedRows[t]) saveRow(t, row);
         }
-        accountStore->UpdateFile();
+        accountStore->updateFile();
     }
-    Box(this, CsvImportReport(result, tabs),
-        result.Refused > 0 ? Platform::MB_ICONWARNING : Platform::MB_ICONINFORMATION);
+    box(this, csvImportReport(result, tabs),
+        result.refused > 0 ? Platform::MB_ICONWARNING : Platform::MB_ICONINFORMATION);
 }
 
-TAccountTabs MainWindow::accountTabs() const
+AccountTabs MainWindow::accountTabs() const
 {
-    TAccountTabs out;
-    out.Book = book;
+    AccountTabs out;
+    out.book = book;
     for (int t = 0; t < TabCount; ++t) {
-        out.Names[t] = settings->tabName(t);
+        out.names[t] = settings->tabName(t);
     }
     return out;
 }

@@ -56,12 +56,12 @@ void MainWindow::findRow(const QString &text, bool forward)
     const int tab = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
     // Rows with an entry that the grid shows.
     int shown[TabCount];
-    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->RowCount() - 1);
-    const auto found = FindNextPlace(shown, FindPlace{tab, grids[tab]->Row()}, forward, [&](int t, int r) {
+    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->rowCount() - 1);
+    const auto found = findNextPlace(shown, FindPlace{tab, grids[tab]->row()}, forward, [&](int t, int r) {
         const AccountEntry &e = *book.entry(t, r);
         // Access destination, user ID and URL; never the password.
         for (const QByteArray *field : {&e.access, &e.userId, &e.url})
-            if (ContainsFindText(Platform::FromAnsi(*field), text)) return true;
+            if (containsFindText(Platform::fromCodePage(*field), text)) return true;
         return false;
     });
     if (!found) {

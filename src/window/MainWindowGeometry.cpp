@@ -11,7 +11,7 @@
 
 // The frame's share of the outer size; empty before the window manager has
 // framed the window.
-static QSize FrameSize(const QWidget *w)
+static QSize outerFrameMargins(const QWidget *w)
 {
     const QWindow *window = w->windowHandle();
     if (!window || !window->handle()) return {};
@@ -24,7 +24,7 @@ static QSize FrameSize(const QWidget *w)
 // A stored place is kept when a screen shows it whole; otherwise it is brought
 // inside the available area of the screen it was on. A huge stored size would
 // otherwise stall the program (and be written back at every close).
-static QRect FitOnScreen(int left, int top, int width, int height)
+static QRect fitOnScreen(int left, int top, int width, int height)
 {
     QScreen *screen = nullptr;
     const qint64 cx = qint64(left) + width / 2, cy = qint64(top) + height / 2;
@@ -46,7 +46,7 @@ static QRect FitOnScreen(int left, int top, int width, int height)
 
 void MainWindow::placeWindow(int left, int top, int width, int height)
 {
-    const QRect outer = FitOnScreen(left, top, width, height);
+    const QRect outer = fitOnScreen(left, top, width, height);
     pendingOuter = outer;
     move(outer.topLeft());
     resize(outer.size());
@@ -73,7 +73,7 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
 void MainWindow::fixFrameSize()
 {
     if (!pendingOuter.isValid() || !isVisible()) return;
-    const QSize frame = FrameSize(this);
+    const QSize frame = outerFrameMargins(this);
     if (frame.isEmpty()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
@@ -90,7 +90,7 @@ void MainWindow::applyMinimumSize()
 {
     if (!mainOpen || pendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
-    const QSize wanted = QSize(688, 310) - FrameSize(this);
+    const QSize wanted = QSize(688, 310) - outerFrameMargins(this);
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     // From the first resize from outside (a drag of the border) the full

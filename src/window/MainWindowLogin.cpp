@@ -5,7 +5,7 @@
 #include "Util.h"
 
 // A stored password counts only from 3 bytes on.
-static bool HasStartPassword(const QByteArray &p) { return p.size() >= 3; }
+static bool hasStartPassword(const QByteArray &p) { return p.size() >= 3; }
 
 void MainWindow::showLogin()
 {
@@ -14,7 +14,7 @@ void MainWindow::showLogin()
         openAccountView();
         return;
     }
-    if (HasStartPassword(startPassword))
+    if (hasStartPassword(startPassword))
         login->maskPassword();
     else
         login->askForFirstPassword();
@@ -24,8 +24,8 @@ void MainWindow::showLogin()
 void MainWindow::logIn()
 {
     if (mainOpen || !created) return;
-    const QByteArray t = TrimBytes(login->password());
-    const bool stored = HasStartPassword(startPassword);
+    const QByteArray t = trimBytes(login->password());
+    const bool stored = hasStartPassword(startPassword);
 
     if (stored && t != startPassword) {
         if (t.isEmpty()) {
@@ -40,17 +40,17 @@ void MainWindow::logIn()
 
     if (login->noPasswordNextTime()) {
         openAccountView();
-        configStore->WriteBool("Config", "nPass", true);
-        configStore->DeleteKey("Config", "pPass");
-        configStore->UpdateFile();
+        configStore->writeBool("Config", "nPass", true);
+        configStore->deleteKey("Config", "pPass");
+        configStore->updateFile();
         return;
     }
 
-    configStore->DeleteKey("Config", "nPass");
+    configStore->deleteKey("Config", "nPass");
     if (stored) {
         openAccountView();
     } else if (t.size() >= 3) {
-        configStore->WriteScrambled("Config", "pPass", t);
+        configStore->writeScrambled("Config", "pPass", t);
         openAccountView();
     } else {
         showWarning(U("パスワードを３字以上入力してください。"));
@@ -61,11 +61,11 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    int answer = Platform::MessageBox(this, U("このソフト起動時のパスワードをリセットしますか？"),
-                                      QString::fromUtf8(Caption),
+    int answer = Platform::messageBox(this, U("このソフト起動時のパスワードをリセットしますか？"),
+                                      QString::fromUtf8(caption),
                                       Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
     if (answer == Platform::IDNO) return;
-    configStore->DeleteKey("Config", "nPass");
-    configStore->DeleteKey("Config", "pPass");
+    configStore->deleteKey("Config", "nPass");
+    configStore->deleteKey("Config", "pPass");
     close();
 }

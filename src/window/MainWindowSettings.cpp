@@ -26,7 +26,7 @@ void MainWindow::pageChanged()
 void MainWindow::enterSettings()
 {
     inSettings = true;
-    const int r = currentGrid->Row();
+    const int r = currentGrid->row();
     if (const AccountEntry *e = book.entry(currentGrid->tab(), r))
         settings->showEntry(*e);
     else
@@ -56,11 +56,11 @@ void MainWindow::applySettings()
         const int n = book.lastFilledRow(t);
         // No more rows than the account file holds.
         settings->setRowCount(t, qMin(AccountBook::MaxSavedRow, qMax(qMax(settings->rowCount(t), n), 3)));
-        grids[t]->SetRowCount(settings->rowCount(t) + 1);
+        grids[t]->setRowCount(settings->rowCount(t) + 1);
     }
     const int h = qMax(20, settings->cellHeight());
     settings->setCellHeight(h);
-    for (AccountGrid *g : grids) g->SetDefaultRowHeight(h);
+    for (AccountGrid *g : grids) g->setDefaultRowHeight(h);
     if (settings->passwordLength() < 4) settings->setPasswordLength(4);
 }
 
@@ -69,32 +69,32 @@ void MainWindow::saveEntry()
 {
     if (!currentGrid || !inSettings) return;
     const int tab = currentGrid->tab();
-    const int r = currentGrid->Row();
+    const int r = currentGrid->row();
     // A row without entry gets empty entries up to it, so the list covers it.
     book.setEntry(tab, r, settings->entry());
     QCoreApplication::processEvents();
     if (!accountStore || !currentGrid) return;
     saveRow(tab, r);
-    accountStore->UpdateFile();
+    accountStore->updateFile();
     tabs->setCurrentIndex(tab);  // a page change: the leaving steps
-    currentGrid->Invalidate();
+    currentGrid->invalidate();
     currentGrid->setFocus();
 }
 
 void MainWindow::chooseFont()
 {
     QFont f = font();
-    if (!Platform::PickFont(this, f)) return;
+    if (!Platform::pickFont(this, f)) return;
     QFont w = font();
     w.setFamily(f.family());
     if (f.pointSize() > 0) w.setPointSize(f.pointSize());
     setFont(w);
     WindowSettings stored;
-    if (!Platform::ToAnsi(w.family(), &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
+    if (!Platform::toCodePage(w.family(), &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
     stored.fontSize = w.pointSize();
     stored.writeFont(*configStore);
     settings->showFontName(w.family());
     settings->fitGenerateButton();
 }
 
-void MainWindow::openSettingsHelp() { OpenDocument(HelpPageAddress() + "#Set"); }
+void MainWindow::openSettingsHelp() { openDocument(helpPageAddress() + "#Set"); }

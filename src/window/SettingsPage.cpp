@@ -14,12 +14,12 @@
 #include "WindowSettings.h"
 
 namespace {
-QLabel *MakeLabel(const char *caption, QWidget *parent)
+QLabel *makeLabel(const char *caption, QWidget *parent)
 {
     return new QLabel(U(caption), parent);
 }
 
-CodePageEdit *MakeEdit(const QString &name, QWidget *parent, bool imeOff)
+CodePageEdit *makeEdit(const QString &name, QWidget *parent, bool imeOff)
 {
     auto *e = new CodePageEdit(parent);
     e->setObjectName(name);
@@ -28,7 +28,7 @@ CodePageEdit *MakeEdit(const QString &name, QWidget *parent, bool imeOff)
     return e;
 }
 
-NumberSpin *MakeSpin(const QString &name, QWidget *parent)
+NumberSpin *makeSpin(const QString &name, QWidget *parent)
 {
     auto *s = new NumberSpin(parent);
     s->setObjectName(name);
@@ -36,7 +36,7 @@ NumberSpin *MakeSpin(const QString &name, QWidget *parent)
 }
 
 // The room a control's text needs in a font, (0, 0) where it shows none of its own.
-QSize TextRoom(const QWidget *w, const QFontMetrics &fm)
+QSize textRoom(const QWidget *w, const QFontMetrics &fm)
 {
     const int line = fm.height();
     if (auto *label = qobject_cast<const QLabel *>(w))
@@ -57,9 +57,9 @@ QSize TextRoom(const QWidget *w, const QFontMetrics &fm)
 }
 
 // The window's font as designed (the default of the configuration).
-QFont DesignedFont()
+QFont designedFont()
 {
-    QFont f(Platform::FromAnsi(WindowSettings::defaultFontName()));
+    QFont f(Platform::fromCodePage(WindowSettings::defaultFontName()));
     f.setPointSize(WindowSettings().fontSize);
     return f;
 }
@@ -83,11 +83,11 @@ void SettingsPage::fitToFont()
     // ask a little more than on Windows); a control whose text needs more room
     // than there enlarges the whole page alike. The group's title is measured
     // against the band above its first row.
-    const QFontMetrics designed(DesignedFont());
+    const QFontMetrics designed(designedFont());
     double s = 1.0;
     for (const Placed &p : placed) {
-        const QSize need = TextRoom(p.widget, p.widget->fontMetrics());
-        QSize room = p.designed.size().expandedTo(TextRoom(p.widget, designed));
+        const QSize need = textRoom(p.widget, p.widget->fontMetrics());
+        QSize room = p.designed.size().expandedTo(textRoom(p.widget, designed));
         if (p.widget == commonGroup) room.setHeight(qMax(22, designed.height()));
         if (need.width() > 0) s = qMax(s, double(need.width()) / room.width());
         if (need.height() > 0) s = qMax(s, double(need.height()) / room.height());
@@ -114,25 +114,25 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     p->setFixedSize(657, 406);
     setWidget(p);
 
-    QLabel *accessLabel = place(MakeLabel("アクセス先:", p), 6, 16, 110, 19);
-    accessEdit = place(MakeEdit(QStringLiteral("accessEdit"), p, false), 136, 14, 517, 27);
-    QLabel *userIdLabel = place(MakeLabel("User ID:", p), 38, 56, 80, 19);
-    userIdEdit = place(MakeEdit(QStringLiteral("userIdEdit"), p, true), 136, 54, 337, 27);
+    QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 16, 110, 19);
+    accessEdit = place(makeEdit(QStringLiteral("accessEdit"), p, false), 136, 14, 517, 27);
+    QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 56, 80, 19);
+    userIdEdit = place(makeEdit(QStringLiteral("userIdEdit"), p, true), 136, 54, 337, 27);
     maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
     maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
     place(maskPasswordCheck, 8, 98, 145, 20);
-    passwordEdit = place(MakeEdit(QStringLiteral("passwordEdit"), p, true), 136, 94, 289, 27);
+    passwordEdit = place(makeEdit(QStringLiteral("passwordEdit"), p, true), 136, 94, 289, 27);
     passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
-    passwordEdit->SetKeepOutOfPrimarySelection(true);
-    passwordEdit->SetCopiesAsSecret(true);
-    connect(passwordEdit, &CodePageEdit::SecretCopied, this, [this](const QString &text) {
+    passwordEdit->setKeepOutOfPrimarySelection(true);
+    passwordEdit->setCopiesAsSecret(true);
+    connect(passwordEdit, &CodePageEdit::secretCopied, this, [this](const QString &text) {
         QByteArray bytes;
         // The field holds only what the code page can hold.
-        if (Platform::ToAnsi(text, &bytes)) emit passwordCopied(bytes);
+        if (Platform::toCodePage(text, &bytes)) emit passwordCopied(bytes);
     });
-    passwordEdit->SetMaxBytes(28);
-    QLabel *urlLabel = place(MakeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
-    urlEdit = place(MakeEdit(QStringLiteral("urlEdit"), p, true), 136, 134, 517, 27);
+    passwordEdit->setMaxBytes(28);
+    QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
+    urlEdit = place(makeEdit(QStringLiteral("urlEdit"), p, true), 136, 134, 517, 27);
     entryEdits = {accessEdit, userIdEdit, passwordEdit, urlEdit};
     saveButton = new QPushButton(U("保存(&S)"), p);
     saveButton->setObjectName(QStringLiteral("saveButton"));
@@ -148,9 +148,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
     place(commonGroup, 4, 168, 653, 235);
     QWidget *g = commonGroup;
-    QLabel *rowCountLabel = place(MakeLabel("登録可能数", g), 18, 32, 100, 19);
+    QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 32, 100, 19);
     for (int t = 0; t < 3; ++t) {
-        rowCountSpins[t] = place(MakeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
+        rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
         rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
     }
     rowCountLabel->setBuddy(rowCountSpins[0]);
@@ -166,27 +166,27 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     place(generateButton, 22, 74, 105, 27);
     generateButton->setFocusPolicy(Qt::NoFocus);
     generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
-    SetButtonHint(generateButton, U("パスワードを生成してコピーします"));
-    generatedEdit = place(MakeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
+    setButtonHint(generateButton, U("パスワードを生成してコピーします"));
+    generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
     generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     generatedEdit->setAccessibleName(U("生成されたパスワード"));
     // Up to its spin edit, wider than designed: the arrow is wider in the fonts here.
-    QLabel *lengthLabel = place(MakeLabel("←PW桁数", g), 416, 77, 96, 19);
-    passwordLengthSpin = place(MakeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
+    QLabel *lengthLabel = place(makeLabel("←PW桁数", g), 416, 77, 96, 19);
+    passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
     lengthLabel->setBuddy(passwordLengthSpin);
-    QLabel *heightLabel = place(MakeLabel("セルの高さ", g), 18, 116, 100, 19);
-    cellHeightSpin = place(MakeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
+    QLabel *heightLabel = place(makeLabel("セルの高さ", g), 18, 116, 100, 19);
+    cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
     heightLabel->setBuddy(cellHeightSpin);
-    QLabel *clipSecondsLabel = place(MakeLabel("クリップボード消去（秒）", g), 18, 200, 250, 19);
+    QLabel *clipSecondsLabel = place(makeLabel("クリップボード消去（秒）", g), 18, 200, 250, 19);
     clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
-    clipSecondsSpin = place(MakeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
+    clipSecondsSpin = place(makeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
     clipSecondsLabel->setBuddy(clipSecondsSpin);
     backupCheck = new QCheckBox(U("終了時バックアップ"), g);
     backupCheck->setObjectName(QStringLiteral("backupCheck"));
     place(backupCheck, 376, 118, 265, 20);
-    QLabel *tabNameLabel = place(MakeLabel("タブの名称", g), 18, 158, 100, 19);
+    QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
     for (int t = 0; t < 3; ++t) {
-        tabNameEdits[t] = place(MakeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
+        tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
         tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
     }
     tabNameLabel->setBuddy(tabNameEdits[0]);
@@ -209,17 +209,17 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
 void SettingsPage::showEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < AccountEntry::FieldCount; ++k) entryEdits[k]->SetBytes(entry.field(k));
+    for (int k = 0; k < AccountEntry::fieldCount; ++k) entryEdits[k]->setBytes(entry.field(k));
 }
 
 void SettingsPage::clearEntry()
 {
-    for (CodePageEdit *e : entryEdits) e->SetBytes({});
+    for (CodePageEdit *e : entryEdits) e->setBytes({});
 }
 
 AccountEntry SettingsPage::entry() const
 {
-    return {accessEdit->Bytes(), userIdEdit->Bytes(), passwordEdit->Bytes(), urlEdit->Bytes()};
+    return {accessEdit->bytes(), userIdEdit->bytes(), passwordEdit->bytes(), urlEdit->bytes()};
 }
 
 void SettingsPage::focusEntry() { accessEdit->setFocus(); }
@@ -246,20 +246,20 @@ void SettingsPage::setBackup(bool on, const QString &folder)
     backupCheck->setToolTip(folder);
 }
 
-int SettingsPage::rowCount(int tab) const { return rowCountSpins.at(tab)->Value(); }
-void SettingsPage::setRowCount(int tab, int rows) { rowCountSpins.at(tab)->SetValue(rows); }
-int SettingsPage::passwordLength() const { return passwordLengthSpin->Value(); }
-void SettingsPage::setPasswordLength(int length) { passwordLengthSpin->SetValue(length); }
-int SettingsPage::cellHeight() const { return cellHeightSpin->Value(); }
-void SettingsPage::setCellHeight(int height) { cellHeightSpin->SetValue(height); }
-int SettingsPage::clipboardSeconds() const { return clipSecondsSpin->Value(); }
-void SettingsPage::setClipboardSeconds(int seconds) { clipSecondsSpin->SetValue(seconds); }
+int SettingsPage::rowCount(int tab) const { return rowCountSpins.at(tab)->value(); }
+void SettingsPage::setRowCount(int tab, int rows) { rowCountSpins.at(tab)->setValue(rows); }
+int SettingsPage::passwordLength() const { return passwordLengthSpin->value(); }
+void SettingsPage::setPasswordLength(int length) { passwordLengthSpin->setValue(length); }
+int SettingsPage::cellHeight() const { return cellHeightSpin->value(); }
+void SettingsPage::setCellHeight(int height) { cellHeightSpin->setValue(height); }
+int SettingsPage::clipboardSeconds() const { return clipSecondsSpin->value(); }
+void SettingsPage::setClipboardSeconds(int seconds) { clipSecondsSpin->setValue(seconds); }
 
 QString SettingsPage::tabName(int tab) const { return tabNameEdits.at(tab)->text(); }
-QByteArray SettingsPage::tabNameBytes(int tab) const { return tabNameEdits.at(tab)->Bytes(); }
-void SettingsPage::setTabNameBytes(int tab, const QByteArray &bytes) { tabNameEdits.at(tab)->SetBytes(bytes); }
+QByteArray SettingsPage::tabNameBytes(int tab) const { return tabNameEdits.at(tab)->bytes(); }
+void SettingsPage::setTabNameBytes(int tab, const QByteArray &bytes) { tabNameEdits.at(tab)->setBytes(bytes); }
 
-void SettingsPage::showFontName(const QString &family) { SetButtonHint(fontButton, family); }
+void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }
 
 void SettingsPage::fitGenerateButton() { generateButton->resize(generateButton->width(), generatedEdit->height()); }
 
@@ -274,10 +274,10 @@ char SettingsPage::randomPasswordChar()
 void SettingsPage::generatePassword()
 {
     // Far above any useful password; a huge length would hang the window.
-    const int length = qMin(passwordLengthSpin->Value(), MaxGeneratedLength);
+    const int length = qMin(passwordLengthSpin->value(), MaxGeneratedLength);
     QByteArray s;
     while (s.size() < length) s += randomPasswordChar();
-    generatedEdit->SetBytes(s);
+    generatedEdit->setBytes(s);
     emit passwordGenerated(s);
 }
 
@@ -285,13 +285,13 @@ void SettingsPage::chooseBackupFolder()
 {
     if (!backupCheck->isChecked()) return;
     QString folder = backupFolderName;
-    bool chosen = BrowseForFolder(U("バックアップ・フォルダ"), folder);
+    bool chosen = browseForFolder(U("バックアップ・フォルダ"), folder);
     // The folder is stored as code page 932 bytes: a name the code page cannot
     // hold would read back as another folder.
-    const QString refused = chosen ? Platform::FirstRefusedChar(folder) : QString();
+    const QString refused = chosen ? Platform::firstRefusedChar(folder) : QString();
     if (!refused.isEmpty()) {
         chosen = false;
-        Platform::MessageBox(this,
+        Platform::messageBox(this,
                              U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(refused)
                                  + QStringLiteral("\r\r") + folder + QStringLiteral("\r\r")
                                  + U("この文字を含まないフォルダを選んでください。"),

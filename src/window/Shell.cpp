@@ -16,34 +16,34 @@ namespace {
 // Texts are opened cut to 510 bytes, as the Windows program's 512-byte buffer held.
 constexpr qsizetype kMaxOpenBytes = 510;
 
-bool IsLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool isLeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 
-unsigned char AsciiLower(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
+unsigned char asciiLower(unsigned char b) { return (b >= 'A' && b <= 'Z') ? b + ('a' - 'A') : b; }
 
 // The next "." of its own (not the second byte of a double-byte character)
 // at or after from; -1 when there is none.
-qsizetype NextDot(const QByteArray &text, qsizetype from)
+qsizetype nextDot(const QByteArray &text, qsizetype from)
 {
     for (qsizetype i = from; i < text.size();) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b == '.')
             return i;
-        i += IsLeadByte(b) ? 2 : 1;
+        i += isLeadByte(b) ? 2 : 1;
     }
     return -1;
 }
 
 }  // namespace
 
-bool SplitDocumentText(const QByteArray &text510, QByteArray *file, QByteArray *params)
+bool splitDocumentText(const QByteArray &text510, QByteArray *file, QByteArray *params)
 {
     static const char kExe[] = "exe ";
-    for (qsizetype dot = NextDot(text510, 0); dot >= 0; dot = NextDot(text510, dot + 1)) {
+    for (qsizetype dot = nextDot(text510, 0); dot >= 0; dot = nextDot(text510, dot + 1)) {
         if (dot + 5 >= text510.size())
             return false;  // too near the end for "exe " and one more byte
         bool match = true;
         for (int k = 0; k < 4 && match; ++k)
-            match = AsciiLower(static_cast<unsigned char>(text510[dot + 1 + k])) == static_cast<unsigned char>(kExe[k]);
+            match = asciiLower(static_cast<unsigned char>(text510[dot + 1 + k])) == static_cast<unsigned char>(kExe[k]);
         if (match && static_cast<unsigned char>(text510[dot + 5]) > 32) {
             if (file)
                 *file = text510.left(dot + 4);
@@ -55,35 +55,35 @@ bool SplitDocumentText(const QByteArray &text510, QByteArray *file, QByteArray *
     return false;
 }
 
-int OpenDocument(const QByteArray &text)
+int openDocument(const QByteArray &text)
 {
     // The designed buffer is a C string: it ends at a zero byte, if any.
     QByteArray cut = text.left(kMaxOpenBytes);
     if (const qsizetype zero = cut.indexOf('\0'); zero >= 0)
         cut.truncate(zero);
 
-    Platform::Launcher &launcher = Platform::CurrentLauncher();
+    Platform::Launcher &launcher = Platform::currentLauncher();
     QByteArray file, params;
     int result = 0;
-    if (SplitDocumentText(cut, &file, &params))
-        result = launcher.StartProgram(Platform::FromAnsi(file),
-                                       QProcess::splitCommand(Platform::FromAnsi(params)));
+    if (splitDocumentText(cut, &file, &params))
+        result = launcher.startProgram(Platform::fromCodePage(file),
+                                       QProcess::splitCommand(Platform::fromCodePage(params)));
     else
-        result = launcher.OpenDocument(Platform::FromAnsi(cut));
+        result = launcher.openDocument(Platform::fromCodePage(cut));
     if (result > 32)
         return result;
 
-    Platform::MessageBox(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(result),
-                         Platform::FromAnsi(text), Platform::MB_ICONERROR);
+    Platform::messageBox(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(result),
+                         Platform::fromCodePage(text), Platform::MB_ICONERROR);
     return result;
 }
 
-bool BrowseForFolder(const QString &title, QString &folder)
+bool browseForFolder(const QString &title, QString &folder)
 {
-    return Platform::PickFolder(nullptr, title, folder);
+    return Platform::pickFolder(nullptr, title, folder);
 }
 
-QByteArray HelpPageAddress()
+QByteArray helpPageAddress()
 {
     // Beside the program (a build or portable/), else where it was installed.
     QString page;

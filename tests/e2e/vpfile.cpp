@@ -15,25 +15,25 @@ int main(int argc, char **argv)
     }
     const char *verb = argv[1];
     QString error;
-    auto store = SectionStore::Create(QString::fromLocal8Bit(argv[2]), &error);
+    auto store = SectionStore::create(QString::fromLocal8Bit(argv[2]), &error);
     if (!store) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 1;
     }
     const QByteArray section = argv[3], key = argv[4];
     if (!std::strcmp(verb, "get") || !std::strcmp(verb, "getpass")) {
-        store->WriteOnDestroy = false;
-        const QByteArray v = !std::strcmp(verb, "get") ? store->ReadString(section, key, "<none>")
-                                                         : store->ReadScrambled(section, key);
+        store->writeOnDestroy = false;
+        const QByteArray v = !std::strcmp(verb, "get") ? store->readString(section, key, "<none>")
+                                                         : store->readScrambled(section, key);
         std::fwrite(v.constData(), 1, v.size(), stdout);
         std::fputc('\n', stdout);
         return 0;
     }
     if (argc < 6) return 2;
     if (!std::strcmp(verb, "put"))
-        store->WriteString(section, key, argv[5]);
+        store->writeString(section, key, argv[5]);
     else if (!std::strcmp(verb, "putpass"))
-        store->WriteScrambled(section, key, argv[5]);
+        store->writeScrambled(section, key, argv[5]);
     else
         return 2;
     return 0;

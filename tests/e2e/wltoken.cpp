@@ -28,7 +28,7 @@ struct Launcher {
     std::string token;
 };
 
-void OnGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
+void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
 {
     auto *l = static_cast<Launcher *>(data);
     const std::string kind(interface);
@@ -43,7 +43,7 @@ void OnGlobal(void *data, wl_registry *registry, uint32_t name, const char *inte
     else if (kind == xdg_activation_v1_interface.name)
         l->activation = static_cast<xdg_activation_v1 *>(wl_registry_bind(registry, name, &xdg_activation_v1_interface, 1));
 }
-const wl_registry_listener RegistryListener = {OnGlobal, [](void *, wl_registry *, uint32_t) {}};
+const wl_registry_listener RegistryListener = {onGlobal, [](void *, wl_registry *, uint32_t) {}};
 
 const xdg_wm_base_listener WmBaseListener = {
     [](void *, xdg_wm_base *base, uint32_t serial) { xdg_wm_base_pong(base, serial); }};
@@ -70,7 +70,7 @@ const wl_seat_listener SeatListener = {
 };
 
 // A plain white buffer: a surface is shown, and can be focused, once it has one.
-wl_buffer *WhiteBuffer(wl_shm *shm, int width, int height)
+wl_buffer *whiteBuffer(wl_shm *shm, int width, int height)
 {
     const int stride = width * 4, size = stride * height;
     const int fd = memfd_create("wltoken", MFD_CLOEXEC);
@@ -90,7 +90,7 @@ const xdg_surface_listener SurfaceListener = {
     [](void *data, xdg_surface *surface, uint32_t serial) {
         auto *l = static_cast<Launcher *>(data);
         xdg_surface_ack_configure(surface, serial);
-        if (!l->buffer) l->buffer = WhiteBuffer(l->shm, 200, 100);
+        if (!l->buffer) l->buffer = whiteBuffer(l->shm, 200, 100);
         wl_surface_attach(l->surface, l->buffer, 0, 0);
         wl_surface_commit(l->surface);
     }};
@@ -104,7 +104,7 @@ const xdg_activation_token_v1_listener TokenListener = {
     [](void *data, xdg_activation_token_v1 *, const char *token) { static_cast<Launcher *>(data)->token = token; }};
 
 // Dispatches until done() or the seconds have run out.
-template <typename Done> bool DispatchUntil(wl_display *display, int seconds, Done done)
+template <typename Pred> bool dispatchUntil(wl_display *display, int seconds, Pred done)
 {
     for (int waited = 0; !done();) {
         if (wl_display_dispatch_pending(display) < 0 || wl_display_flush(display) < 0) return false;
@@ -147,7 +147,7 @@ int main()
     xdg_toplevel_add_listener(toplevel, &ToplevelListener, nullptr);
     xdg_toplevel_set_title(toplevel, "launcher");
     wl_surface_commit(l.surface);
-    if (!DispatchUntil(display, 10, [&] { return l.focused; })) {
+    if (!dispatchUntil(display, 10, [&] { return l.focused; })) {
         std::fprintf(stderr, "wltoken: the window never had the focus\n");
         return 1;
     }
@@ -156,12 +156,12 @@ int main()
     xdg_activation_token_v1_set_serial(request, l.enterSerial, l.seat);
     xdg_activation_token_v1_set_surface(request, l.surface);
     xdg_activation_token_v1_commit(request);
-    if (!DispatchUntil(display, 10, [&] { return !l.token.empty(); })) {
+    if (!dispatchUntil(display, 10, [&] { return !l.token.empty(); })) {
         std::fprintf(stderr, "wltoken: no token came\n");
         return 1;
     }
     std::printf("%s\n", l.token.c_str());
     std::fflush(stdout);
-    DispatchUntil(display, 600, [] { return false; });
+    dispatchUntil(display, 600, [] { return false; });
     return 0;
 }

@@ -22,17 +22,17 @@
 
 namespace Faults {
 
-inline bool IsRoot() { return ::geteuid() == 0; }
+inline bool isRoot() { return ::geteuid() == 0; }
 
-inline QByteArray Path8(const QString &path) { return QFile::encodeName(path); }
+inline QByteArray path8(const QString &path) { return QFile::encodeName(path); }
 
-inline QByteArray ReadBytes(const QString &path)
+inline QByteArray readBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
 }
 
-inline bool WriteBytes(const QString &path, const QByteArray &bytes)
+inline bool writeBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size() && f.flush();
@@ -40,47 +40,47 @@ inline bool WriteBytes(const QString &path, const QByteArray &bytes)
 
 // Names in a folder, hidden ones included: a failed save must leave no
 // temporary file behind.
-inline QStringList FolderEntries(const QString &folder)
+inline QStringList folderEntries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 // A tmpfs of the given size on a fresh folder, unmounted on destruction.
-class TTmpfs {
+class Tmpfs {
 public:
-    explicit TTmpfs(const char *size)
+    explicit Tmpfs(const char *size)
     {
         const QByteArray options = QByteArray("size=") + size + ",mode=0700";
-        if (::mount("tmpfs", Path8(FDir.path()).constData(), "tmpfs", 0, options.constData()) == 0)
-            FMounted = true;
+        if (::mount("tmpfs", path8(m_dir.path()).constData(), "tmpfs", 0, options.constData()) == 0)
+            m_mounted = true;
         else
-            FError = QString::fromLocal8Bit(std::strerror(errno));
+            m_error = QString::fromLocal8Bit(std::strerror(errno));
     }
-    ~TTmpfs()
+    ~Tmpfs()
     {
-        if (FMounted)
-            ::umount2(Path8(FDir.path()).constData(), MNT_DETACH);
+        if (m_mounted)
+            ::umount2(path8(m_dir.path()).constData(), MNT_DETACH);
     }
-    bool Mounted() const { return FMounted; }
-    QString Error() const { return FError; }
-    QString Path() const { return FDir.path(); }
-    QString FilePath(const QString &name) const { return FDir.filePath(name); }
-    bool SetReadOnly(bool on)
+    bool mounted() const { return m_mounted; }
+    QString error() const { return m_error; }
+    QString path() const { return m_dir.path(); }
+    QString filePath(const QString &name) const { return m_dir.filePath(name); }
+    bool setReadOnly(bool on)
     {
         const unsigned long flags = MS_REMOUNT | (on ? MS_RDONLY : 0);
-        return ::mount("tmpfs", Path8(FDir.path()).constData(), "tmpfs", flags, nullptr) == 0;
+        return ::mount("tmpfs", path8(m_dir.path()).constData(), "tmpfs", flags, nullptr) == 0;
     }
 
 private:
-    QTemporaryDir FDir;
-    bool FMounted = false;
-    QString FError;
+    QTemporaryDir m_dir;
+    bool m_mounted = false;
+    QString m_error;
 };
 
 // Sets or clears the immutable flag (chattr +i); errno tells why not.
-inline bool SetImmutable(const QString &path, bool on)
+inline bool setImmutable(const QString &path, bool on)
 {
-    const int fd = ::open(Path8(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path8(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     int flags = 0;
@@ -96,7 +96,7 @@ inline bool SetImmutable(const QString &path, bool on)
 }
 
 // Writes filler until the file system has no room left.
-inline qint64 FillUp(const QString &path)
+inline qint64 fillUp(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
@@ -109,25 +109,25 @@ inline qint64 FillUp(const QString &path)
 }
 
 // The write-error box as the program shows it (src/app/main.cpp).
-inline void InstallWriteErrorBox()
+inline void installWriteErrorBox()
 {
-    LineFile::SetWriteErrorHandler([](const QString &fileName) {
-        Platform::MessageBox(nullptr, LineFile::WriteErrorText(fileName), QString::fromUtf8("確認"),
+    LineFile::setWriteErrorHandler([](const QString &fileName) {
+        Platform::messageBox(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
                              Platform::MB_ICONERROR);
     });
 }
 
 // The file rules, written out on their own: sections with their raw lines.
 struct Section {
-    QByteArray Name;
+    QByteArray name;
     QList<QByteArray> Lines;
     bool operator==(const Section &) const = default;
 };
 
-inline QList<Section> ReadSections(const QByteArray &file)
+inline QList<Section> readSections(const QByteArray &file)
 {
     QList<Section> sections;
-    for (const QByteArray &line : LineFile::SplitLines(file)) {
+    for (const QByteArray &line : LineFile::splitLines(file)) {
         if (line.isEmpty() || line[0] == ';')
             continue;
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')

@@ -18,8 +18,8 @@ namespace {
 
 enum class Fail { None, Vanished, NotWritable, DiskFull, ReadBackAsAnother };
 
-const QByteArray Accounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n");
-const QByteArray BackupTicked("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
+const QByteArray smallAccounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n");
+const QByteArray backupTicked("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
 
 }  // namespace
 
@@ -41,25 +41,25 @@ private slots:
     void failedBackupIsReported()
     {
         QFETCH(Fail, fail);
-        TWindowFixture f;
-        QVERIFY(WriteBytes(f.Sec, Accounts));
+        WindowFixture f;
+        QVERIFY(writeBytes(f.sec, smallAccounts));
 
         QTemporaryDir plain;
-        std::unique_ptr<TTmpfs> fs;
+        std::unique_ptr<Tmpfs> fs;
         QString folder = plain.path();
         QByteArray bak = QFile::encodeName(folder);
         switch (fail) {
         case Fail::NotWritable:
         case Fail::DiskFull:
-            if (!IsRoot()) {
+            if (!isRoot()) {
                 if (fail == Fail::DiskFull)
                     QSKIP("filling a small file system needs root (it mounts a tmpfs)");
                 break;  // a folder of one's own without write permission
             }
-            fs = std::make_unique<TTmpfs>("64k");
-            if (!fs->Mounted())
-                QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs->Error()));
-            folder = fs->Path();
+            fs = std::make_unique<Tmpfs>("64k");
+            if (!fs->mounted())
+                QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs->error()));
+            folder = fs->path();
             bak = QFile::encodeName(folder);
             break;
         case Fail::ReadBackAsAnother:
@@ -68,25 +68,25 @@ private slots:
             folder = plain.filePath(QString::fromUtf8("bké"));
             QVERIFY(QDir().mkpath(folder));
             bak = folder.toUtf8();
-            folder = Platform::FromAnsi(bak);
+            folder = Platform::fromCodePage(bak);
             break;
         default:
             break;
         }
         // A large account file, so that the full disk stops the copy.
-        QByteArray accounts = Accounts;
+        QByteArray accounts = smallAccounts;
         if (fail == Fail::DiskFull) {
             accounts += "[Z]\r\n";
             for (int i = 0; i < 2000; ++i)
                 accounts += "k" + QByteArray::number(i) + "=" + QByteArray(60, 'v') + "\r\n";
             accounts += "\r\n";  // as the program writes it
-            QVERIFY(WriteBytes(f.Sec, accounts));
+            QVERIFY(writeBytes(f.sec, accounts));
         }
 
-        f.StartOpen(BackupTicked + "Bak=" + bak + "\r\n");
+        f.startOpen(backupTicked + "Bak=" + bak + "\r\n");
         QVERIFY(f.W->accountViewOpen());
-        QVERIFY(Check(f.W.get(), "backupCheck")->isChecked());
-        QCOMPARE(Check(f.W.get(), "backupCheck")->toolTip(), folder);
+        QVERIFY(check(f.W.get(), "backupCheck")->isChecked());
+        QCOMPARE(check(f.W.get(), "backupCheck")->toolTip(), folder);
 
         switch (fail) {
         case Fail::Vanished:
@@ -94,39 +94,39 @@ private slots:
             break;
         case Fail::NotWritable:
             if (fs)
-                QVERIFY(fs->SetReadOnly(true));
+                QVERIFY(fs->setReadOnly(true));
             else
-                QVERIFY(::chmod(Path8(folder).constData(), 0555) == 0);
+                QVERIFY(::chmod(path8(folder).constData(), 0555) == 0);
             break;
         case Fail::DiskFull:
-            QVERIFY(FillUp(fs->FilePath(QStringLiteral("filler"))) >= 0);
+            QVERIFY(fillUp(fs->filePath(QStringLiteral("filler"))) >= 0);
             break;
         default:
             break;
         }
 
-        f.Close();
-        const auto boxes = Platform::Seams::TakeShownBoxes();
+        f.close();
+        const auto boxes = Platform::Seams::takeShownBoxes();
         if (fs)
-            fs->SetReadOnly(false);
+            fs->setReadOnly(false);
         else if (fail == Fail::NotWritable)
-            ::chmod(Path8(folder).constData(), 0700);
+            ::chmod(path8(folder).constData(), 0700);
 
-        QVERIFY(f.Value(f.Ini, "Config", "Row") != "<none>");  // the close went on
-        QCOMPARE(ReadBytes(f.Sec), accounts);
+        QVERIFY(f.value(f.ini, "Config", "Row") != "<none>");  // the close went on
+        QCOMPARE(readBytes(f.sec), accounts);
         const QString copy = folder + QStringLiteral("/vorpass.sec");
         if (fail == Fail::None) {
             QCOMPARE(boxes.size(), 0);
-            QCOMPARE(ReadBytes(copy), accounts);
+            QCOMPARE(readBytes(copy), accounts);
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, MainWindow::BackupErrorText(folder));
-        QVERIFY(boxes[0].Text.contains(folder));
-        QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+        QCOMPARE(boxes[0].text, MainWindow::backupErrorText(folder));
+        QVERIFY(boxes[0].text.contains(folder));
+        QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
         // No cut-short copy and no temporary file is left in the folder.
         if (QFileInfo(folder).isDir()) {
-            QStringList entries = FolderEntries(folder);
+            QStringList entries = folderEntries(folder);
             entries.removeAll(QStringLiteral("filler"));
             QCOMPARE(entries, QStringList());
         }

@@ -22,16 +22,16 @@ namespace {
 
 enum class Bad { Unreadable, OverBound, Folder, InvalidBytes, Huge, LongLines, ManySections };
 
-const QByteArray NoPassword("[Config]\r\nnPass=1\r\n");
+const QByteArray noPassword("[Config]\r\nnPass=1\r\n");
 
 // All the bytes of a literal, NULs included.
 template <size_t N>
-QByteArray Bytes(const char (&text)[N])
+QByteArray bytes(const char (&text)[N])
 {
     return QByteArray(text, N - 1);
 }
 
-QByteArray Repeat(const QByteArray &unit, qsizetype bytes)
+QByteArray repeat(const QByteArray &unit, qsizetype bytes)
 {
     QByteArray out;
     out.reserve(bytes + unit.size());
@@ -41,35 +41,35 @@ QByteArray Repeat(const QByteArray &unit, qsizetype bytes)
 }
 
 // Account rows as the program writes them, passwords scrambled.
-QByteArray AccountRows(const QByteArray &longValue = {})
+QByteArray accountRows(const QByteArray &longValue = {})
 {
-    auto store = SectionStore::Create(QString());
-    store->WriteOnDestroy = false;
+    auto store = SectionStore::create(QString());
+    store->writeOnDestroy = false;
     const QList<AccountEntry> tab1 = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
                              AccountEntry{"my shop" + longValue, "u2" + longValue, "pw 2", longValue},
                              AccountEntry(), AccountEntry{"\x8b\xe2\x8d\x73", "", "\x82\xa0\x82\xa2", ""}};
     const QList<AccountEntry> tab3 = {AccountEntry{"mail", "me@example.com", "pw3", ""}};
     for (int r = 1; r <= tab1.size(); ++r)
-        StoreAccountRow(*store, 0, tab1, r);
-    StoreAccountRow(*store, 2, tab3, 1);
-    return store->BuildText();
+        storeAccountRow(*store, 0, tab1, r);
+    storeAccountRow(*store, 2, tab3, 1);
+    return store->buildText();
 }
 
 // Just over the bound: lines of "[" that no section keeps.
 QByteArray OverBound(const QByteArray &head)
 {
-    return head + Repeat("[\r\n", LineFile::MaxFileBytes - head.size() + 1);
+    return head + repeat("[\r\n", LineFile::MaxFileBytes - head.size() + 1);
 }
 
-QByteArray BadAccountFile(Bad kind)
+QByteArray badAccountFile(Bad kind)
 {
     switch (kind) {
     case Bad::OverBound:
-        return OverBound(AccountRows());
+        return OverBound(accountRows());
     case Bad::InvalidBytes:
         // Stray lead bytes at the ends of values, bytes no code page has, control
         // bytes, mixed line ends, a header with a blank, a NUL that ends the text.
-        return AccountRows() + Bytes("[A5]\rName=abc\x81\rU_ID=x y\x81\nURL=\x01\x7f\xff\xfe\xfd\r\n"
+        return accountRows() + bytes("[A5]\rName=abc\x81\rU_ID=x y\x81\nURL=\x01\x7f\xff\xfe\xfd\r\n"
                                      "[B1]\nName=\x81,\x82\"\x80\xa0\nU_ID=\"\x81\nPass=12x\x81\x82x\xff\n"
                                      " [B2]\nName=\x1a\x1b\r\n[C2]\r\nName=\xe0\r\nURL=\x81\x40\x81\r\n"
                                      "[Z]\r\n\x81=\xfc\r\n\0[A6]\r\nName=after NUL\r\n");
@@ -77,78 +77,78 @@ QByteArray BadAccountFile(Bad kind)
     {
         // 12 MB, under the bound: lines without "=" ahead of the keys of row 1,
         // and a section behind.
-        QByteArray text = AccountRows();
-        text.insert(text.indexOf("\r\n") + 2, Repeat("junk line of an account file that someone grew by hand\r\n", 6 << 20));
-        return text + "[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
+        QByteArray text = accountRows();
+        text.insert(text.indexOf("\r\n") + 2, repeat("junk line of an account file that someone grew by hand\r\n", 6 << 20));
+        return text + "[Z]\r\n" + repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
     }
     case Bad::LongLines:
-        return AccountRows(QByteArray(100000, 'L')) + "[Z]\r\nk=" + QByteArray(100000, '\x81') + "\r\n";
+        return accountRows(QByteArray(100000, 'L')) + "[Z]\r\nk=" + QByteArray(100000, '\x81') + "\r\n";
     case Bad::ManySections: {
         QByteArray text;
         for (int s = 0; s < 10000; ++s)
             text += "[S" + QByteArray::number(s) + "]\r\nk=" + QByteArray::number(s) + "\r\n\r\n";
-        return text + AccountRows();
+        return text + accountRows();
     }
     default:
-        return AccountRows();
+        return accountRows();
     }
 }
 
-QByteArray BadConfigFile(Bad kind)
+QByteArray badConfigFile(Bad kind)
 {
     switch (kind) {
     case Bad::OverBound:
-        return OverBound(NoPassword);
+        return OverBound(noPassword);
     case Bad::InvalidBytes:
-        return NoPassword + Bytes("Main=\x81\x82,9,\xff,-\x81\r\nMax=\x81\rRow=\xfc\xfc\nKeta=\x81\r\n"
+        return noPassword + bytes("Main=\x81\x82,9,\xff,-\x81\r\nMax=\x81\rRow=\xfc\xfc\nKeta=\x81\r\n"
                                   "FontName=\xfc\xfc\x81\r\nBak=/tmp/\x81\r\n[TabSet]\r\nTab1=\x81\r\nTab2=\xff\xfe\r\n"
                                   "Tab3=ab\x81\r\nPage=\x82\r\n\0[Z]\r\nk=after NUL\r\n");
     case Bad::Huge:
-        return NoPassword + Repeat("Comment line that is no key line at all, many times\r\n", 6 << 20) +
-               "[TabSet]\r\nTab1=one\r\n[Z]\r\n" + Repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
+        return noPassword + repeat("Comment line that is no key line at all, many times\r\n", 6 << 20) +
+               "[TabSet]\r\nTab1=one\r\n[Z]\r\n" + repeat("k=" + QByteArray(60, 'v') + "\r\n", 6 << 20);
     case Bad::LongLines:
-        return NoPassword + "Main=" + Repeat("9,", 50000) + "\r\nMax=" + Repeat("5,", 50000) +
+        return noPassword + "Main=" + repeat("9,", 50000) + "\r\nMax=" + repeat("5,", 50000) +
                "\r\nFontName=" + QByteArray(100000, 'F') + "\r\nBak=/tmp/" + QByteArray(100000, 'b') +
                "\r\n[TabSet]\r\nTab1=" + QByteArray(100000, 'T') + "\r\n";
     case Bad::ManySections: {
         QByteArray text;
         for (int s = 0; s < 10000; ++s)
             text += "[S" + QByteArray::number(s) + "]\r\nk=" + QByteArray::number(s) + "\r\n\r\n";
-        return text + NoPassword + "[TabSet]\r\nTab2=two\r\n";
+        return text + noPassword + "[TabSet]\r\nTab2=two\r\n";
     }
     default:
-        return NoPassword;
+        return noPassword;
     }
 }
 
 // Values read the way the program reads them.
-struct TStoreView {
-    std::unique_ptr<SectionStore> Store;
-    explicit TStoreView(const QByteArray &bytes, const QTemporaryDir &dir, const QString &name)
+struct StoreView {
+    std::unique_ptr<SectionStore> store;
+    explicit StoreView(const QByteArray &bytes, const QTemporaryDir &dir, const QString &name)
     {
         const QString path = dir.filePath(name);
-        WriteBytes(path, bytes);
-        Store = SectionStore::Create(path);
-        Store->WriteOnDestroy = false;
+        writeBytes(path, bytes);
+        store = SectionStore::create(path);
+        store->writeOnDestroy = false;
     }
 };
 
-QByteArray Fold(const QByteArray &s) { return s.toUpper(); }
+QByteArray fold(const QByteArray &s) { return s.toUpper(); }
 
 // The keys the program writes into a section it rewrites.
-bool ProgramKey(const QByteArray &line, bool accountFile)
+bool programKey(const QByteArray &line, bool accountFile)
 {
     static const QList<QByteArray> account = {"NAME", "U_ID", "PASS", "URL"};
     static const QList<QByteArray> config = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "CLIPSEC", "PAGE", "TAB1", "TAB2", "TAB3"};
     const qsizetype eq = line.indexOf('=');
-    return eq >= 0 && (accountFile ? account : config).contains(Fold(line.left(eq)));
+    return eq >= 0 && (accountFile ? account : config).contains(fold(line.left(eq)));
 }
 
-QList<QByteArray> OtherLines(const QList<QByteArray> &lines, bool accountFile)
+QList<QByteArray> otherLines(const QList<QByteArray> &lines, bool accountFile)
 {
     QList<QByteArray> out;
     for (const QByteArray &line : lines)
-        if (!ProgramKey(line, accountFile))
+        if (!programKey(line, accountFile))
             out.append(line);
     return out;
 }
@@ -156,43 +156,43 @@ QList<QByteArray> OtherLines(const QList<QByteArray> &lines, bool accountFile)
 // What of the old file is missing from the new one: a section out of its
 // place; in the sections the program rewrites, a value it has no reason to
 // change or any other line; in all other sections, any line.
-QStringList Lost(const QByteArray &oldBytes, const QByteArray &newBytes, bool accountFile)
+QStringList lostLines(const QByteArray &oldBytes, const QByteArray &newBytes, bool accountFile)
 {
-    const QList<Section> before = ReadSections(oldBytes);
-    const QList<Section> after = ReadSections(newBytes);
+    const QList<Section> before = readSections(oldBytes);
+    const QList<Section> after = readSections(newBytes);
     QStringList lost;
     QTemporaryDir dir;
-    const TStoreView oldView(oldBytes, dir, QStringLiteral("old")), newView(newBytes, dir, QStringLiteral("new"));
+    const StoreView oldView(oldBytes, dir, QStringLiteral("old")), newView(newBytes, dir, QStringLiteral("new"));
     QList<QByteArray> rewritten;
     for (int s = 0; s < before.size(); ++s) {
-        const QByteArray &name = before[s].Name;
+        const QByteArray &name = before[s].name;
         const QString where = QStringLiteral("[%1]").arg(QString::fromLatin1(name.left(40)));
-        if (s >= after.size() || after[s].Name != name) {
+        if (s >= after.size() || after[s].name != name) {
             lost << where + QStringLiteral(" in its place");
             break;
         }
         const int row = name.mid(1).toInt();
         const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= AccountBook::MaxSavedRow;
         const bool configSection = !accountFile && (name == "Config" || name == "TabSet");
-        if (!(rowSection || configSection) || rewritten.contains(Fold(name))) {
+        if (!(rowSection || configSection) || rewritten.contains(fold(name))) {
             if (after[s].Lines != before[s].Lines)
                 lost << where + QStringLiteral(" lines");
             continue;
         }
-        rewritten.append(Fold(name));
-        if (OtherLines(after[s].Lines, accountFile) != OtherLines(before[s].Lines, accountFile))
+        rewritten.append(fold(name));
+        if (otherLines(after[s].Lines, accountFile) != otherLines(before[s].Lines, accountFile))
             lost << where + QStringLiteral(" other lines");
         const QList<QByteArray> keys = accountFile ? QList<QByteArray>{"Name", "U_ID", "URL"}
                                                    : QList<QByteArray>{"Bak", "Tab1", "Tab2", "Tab3"};
         for (const QByteArray &key : keys) {
-            const QByteArray was = oldView.Store->ReadString(name, key, "<none>");
+            const QByteArray was = oldView.store->readString(name, key, "<none>");
             // The close writes the tab names' defaults where there were none.
             if (!accountFile && was == "<none>")
                 continue;
-            if (newView.Store->ReadString(name, key, "<none>") != was)
+            if (newView.store->readString(name, key, "<none>") != was)
                 lost << where + QLatin1Char(' ') + QString::fromLatin1(key);
         }
-        if (accountFile && newView.Store->ReadScrambled(name, "Pass") != oldView.Store->ReadScrambled(name, "Pass"))
+        if (accountFile && newView.store->readScrambled(name, "Pass") != oldView.store->readScrambled(name, "Pass"))
             lost << where + QStringLiteral(" Pass");
     }
     return lost;
@@ -205,7 +205,7 @@ Q_DECLARE_METATYPE(Bad)
 class TstBadFiles : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { LineFile::SetWriteErrorHandler({}); }
+    void cleanup() { LineFile::setWriteErrorHandler({}); }
 
     void badFileAtStart_data()
     {
@@ -229,30 +229,30 @@ private slots:
     {
         QFETCH(bool, accountFile);
         QFETCH(Bad, kind);
-        TWindowFixture f;
-        const QString bad = accountFile ? f.Sec : f.Ini;
-        const QString good = accountFile ? f.Ini : f.Sec;
-        QVERIFY(WriteBytes(good, accountFile ? NoPassword : AccountRows()));
+        WindowFixture f;
+        const QString bad = accountFile ? f.sec : f.ini;
+        const QString good = accountFile ? f.ini : f.sec;
+        QVERIFY(writeBytes(good, accountFile ? noPassword : accountRows()));
         QByteArray badBytes;
         if (kind == Bad::Folder) {
             QVERIFY(QDir().mkpath(bad));
-            QVERIFY(WriteBytes(bad + QStringLiteral("/keep"), "kept"));
+            QVERIFY(writeBytes(bad + QStringLiteral("/keep"), "kept"));
         } else {
-            badBytes = accountFile ? BadAccountFile(kind) : BadConfigFile(kind);
-            QVERIFY(WriteBytes(bad, badBytes));
+            badBytes = accountFile ? badAccountFile(kind) : badConfigFile(kind);
+            QVERIFY(writeBytes(bad, badBytes));
         }
-        const QByteArray goodBytes = ReadBytes(good);
+        const QByteArray goodBytes = readBytes(good);
 
         // Unreadable even for root: the file belongs to root alone and the
         // window is made under another file-system user id.
-        const bool dropUser = kind == Bad::Unreadable && IsRoot();
+        const bool dropUser = kind == Bad::Unreadable && isRoot();
         if (kind == Bad::Unreadable) {
-            QVERIFY(::chmod(Path8(f.Dir.path()).constData(), 0755) == 0);
-            QVERIFY(::chmod(Path8(good).constData(), 0644) == 0);
-            QVERIFY(::chmod(Path8(bad).constData(), dropUser ? 0600 : 0000) == 0);
+            QVERIFY(::chmod(path8(f.dir.path()).constData(), 0755) == 0);
+            QVERIFY(::chmod(path8(good).constData(), 0644) == 0);
+            QVERIFY(::chmod(path8(bad).constData(), dropUser ? 0600 : 0000) == 0);
         }
 
-        InstallWriteErrorBox();
+        installWriteErrorBox();
         QElapsedTimer timer;
         timer.start();
         if (dropUser) {
@@ -262,7 +262,7 @@ private slots:
                 QSKIP("cannot take another file-system user id here");
             }
         }
-        f.W = std::make_unique<MainWindow>(f.Ini, f.Sec);
+        f.W = std::make_unique<MainWindow>(f.ini, f.sec);
         if (dropUser) {
             ::setfsuid(0);
             QCOMPARE(int(::setfsuid(-1)), 0);
@@ -270,37 +270,37 @@ private slots:
         if (kind == Bad::Unreadable || kind == Bad::OverBound || kind == Bad::Folder) {
             // It says so, naming the file by its full path, and ends; neither
             // file is touched (a folder in the file's place is no empty list).
-            QVERIFY(!f.W->Created());
-            const auto boxes = Platform::Seams::TakeShownBoxes();
+            QVERIFY(!f.W->isCreated());
+            const auto boxes = Platform::Seams::takeShownBoxes();
             QVERIFY(!boxes.isEmpty());
-            QCOMPARE(boxes.back().Caption, QString::fromUtf8(MainWindow::Caption));
-            QCOMPARE(boxes.back().Flags, unsigned(Platform::MB_ICONERROR));
-            QVERIFY2(boxes.back().Text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().Text));
+            QCOMPARE(boxes.back().caption, QString::fromUtf8(MainWindow::caption));
+            QCOMPARE(boxes.back().flags, unsigned(Platform::MB_ICONERROR));
+            QVERIFY2(boxes.back().text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().text));
             if (kind == Bad::OverBound)
-                QVERIFY2(boxes.back().Text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().Text));
+                QVERIFY2(boxes.back().text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().text));
             if (kind == Bad::Folder) {
-                QVERIFY2(boxes.back().Text.contains(LineFile::NotAFileText()), qPrintable(boxes.back().Text));
-                QCOMPARE(ReadBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
-                badBytes = ReadBytes(bad);
+                QVERIFY2(boxes.back().text.contains(LineFile::notAFileText()), qPrintable(boxes.back().text));
+                QCOMPARE(readBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
+                badBytes = readBytes(bad);
             }
             f.W.reset();
-            ::chmod(Path8(bad).constData(), 0600);
+            ::chmod(path8(bad).constData(), 0600);
             // Nothing else: no other box, and neither file written.
             QStringList effects;
             for (qsizetype b = 0; b + 1 < boxes.size(); ++b)
-                effects << QStringLiteral("box: ") + boxes[b].Text;
+                effects << QStringLiteral("box: ") + boxes[b].text;
             for (const auto &[path, bytes] : {std::pair{bad, badBytes}, std::pair{good, goodBytes}})
-                if (ReadBytes(path) != bytes)
+                if (readBytes(path) != bytes)
                     effects << QStringLiteral("written: ") + path;
             QCOMPARE(effects, QStringList());
             return;
         }
 
-        QVERIFY(f.W->Created());
+        QVERIFY(f.W->isCreated());
         f.W->show();
         QCoreApplication::processEvents();
         const qint64 startMs = timer.restart();
-        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
         MainWindow *w = f.W.get();
         // A configuration file that is a folder holds no "nPass": the login view.
         QCOMPARE(w->accountViewOpen(), !(kind == Bad::Folder && !accountFile));
@@ -308,31 +308,31 @@ private slots:
             // A row moved down and back: the close then saves every row.
             Tabs(w)->setCurrentIndex(0);
             QCOMPARE(w->currentTab(), 0);
-            Grid(w, 1)->SetRow(1);
-            Action(w, "moveRowDownAction")->trigger();
-            Action(w, "moveRowDownAction")->trigger();
+            gridOf(w, 1)->setRow(1);
+            action(w, "moveRowDownAction")->trigger();
+            action(w, "moveRowDownAction")->trigger();
             QVERIFY(w->hasUnsavedRows());
         }
         timer.restart();
-        f.Close();
+        f.close();
         const qint64 closeMs = timer.elapsed();
         qInfo("%s: start %lld ms, close %lld ms (%lld bytes)", QTest::currentDataTag(), startMs, closeMs,
               qint64(badBytes.size()));
         // No error; where the write dropped bytes, the file was kept first.
-        const auto boxes = Platform::Seams::TakeShownBoxes();
+        const auto boxes = Platform::Seams::takeShownBoxes();
         const QString copy = bad + QStringLiteral(".orig");
         QCOMPARE(boxes.size(), QFileInfo::exists(copy) ? 1 : 0);
         if (!boxes.isEmpty()) {
-            QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(bad, copy));
-            QCOMPARE(ReadBytes(copy), badBytes);
+            QCOMPARE(boxes[0].text, SectionStore::originalKeptText(bad, copy));
+            QCOMPARE(readBytes(copy), badBytes);
         }
 
         if (kind == Bad::Folder) {
             QVERIFY(QFileInfo(bad).isDir());
-            QCOMPARE(ReadBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
+            QCOMPARE(readBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
             return;
         }
-        const QStringList lost = Lost(badBytes, ReadBytes(bad), accountFile) + Lost(goodBytes, ReadBytes(good), !accountFile);
+        const QStringList lost = lostLines(badBytes, readBytes(bad), accountFile) + lostLines(goodBytes, readBytes(good), !accountFile);
         QCOMPARE(lost, QStringList());
     }
 
@@ -352,72 +352,72 @@ private slots:
         QTest::newRow("no sections") << true << QByteArray("a link's target\nof another kind\n") << true;
         QTest::newRow("lines before the first section") << true << "notes\r\n" + rows << true;
         QTest::newRow("a comment") << true << QByteArray("[A1]\r\n;old bank\r\nName=bank\r\n") << true;
-        QTest::newRow("NUL bytes") << true << rows + Bytes("\0[A3]\r\nName=mail\r\n") << true;
+        QTest::newRow("NUL bytes") << true << rows + bytes("\0[A3]\r\nName=mail\r\n") << true;
         QTest::newRow("not code page 932") << true << QByteArray("[A1]\r\nName=bank\x81\r\n") << true;
         QTest::newRow("configuration: lines before the first section")
-            << false << "Keta=12\r\n" + NoPassword << true;
+            << false << "Keta=12\r\n" + noPassword << true;
         QTest::newRow("clean, other line ends") << true << QByteArray("[A1]\nName=bank\n\n[A2]\rName=shop") << false;
-        QTest::newRow("clean configuration") << false << NoPassword + "Keta=12\r\n" << false;
+        QTest::newRow("clean configuration") << false << noPassword + "Keta=12\r\n" << false;
     }
     void bytesAWriteWouldDropAreKeptFirst()
     {
         QFETCH(bool, accountFile);
         QFETCH(QByteArray, bytes);
         QFETCH(bool, kept);
-        TWindowFixture f;
-        const QString file = accountFile ? f.Sec : f.Ini;
+        WindowFixture f;
+        const QString file = accountFile ? f.sec : f.ini;
         const QString copy = file + QStringLiteral(".orig");
-        QVERIFY(WriteBytes(file, bytes));
-        if (accountFile) QVERIFY(WriteBytes(f.Ini, NoPassword));
-        InstallWriteErrorBox();
+        QVERIFY(writeBytes(file, bytes));
+        if (accountFile) QVERIFY(writeBytes(f.ini, noPassword));
+        installWriteErrorBox();
 
         // Opened and closed with no edit.
-        QVERIFY(f.Start()->accountViewOpen());
-        f.Close();
-        auto boxes = Platform::Seams::TakeShownBoxes();
+        QVERIFY(f.start()->accountViewOpen());
+        f.close();
+        auto boxes = Platform::Seams::takeShownBoxes();
         if (!kept) {
             QCOMPARE(boxes.size(), 0);
             QVERIFY(!QFileInfo::exists(copy));
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(file, copy));
-        QVERIFY(boxes[0].Text.contains(file) && boxes[0].Text.contains(copy));
-        QCOMPARE(ReadBytes(copy), bytes);
+        QCOMPARE(boxes[0].text, SectionStore::originalKeptText(file, copy));
+        QVERIFY(boxes[0].text.contains(file) && boxes[0].text.contains(copy));
+        QCOMPARE(readBytes(copy), bytes);
         struct stat st = {};
-        QCOMPARE(::stat(Path8(copy).constData(), &st), 0);
+        QCOMPARE(::stat(path8(copy).constData(), &st), 0);
         QCOMPARE(st.st_mode & 0777, 0600u);
-        QVERIFY(ReadBytes(file) != bytes);  // written as the program writes it
+        QVERIFY(readBytes(file) != bytes);  // written as the program writes it
 
         // Once: the next close writes the same file without a copy.
-        QVERIFY(f.Start()->accountViewOpen());
+        QVERIFY(f.start()->accountViewOpen());
         {
             // Down and back up: the same rows, left for the close to write.
             MainWindow *w = f.W.get();
-            Grid(w, 1)->SetRow(1);
-            Action(w, "moveRowDownAction")->trigger();
-            Grid(w, 1)->SetRow(2);
-            Action(w, "moveRowUpAction")->trigger();
+            gridOf(w, 1)->setRow(1);
+            action(w, "moveRowDownAction")->trigger();
+            gridOf(w, 1)->setRow(2);
+            action(w, "moveRowUpAction")->trigger();
             QVERIFY(w->hasUnsavedRows());
         }
-        f.Close();
-        QCOMPARE(Platform::Seams::TakeShownBoxes().size(), 0);
+        f.close();
+        QCOMPARE(Platform::Seams::takeShownBoxes().size(), 0);
 
         // The same bytes again are kept already; other bytes go to a new
         // name, the first copy is never overwritten.
         for (const QByteArray &again : {bytes, "more notes\r\n" + bytes}) {
-            QVERIFY(WriteBytes(file, again));
-            QVERIFY(f.Start()->accountViewOpen());
-            f.Close();
-            boxes = Platform::Seams::TakeShownBoxes();
+            QVERIFY(writeBytes(file, again));
+            QVERIFY(f.start()->accountViewOpen());
+            f.close();
+            boxes = Platform::Seams::takeShownBoxes();
             if (again == bytes) {
                 QCOMPARE(boxes.size(), 0);
             } else {
                 QCOMPARE(boxes.size(), 1);
-                QCOMPARE(boxes[0].Text, SectionStore::OriginalKeptText(file, copy + QStringLiteral(".2")));
-                QCOMPARE(ReadBytes(copy + QStringLiteral(".2")), again);
+                QCOMPARE(boxes[0].text, SectionStore::originalKeptText(file, copy + QStringLiteral(".2")));
+                QCOMPARE(readBytes(copy + QStringLiteral(".2")), again);
             }
-            QCOMPARE(ReadBytes(copy), bytes);
+            QCOMPARE(readBytes(copy), bytes);
         }
     }
 };

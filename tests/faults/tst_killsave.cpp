@@ -23,12 +23,12 @@ private slots:
         constexpr int Runs = 300;
         QTemporaryDir dir;  // on a real disk: the saves take their time there
         const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
-        const QByteArray a = SaveText(0), b = SaveText(1);
+        const QByteArray a = saveText(0), b = saveText(1);
         {
-            auto store = SectionStore::Create(path);
-            WriteSaveText(*store, 0);
+            auto store = SectionStore::create(path);
+            writeSaveText(*store, 0);
         }
-        QCOMPARE(ReadBytes(path), a);
+        QCOMPARE(readBytes(path), a);
 
         QRandomGenerator random(20240615);
         int kills = 0, whole = 0, leftovers = 0;
@@ -50,24 +50,24 @@ private slots:
             QVERIFY(writer.waitForFinished(60000));
             saves += writer.readAllStandardOutput().count("saved\n");
 
-            const QByteArray file = ReadBytes(path);
+            const QByteArray file = readBytes(path);
             if (file == a || file == b) {
                 ++whole;
             } else {
                 broken << QStringLiteral("run %1: %2 bytes").arg(run).arg(file.size());
-                QVERIFY(WriteBytes(path, a));  // so the writer goes on
+                QVERIFY(writeBytes(path, a));  // so the writer goes on
             }
             struct stat st {};
-            if (::stat(Path8(path).constData(), &st) != 0 || (st.st_mode & 07777) != 0600)
+            if (::stat(path8(path).constData(), &st) != 0 || (st.st_mode & 07777) != 0600)
                 broken << QStringLiteral("run %1: mode %2").arg(run).arg(st.st_mode & 07777, 0, 8);
             // A temporary file of a save cut short may stay; it must never be
             // the account file itself, and the next start removes it.
-            const QStringList entries = FolderEntries(dir.path());
+            const QStringList entries = folderEntries(dir.path());
             leftovers += int(entries.size()) - 1;
             if (entries.size() > 1) {
-                auto next = SectionStore::Create(path);
-                next->WriteOnDestroy = false;
-                const QStringList left = FolderEntries(dir.path());
+                auto next = SectionStore::create(path);
+                next->writeOnDestroy = false;
+                const QStringList left = folderEntries(dir.path());
                 if (left != QStringList{QStringLiteral("vorpass.sec")})
                     broken << QStringLiteral("run %1: left after a start: %2").arg(run).arg(left.join(u' '));
                 for (const QString &name : left)

@@ -21,7 +21,7 @@ namespace {
 constexpr uid_t User = 65534;
 
 // Whether the process has its own SIGTERM handler: it is set up then.
-bool Ready(qint64 pid)
+bool ready(qint64 pid)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -39,7 +39,7 @@ class TstProcessGuard : public QObject {
 private slots:
     void memoryIsClosedToTheUsersOtherProcesses()
     {
-        const bool root = IsRoot();
+        const bool root = isRoot();
         const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
         if (root && setpriv.isEmpty())
             QSKIP("as root the program must run as another user: setpriv (util-linux) is missing");
@@ -51,14 +51,14 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_PROGRAM), program));
         const QString windowPart = dir.filePath(QFileInfo(QStringLiteral(VORPASS_WINDOW_PART)).fileName());
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_WINDOW_PART), windowPart));
-        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.ini")), "[Config]\r\nnPass=1\r\n"));
-        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.sec")), "[A1]\r\nName=bank\r\n\r\n"));
-        QVERIFY(::chmod(Path8(runtime.path()).constData(), 0700) == 0);
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("vorpass.ini")), "[Config]\r\nnPass=1\r\n"));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("vorpass.sec")), "[A1]\r\nName=bank\r\n\r\n"));
+        QVERIFY(::chmod(path8(runtime.path()).constData(), 0700) == 0);
         if (root) {
-            QVERIFY(::chmod(Path8(dir.path()).constData(), 0755) == 0);
+            QVERIFY(::chmod(path8(dir.path()).constData(), 0755) == 0);
             for (const QString &p : {dir.path(), runtime.path(), program, windowPart, dir.filePath(QStringLiteral("vorpass.ini")),
                                      dir.filePath(QStringLiteral("vorpass.sec"))})
-                QVERIFY(::chown(Path8(p).constData(), User, User) == 0);
+                QVERIFY(::chown(path8(p).constData(), User, User) == 0);
         }
 
         QProcess vorpass;
@@ -73,7 +73,7 @@ private slots:
         else
             vorpass.start(program, {});
         QVERIFY2(vorpass.waitForStarted(), qPrintable(vorpass.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(Ready(vorpass.processId()) || vorpass.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(ready(vorpass.processId()) || vorpass.state() != QProcess::Running, 60000);
         QCOMPARE(vorpass.state(), QProcess::Running);
         const QString pid = QString::number(vorpass.processId());
 

@@ -18,34 +18,34 @@ namespace {
 enum class Fault { DiskFull, FolderLocked, FilesLocked, ReadOnlyMount };
 
 // Puts a fault on the tmpfs and takes it away again (also on an early return).
-class TFault {
+class FaultInjection {
 public:
-    TFault(Fault kind, TTmpfs &fs, QStringList files) : FKind(kind), FFs(fs), FFiles(std::move(files)) {}
-    ~TFault() { Release(); }
+    FaultInjection(Fault kind, Tmpfs &fs, QStringList files) : m_kind(kind), m_fs(fs), m_files(std::move(files)) {}
+    ~FaultInjection() { release(); }
 
     // false with a reason when this system cannot make the fault. Where the
     // file system has no immutable flag, bind mounts stand in for it: a file
     // that is a mount point cannot be replaced, a read-only bind mount of the
     // folder cannot be written.
-    bool Apply(QString *why)
+    bool apply(QString *why)
     {
         bool ok = false;
-        FApplied = true;
-        switch (FKind) {
+        m_applied = true;
+        switch (m_kind) {
         case Fault::DiskFull:
-            ok = FillUp(FFs.FilePath(QStringLiteral("filler"))) >= 0;
+            ok = fillUp(m_fs.filePath(QStringLiteral("filler"))) >= 0;
             break;
         case Fault::FolderLocked:
-            ok = SetImmutable(FFs.Path(), true) || (Unsupported() && BindOver({FFs.Path()}, true));
+            ok = setImmutable(m_fs.path(), true) || (unsupported() && bindOver({m_fs.path()}, true));
             break;
         case Fault::FilesLocked:
             ok = true;
-            for (const QString &f : FFiles)
-                ok = ok && SetImmutable(f, true);
-            ok = ok || (Unsupported() && BindOver(FFiles, false));
+            for (const QString &f : m_files)
+                ok = ok && setImmutable(f, true);
+            ok = ok || (unsupported() && bindOver(m_files, false));
             break;
         case Fault::ReadOnlyMount:
-            ok = FFs.SetReadOnly(true);
+            ok = m_fs.setReadOnly(true);
             break;
         }
         if (!ok)
@@ -53,73 +53,73 @@ public:
         return ok;
     }
 
-    void Release()
+    void release()
     {
-        if (!FApplied)
+        if (!m_applied)
             return;
-        FApplied = false;
-        for (const QString &m : FMounts)
-            ::umount2(Path8(m).constData(), MNT_DETACH);
-        FMounts.clear();
-        switch (FKind) {
+        m_applied = false;
+        for (const QString &m : m_mounts)
+            ::umount2(path8(m).constData(), MNT_DETACH);
+        m_mounts.clear();
+        switch (m_kind) {
         case Fault::DiskFull:
-            QFile::remove(FFs.FilePath(QStringLiteral("filler")));
+            QFile::remove(m_fs.filePath(QStringLiteral("filler")));
             break;
         case Fault::FolderLocked:
-            SetImmutable(FFs.Path(), false);
+            setImmutable(m_fs.path(), false);
             break;
         case Fault::FilesLocked:
-            for (const QString &f : FFiles)
-                SetImmutable(f, false);
+            for (const QString &f : m_files)
+                setImmutable(f, false);
             break;
         case Fault::ReadOnlyMount:
-            FFs.SetReadOnly(false);
+            m_fs.setReadOnly(false);
             break;
         }
     }
 
 private:
-    static bool Unsupported() { return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL; }
+    static bool unsupported() { return errno == ENOTTY || errno == EOPNOTSUPP || errno == EINVAL; }
 
-    bool BindOver(const QStringList &paths, bool readOnly)
+    bool bindOver(const QStringList &paths, bool readOnly)
     {
         for (const QString &p : paths) {
-            const QByteArray path = Path8(p);
+            const QByteArray path = path8(p);
             if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0)
                 return false;
-            FMounts << p;
+            m_mounts << p;
             if (readOnly && ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
                 return false;
         }
         return true;
     }
 
-    Fault FKind;
-    TTmpfs &FFs;
-    QStringList FFiles;
-    QStringList FMounts;
-    bool FApplied = false;
+    Fault m_kind;
+    Tmpfs &m_fs;
+    QStringList m_files;
+    QStringList m_mounts;
+    bool m_applied = false;
 };
 
 // Edits the name of row 1 of tab 1 on the settings page and saves it, which
 // writes the account file at once.
-void SaveName(MainWindow *w, const QByteArray &name)
+void saveName(MainWindow *w, const QByteArray &name)
 {
     Tabs(w)->setCurrentIndex(0);
-    Grid(w, 1)->SetRow(1);
+    gridOf(w, 1)->setRow(1);
     Tabs(w)->setCurrentIndex(3);
-    QVERIFY(InSettings(w));
-    Edit(w, "accessEdit")->SetBytes(name);
-    Button(w, "saveButton")->click();
+    QVERIFY(inSettings(w));
+    edit(w, "accessEdit")->setBytes(name);
+    button(w, "saveButton")->click();
 }
 
-void VerifyOneWriteErrorBox(const QString &fileName)
+void verifyOneWriteErrorBox(const QString &fileName)
 {
-    const auto boxes = Platform::Seams::TakeShownBoxes();
+    const auto boxes = Platform::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Text, LineFile::WriteErrorText(fileName));
-    QCOMPARE(boxes[0].Caption, QString::fromUtf8("確認"));
-    QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+    QCOMPARE(boxes[0].text, LineFile::writeErrorText(fileName));
+    QCOMPARE(boxes[0].caption, QString::fromUtf8("確認"));
+    QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
 }
 
 }  // namespace
@@ -129,7 +129,7 @@ Q_DECLARE_METATYPE(Fault)
 class TstSaveFaults : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { LineFile::SetWriteErrorHandler({}); }
+    void cleanup() { LineFile::setWriteErrorHandler({}); }
 
     void saveUnderFault_data()
     {
@@ -143,74 +143,74 @@ private slots:
     void saveUnderFault()
     {
         QFETCH(Fault, fault);
-        if (!IsRoot())
+        if (!isRoot())
             QSKIP("needs root: mounts a small tmpfs and sets the immutable flag");
-        TTmpfs fs("256k");
-        if (!fs.Mounted())
-            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.Error()));
+        Tmpfs fs("256k");
+        if (!fs.mounted())
+            QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.error()));
 
-        TWindowFixture f;
-        f.Ini = fs.FilePath(QStringLiteral("vorpass.ini"));
-        f.Sec = fs.FilePath(QStringLiteral("vorpass.sec"));
+        WindowFixture f;
+        f.ini = fs.filePath(QStringLiteral("vorpass.ini"));
+        f.sec = fs.filePath(QStringLiteral("vorpass.sec"));
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             const QList<AccountEntry> rows = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
                                      AccountEntry{"shop", "u2", "pw2", ""}};
             for (int r = 1; r <= rows.size(); ++r)
-                StoreAccountRow(*store, 0, rows, r);
+                storeAccountRow(*store, 0, rows, r);
         }
-        InstallWriteErrorBox();
-        MainWindow *w = f.StartOpen();
+        installWriteErrorBox();
+        MainWindow *w = f.startOpen();
         QVERIFY(w->accountViewOpen());
-        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
-        const QStringList entries = FolderEntries(fs.Path());
+        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+        const QStringList entries = folderEntries(fs.path());
 
         // 1. A change saved under the fault.
-        const QByteArray oldSec = ReadBytes(f.Sec);
-        TFault faultOn(fault, fs, {f.Ini, f.Sec});
+        const QByteArray oldSec = readBytes(f.sec);
+        FaultInjection faultOn(fault, fs, {f.ini, f.sec});
         QString why;
-        if (!faultOn.Apply(&why))
+        if (!faultOn.apply(&why))
             QSKIP(qPrintable(QStringLiteral("this file system cannot make the fault: ") + why));
         // A folder that cannot be written while its files can: the file is
         // written in place instead, every byte checked.
-        const bool inPlace = fault == Fault::FolderLocked && ::access(Path8(f.Sec).constData(), W_OK) == 0;
-        SaveName(w, "changed under the fault");
+        const bool inPlace = fault == Fault::FolderLocked && ::access(path8(f.sec).constData(), W_OK) == 0;
+        saveName(w, "changed under the fault");
         if (inPlace) {
-            QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
-            QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("changed under the fault"));
-            QCOMPARE(FolderEntries(fs.Path()), entries);
+            QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+            QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("changed under the fault"));
+            QCOMPARE(folderEntries(fs.path()), entries);
         } else {
-            VerifyOneWriteErrorBox(f.Sec);
-            QCOMPARE(ReadBytes(f.Sec), oldSec);
+            verifyOneWriteErrorBox(f.sec);
+            QCOMPARE(readBytes(f.sec), oldSec);
         }
 
         // 2. The fault gone, the next change is written.
-        faultOn.Release();
-        QCOMPARE(FolderEntries(fs.Path()), entries);
-        SaveName(w, "changed after");
-        QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
-        QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("changed after"));
-        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("shop"));
+        faultOn.release();
+        QCOMPARE(folderEntries(fs.path()), entries);
+        saveName(w, "changed after");
+        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+        QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("changed after"));
+        QCOMPARE(f.value(f.sec, "A2", "Name"), QByteArray("shop"));
 
         // 3. The close writes the layout into the configuration file: under
         // the fault both files stay as they were.
-        const QByteArray oldIni = ReadBytes(f.Ini);
-        const QByteArray newSec = ReadBytes(f.Sec);
-        const QStringList entriesBeforeClose = FolderEntries(fs.Path());
-        TFault faultAtClose(fault, fs, {f.Ini, f.Sec});
-        QVERIFY2(faultAtClose.Apply(&why), qPrintable(why));
-        f.Close();
+        const QByteArray oldIni = readBytes(f.ini);
+        const QByteArray newSec = readBytes(f.sec);
+        const QStringList entriesBeforeClose = folderEntries(fs.path());
+        FaultInjection faultAtClose(fault, fs, {f.ini, f.sec});
+        QVERIFY2(faultAtClose.apply(&why), qPrintable(why));
+        f.close();
         if (inPlace) {
-            QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
-            QVERIFY(ReadBytes(f.Ini) != oldIni);
-            QVERIFY(f.Value(f.Ini, "Config", "Main") != "<none>");
+            QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+            QVERIFY(readBytes(f.ini) != oldIni);
+            QVERIFY(f.value(f.ini, "Config", "Main") != "<none>");
         } else {
-            VerifyOneWriteErrorBox(f.Ini);
-            QCOMPARE(ReadBytes(f.Ini), oldIni);
+            verifyOneWriteErrorBox(f.ini);
+            QCOMPARE(readBytes(f.ini), oldIni);
         }
-        QCOMPARE(ReadBytes(f.Sec), newSec);
-        faultAtClose.Release();
-        QCOMPARE(FolderEntries(fs.Path()), entriesBeforeClose);
+        QCOMPARE(readBytes(f.sec), newSec);
+        faultAtClose.release();
+        QCOMPARE(folderEntries(fs.path()), entriesBeforeClose);
     }
 };
 

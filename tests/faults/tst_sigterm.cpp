@@ -24,12 +24,12 @@ using namespace Faults;
 
 namespace {
 
-const QByteArray Config("[Config]\r\nnPass=1\r\nMax=7,4,3\r\nKeta=12\r\n[TabSet]\r\nPage=1\r\n");
-const QByteArray Accounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n[B1]\r\nName=shop\r\n\r\n");
+const QByteArray config("[Config]\r\nnPass=1\r\nMax=7,4,3\r\nKeta=12\r\n[TabSet]\r\nPage=1\r\n");
+const QByteArray accounts("[A1]\r\nName=bank\r\nU_ID=u1\r\n\r\n[B1]\r\nName=shop\r\n\r\n");
 
 // Whether the process has its own handler for the signal (it installs them
 // before the window is shown, and the account view opens as it is shown).
-bool Catches(qint64 pid, int signal)
+bool catches(qint64 pid, int signal)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
@@ -46,7 +46,7 @@ class TstSigterm : public QObject {
     Q_OBJECT
 private slots:
     // The fonts the program uses, so both windows fit their columns alike.
-    void initTestCase() { Platform::InstallFontSubstitutions(); }
+    void initTestCase() { Platform::installFontSubstitutions(); }
 
     void signalSavesLikeClose_data()
     {
@@ -67,8 +67,8 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_PROGRAM), program));
         QVERIFY(QFile::copy(QStringLiteral(VORPASS_WINDOW_PART),
                             dir.filePath(QFileInfo(QStringLiteral(VORPASS_WINDOW_PART)).fileName())));
-        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.ini")), Config));
-        QVERIFY(WriteBytes(dir.filePath(QStringLiteral("vorpass.sec")), Accounts));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("vorpass.ini")), config));
+        QVERIFY(writeBytes(dir.filePath(QStringLiteral("vorpass.sec")), accounts));
 
         QProcess vorpass;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -79,7 +79,7 @@ private slots:
         vorpass.setProcessChannelMode(QProcess::ForwardedChannels);
         vorpass.start(program, {});
         QVERIFY2(vorpass.waitForStarted(), qPrintable(vorpass.errorString()));
-        QTRY_VERIFY_WITH_TIMEOUT(Catches(vorpass.processId(), signal) || vorpass.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(catches(vorpass.processId(), signal) || vorpass.state() != QProcess::Running, 60000);
         QCOMPARE(vorpass.state(), QProcess::Running);
         QCOMPARE(::kill(pid_t(vorpass.processId()), signal), 0);
         QVERIFY(vorpass.waitForFinished(60000));
@@ -87,20 +87,20 @@ private slots:
         QCOMPARE(vorpass.exitCode(), 0);
 
         // The same files closed by "終了" in a window of this process.
-        TWindowFixture f;
-        QVERIFY(WriteBytes(f.Ini, Config));
-        QVERIFY(WriteBytes(f.Sec, Accounts));
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        QVERIFY(writeBytes(f.ini, config));
+        QVERIFY(writeBytes(f.sec, accounts));
+        MainWindow *w = f.start();
         QVERIFY(w->accountViewOpen());
-        Action(w, "exitAction")->trigger();
+        action(w, "exitAction")->trigger();
         f.W.reset();
 
-        const QByteArray ini = ReadBytes(dir.filePath(QStringLiteral("vorpass.ini")));
+        const QByteArray ini = readBytes(dir.filePath(QStringLiteral("vorpass.ini")));
         for (const char *key : {"Main", "Row", "Max", "Keta", "CellH"})
             QVERIFY2(ini.contains("\r\n" + QByteArray(key) + '='), key);
-        QCOMPARE(ini, ReadBytes(f.Ini));
-        QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("vorpass.sec"))), Accounts);
-        QCOMPARE(ReadBytes(f.Sec), Accounts);
+        QCOMPARE(ini, readBytes(f.ini));
+        QCOMPARE(readBytes(dir.filePath(QStringLiteral("vorpass.sec"))), accounts);
+        QCOMPARE(readBytes(f.sec), accounts);
     }
 
     // A close asked for (as the signal handler and the session's end do)
@@ -117,14 +117,14 @@ private slots:
     void closeInsideABoxWaitsForTheBox()
     {
         QFETCH(bool, settingsSave);
-        TWindowFixture f;
-        if (settingsSave) QVERIFY(WriteBytes(f.Ini, Config));
-        InstallWriteErrorBox();
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        if (settingsSave) QVERIFY(writeBytes(f.ini, config));
+        installWriteErrorBox();
+        MainWindow *w = f.start();
         // The file that cannot be written: a folder of its name, made once the
         // files were read (a folder there at start is refused).
-        QVERIFY(QDir().mkdir(settingsSave ? f.Sec : f.Ini));
-        Platform::Seams::Enable(false);  // real boxes, answered below
+        QVERIFY(QDir().mkdir(settingsSave ? f.sec : f.ini));
+        Platform::Seams::enable(false);  // real boxes, answered below
 
         int boxes = 0;
         bool requested = false, keptWhileOpen = false;
@@ -138,7 +138,7 @@ private slots:
         connect(&request, &QTimer::timeout, &request, [&] {
             if (requested || !openBox()) return;
             requested = true;
-            w->RequestClose();
+            w->requestClose();
             keptWhileOpen = w->storesOpen() && w->isVisible();
         });
         connect(&answer, &QTimer::timeout, &answer, [&] {
@@ -153,13 +153,13 @@ private slots:
         if (settingsSave) {
             QVERIFY(w->accountViewOpen());
             Tabs(w)->setCurrentIndex(3);
-            Edit(w, "accessEdit")->setText(QStringLiteral("bank"));
-            Button(w, "saveButton")->click();
+            edit(w, "accessEdit")->setText(QStringLiteral("bank"));
+            button(w, "saveButton")->click();
         } else {
             QVERIFY(!w->accountViewOpen());
-            LoginEdit(w)->setText(QStringLiteral("abcd"));
-            NoPasswordCheck(w)->setChecked(true);
-            LogIn(w);
+            loginEdit(w)->setText(QStringLiteral("abcd"));
+            noPasswordCheck(w)->setChecked(true);
+            logIn(w);
         }
         QVERIFY(requested);
         QVERIFY(keptWhileOpen);
@@ -167,8 +167,8 @@ private slots:
         QTRY_VERIFY(!w->isVisible());
         QVERIFY(!w->storesOpen());
         QCOMPARE(boxes, settingsSave ? 1 : 2);  // the gate's file fails again at the close
-        if (settingsSave) QVERIFY(ReadBytes(f.Ini).contains("\r\nMain="));
-        Platform::Seams::Enable(true);
+        if (settingsSave) QVERIFY(readBytes(f.ini).contains("\r\nMain="));
+        Platform::Seams::enable(true);
     }
 };
 

@@ -34,17 +34,17 @@ class TstAccounts : public QObject {
     Q_OBJECT
 
     // Tab 1: five data rows, rows 1..4 filled, one empty entry behind them.
-    MainWindow *Open(TWindowFixture &f)
+    MainWindow *open(WindowFixture &f)
     {
         {
-            auto store = SectionStore::Create(f.Sec);
-            QList<AccountEntry> l = {AccountEntry{Sjis("銀行"), "u1", "pw1", "https://bank.example/"},
+            auto store = SectionStore::create(f.sec);
+            QList<AccountEntry> l = {AccountEntry{sjis("銀行"), "u1", "pw1", "https://bank.example/"},
                             AccountEntry{"A&B", "u2", "   ", ""},
                             AccountEntry{"shop", "", "pw3", ""},
                             AccountEntry{"mail", "u4", "pw4", "https://mail.example/"}};
-            for (int r = 1; r <= l.size(); ++r) StoreAccountRow(*store, 0, l, r);
+            for (int r = 1; r <= l.size(); ++r) storeAccountRow(*store, 0, l, r);
         }
-        MainWindow *w = f.StartOpen();
+        MainWindow *w = f.startOpen();
         [&] { QVERIFY(w->accountViewOpen()); }();
         return w;
     }
@@ -72,17 +72,17 @@ private slots:
         QFETCH(int, row);
         QFETCH(int, col);
         QFETCH(QString, text);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        QList<AccountEntry> rows = Rows(w, 1);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        QList<AccountEntry> rows = rowsOf(w, 1);
         rows[1] = AccountEntry{"A&B", "u2", "   ", ""};  // as typed, before a save
         rows.resize(4);  // rows 5 and 6 have no entry now
-        QCOMPARE(FromAnsi(AccountGridModel::CellText(rows, col, row)), text);
+        QCOMPARE(fromCodePage(AccountGridModel::cellText(rows, col, row)), text);
         // The grid shows the same, to the eye and to the accessibility tree.
-        AccountGrid *grid = Grid(w, 1);
+        AccountGrid *grid = gridOf(w, 1);
         if (row == 0)
             QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), text);
-        else if (row < grid->RowCount() && Rows(w, 1).value(row - 1) == rows.value(row - 1))
+        else if (row < grid->rowCount() && rowsOf(w, 1).value(row - 1) == rows.value(row - 1))
             QCOMPARE(grid->model()->index(row - 1, col).data().toString(), text);
         QCOMPARE(w->currentTab(), 0);
     }
@@ -90,9 +90,9 @@ private slots:
     // A light selection with the palette's white text on it could not be read.
     void selectedTextTakesTheStylesColour()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        AccountGrid *grid = Grid(w, 1);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        AccountGrid *grid = gridOf(w, 1);
         LightSelectionStyle style;
         grid->setStyle(&style);
         const QModelIndex cell = grid->model()->index(0, 1);
@@ -110,9 +110,9 @@ private slots:
 
     void theAccessibilityTreeNeverHoldsAPassword()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        QAbstractItemModel *m = Grid(w, 1)->model();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        QAbstractItemModel *m = gridOf(w, 1)->model();
         for (int r = 0; r < m->rowCount(); ++r)
             for (int c = 0; c < m->columnCount(); ++c)
                 for (int role : {int(Qt::DisplayRole), int(Qt::AccessibleTextRole), int(Qt::ToolTipRole)}) {
@@ -145,45 +145,45 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QString, clipboard);
         QFETCH(bool, secret);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        Grid(w, 1)->SetRow(row);
+        gridOf(w, 1)->setRow(row);
         if (command == QLatin1String("copyUserId"))
-            Action(w, "copyUserIdAction")->trigger();
+            action(w, "copyUserIdAction")->trigger();
         else if (command == QLatin1String("copyPassword"))
-            Action(w, "copyPasswordAction")->trigger();
+            action(w, "copyPasswordAction")->trigger();
         else {
             const int col = command.right(1).toInt();
-            Grid(w, 1)->setCurrentIndex(Grid(w, 1)->model()->index(row - 1, col));
+            gridOf(w, 1)->setCurrentIndex(gridOf(w, 1)->model()->index(row - 1, col));
             if (command.startsWith(QLatin1String("header"))) {
-                QHeaderView *header = Grid(w, 1)->horizontalHeader();
+                QHeaderView *header = gridOf(w, 1)->horizontalHeader();
                 const int x = header->sectionViewportPosition(1) + header->sectionSize(1) / 2;
                 QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
             } else {
-                DoubleClickCell(Grid(w, 1), row, col);
+                doubleClickCell(gridOf(w, 1), row, col);
             }
         }
-        QCOMPARE(ClipboardText(), clipboard);
-        QCOMPARE(ClipboardIsSecret(), secret);
+        QCOMPARE(clipboardText(), clipboard);
+        QCOMPARE(clipboardIsSecret(), secret);
         if (command == QLatin1String("col1"))
-            QCOMPARE(f.Launcher.Opened, QStringList{QStringLiteral("https://mail.example/")});
+            QCOMPARE(f.Launcher.opened, QStringList{QStringLiteral("https://mail.example/")});
         else
-            QVERIFY(f.Launcher.Opened.isEmpty());
+            QVERIFY(f.Launcher.opened.isEmpty());
     }
 
     void openingAFailingUrlShowsTheErrorBox()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        f.Launcher.Result = 2;
-        Grid(w, 1)->SetRow(1);
-        Action(w, "openUrlAction")->trigger();
-        auto boxes = Seams::TakeShownBoxes();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        f.Launcher.result = 2;
+        gridOf(w, 1)->setRow(1);
+        action(w, "openUrlAction")->trigger();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("起動できません。（エラーNo2）"));
-        QCOMPARE(boxes[0].Caption, QStringLiteral("https://bank.example/"));
-        QCOMPARE(ClipboardText(), QStringLiteral("u1"));
+        QCOMPARE(boxes[0].text, QString::fromUtf8("起動できません。（エラーNo2）"));
+        QCOMPARE(boxes[0].caption, QStringLiteral("https://bank.example/"));
+        QCOMPARE(clipboardText(), QStringLiteral("u1"));
     }
 
     // The question names the row in its caption and, since a window manager
@@ -194,7 +194,7 @@ private slots:
         QTest::addColumn<int>("answer");
         QTest::addColumn<QString>("named");
         QTest::addColumn<QByteArray>("nextThere");
-        QTest::newRow("no keeps the row") << 1 << int(IDNO) << QString::fromUtf8("No1　銀行") << Sjis("銀行");
+        QTest::newRow("no keeps the row") << 1 << int(IDNO) << QString::fromUtf8("No1　銀行") << sjis("銀行");
         QTest::newRow("yes deletes it") << 1 << int(IDYES) << QString::fromUtf8("No1　銀行") << QByteArray("A&B");
         QTest::newRow("row 3, yes") << 3 << int(IDYES) << QString::fromUtf8("No3　shop") << QByteArray("mail");
     }
@@ -204,79 +204,79 @@ private slots:
         QFETCH(int, answer);
         QFETCH(QString, named);
         QFETCH(QByteArray, nextThere);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Grid(w, 1)->SetRow(row);
-        Seams::PushBoxAnswer(answer);
-        Action(w, "deleteRowAction")->trigger();
-        auto boxes = Seams::TakeShownBoxes();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setRow(row);
+        Seams::pushBoxAnswer(answer);
+        action(w, "deleteRowAction")->trigger();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("この行を削除しますか？") + QStringLiteral("\r\r") + named);
-        QCOMPARE(boxes[0].Caption, named);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QCOMPARE(boxes[0].text, QString::fromUtf8("この行を削除しますか？") + QStringLiteral("\r\r") + named);
+        QCOMPARE(boxes[0].caption, named);
+        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QCOMPARE(w->hasUnsavedRows(), answer == IDYES);
-        QCOMPARE(Rows(w, 1).at(row - 1).access, nextThere);
+        QCOMPARE(rowsOf(w, 1).at(row - 1).access, nextThere);
     }
 
     void rowCommandsAndTheirEdges()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QList<AccountEntry> before = Rows(w, 1);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QList<AccountEntry> before = rowsOf(w, 1);
 
-        Grid(w, 1)->SetRow(1);
-        Action(w, "moveRowUpAction")->trigger();  // up on row 1
-        QCOMPARE(Rows(w, 1), before);
+        gridOf(w, 1)->setRow(1);
+        action(w, "moveRowUpAction")->trigger();  // up on row 1
+        QCOMPARE(rowsOf(w, 1), before);
         QVERIFY(!w->hasUnsavedRows());
 
-        Grid(w, 1)->SetRow(5);
-        Action(w, "moveRowDownAction")->trigger();  // down on the last grid row, though an entry lies behind it
-        QCOMPARE(Rows(w, 1), before);
+        gridOf(w, 1)->setRow(5);
+        action(w, "moveRowDownAction")->trigger();  // down on the last grid row, though an entry lies behind it
+        QCOMPARE(rowsOf(w, 1), before);
 
-        Grid(w, 1)->SetRow(3);
-        Action(w, "moveRowUpAction")->trigger();
-        QCOMPARE(Grid(w, 1)->Row(), 3);
-        QCOMPARE(Rows(w, 1).at(2), before.at(1));
+        gridOf(w, 1)->setRow(3);
+        action(w, "moveRowUpAction")->trigger();
+        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(rowsOf(w, 1).at(2), before.at(1));
         QVERIFY(w->hasUnsavedRows());
 
-        Grid(w, 1)->SetRow(2);
-        Action(w, "insertRowAction")->trigger();
-        QCOMPARE(Rows(w, 1).at(1), AccountEntry());
-        QCOMPARE(Rows(w, 1).size(), before.size() + 1);
+        gridOf(w, 1)->setRow(2);
+        action(w, "insertRowAction")->trigger();
+        QCOMPARE(rowsOf(w, 1).at(1), AccountEntry());
+        QCOMPARE(rowsOf(w, 1).size(), before.size() + 1);
 
         // Commands on a row without entry do nothing: more grid rows than entries.
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "rowCountSpin1")->SetValue(10);
+        spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
-        const QList<AccountEntry> shortList = Rows(w, 1);
+        const QList<AccountEntry> shortList = rowsOf(w, 1);
         QCOMPARE(shortList.size(), before.size() + 1);
-        Grid(w, 1)->SetRow(9);
-        QCOMPARE(Grid(w, 1)->Row(), 9);
-        for (QAction *a : {Action(w, "deleteRowAction"), Action(w, "insertRowAction"), Action(w, "moveRowUpAction"), Action(w, "moveRowDownAction"), Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction")}) a->trigger();
-        QCOMPARE(Rows(w, 1), shortList);
-        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+        gridOf(w, 1)->setRow(9);
+        QCOMPARE(gridOf(w, 1)->row(), 9);
+        for (QAction *a : {action(w, "deleteRowAction"), action(w, "insertRowAction"), action(w, "moveRowUpAction"), action(w, "moveRowDownAction"), action(w, "copyUserIdAction"), action(w, "copyPasswordAction")}) a->trigger();
+        QCOMPARE(rowsOf(w, 1), shortList);
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
     }
 
     void insertNeverPushesAnAccountBehindRow50()
     {
-        TWindowFixture f;
+        WindowFixture f;
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l(50);
             l[49] = AccountEntry{"last", "u", "p", ""};
-            StoreAccountRow(*store, 0, l, 50);
+            storeAccountRow(*store, 0, l, 50);
         }
-        MainWindow *w = Open(f);
-        const QList<AccountEntry> before = Rows(w, 1);
+        MainWindow *w = open(f);
+        const QList<AccountEntry> before = rowsOf(w, 1);
         QVERIFY(before.size() >= 50);
         QCOMPARE(before[49], (AccountEntry{"last", "u", "p", ""}));
-        Grid(w, 1)->SetRow(1);
-        Action(w, "insertRowAction")->trigger();
-        QCOMPARE(Rows(w, 1), before);
+        gridOf(w, 1)->setRow(1);
+        action(w, "insertRowAction")->trigger();
+        QCOMPARE(rowsOf(w, 1), before);
         QVERIFY(!w->hasUnsavedRows());
-        auto boxes = Seams::TakeShownBoxes();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
+        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
     }
 
     // More filled rows in the account file than the configuration's "Max"
@@ -303,41 +303,41 @@ private slots:
         QFETCH(QList<int>, last);
         QFETCH(bool, lone);
         QFETCH(QList<int>, rowCounts);
-        TWindowFixture f;
+        WindowFixture f;
         QList<QPair<QByteArray, QByteArray>> names;  // section, name
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             for (int t = 0; t < 3; ++t)
                 for (int r = lone ? last[t] : 1; r <= last[t] && r > 0; ++r) {
                     // A short name only: an entry counts however little it holds.
                     names.append({AccountBook::sectionName(t, r), "n" + QByteArray::number(r)});
-                    store->WriteString(names.back().first, "Name", names.back().second);
+                    store->writeString(names.back().first, "Name", names.back().second);
                 }
         }
-        MainWindow *w = f.StartOpen(config);
-        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
-        for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
+        MainWindow *w = f.startOpen(config);
+        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
+        for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->rowCount(), rowCounts[t]);
         // Row 1 down and back up: the rows are as they were, and all are saved.
-        Grid(w, 1)->SetRow(1);
-        Action(w, "moveRowDownAction")->trigger();
-        Grid(w, 1)->SetRow(2);
-        Action(w, "moveRowUpAction")->trigger();
+        gridOf(w, 1)->setRow(1);
+        action(w, "moveRowDownAction")->trigger();
+        gridOf(w, 1)->setRow(2);
+        action(w, "moveRowUpAction")->trigger();
         QVERIFY(w->hasUnsavedRows());
-        f.Close();
-        for (const auto &[section, name] : std::as_const(names)) QCOMPARE(f.Value(f.Sec, section, "Name"), name);
+        f.close();
+        for (const auto &[section, name] : std::as_const(names)) QCOMPARE(f.value(f.sec, section, "Name"), name);
     }
 
     void dirtyRowsAreSavedOnClose()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Grid(w, 1)->SetRow(2);
-        Seams::PushBoxAnswer(IDYES);
-        Action(w, "deleteRowAction")->trigger();
-        f.Close();
-        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("shop"));
-        QCOMPARE(f.Scrambled(f.Sec, "A3", "Pass"), QByteArray("pw4"));
-        QCOMPARE(f.Value(f.Sec, "A4", "Name"), QByteArray("<none>"));
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setRow(2);
+        Seams::pushBoxAnswer(IDYES);
+        action(w, "deleteRowAction")->trigger();
+        f.close();
+        QCOMPARE(f.value(f.sec, "A2", "Name"), QByteArray("shop"));
+        QCOMPARE(f.scrambled(f.sec, "A3", "Pass"), QByteArray("pw4"));
+        QCOMPARE(f.value(f.sec, "A4", "Name"), QByteArray("<none>"));
     }
 
     void wheel_data()
@@ -363,56 +363,56 @@ private slots:
         QFETCH(int, delta);
         QFETCH(int, expected);
         QFETCH(QString, over);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        if (over != QLatin1String("cells")) Grid(w, 1)->SetRowCount(51);  // more rows than the window shows
-        Grid(w, 1)->SetRow(start);
-        Hover(w, true);
-        QWidget *target = over == QLatin1String("vertical scroll bar")     ? Grid(w, 1)->verticalScrollBar()
-                          : over == QLatin1String("horizontal scroll bar") ? Grid(w, 1)->horizontalScrollBar()
-                          : over == QLatin1String("header")                ? Grid(w, 1)->horizontalHeader()->viewport()
-                                                                           : Grid(w, 1)->viewport();
-        Wheel(target, delta);
-        QCOMPARE(Grid(w, 1)->Row(), expected);
-        const QRect cell = Grid(w, 1)->visualRect(Grid(w, 1)->currentIndex());
-        QVERIFY2(Grid(w, 1)->viewport()->rect().contains(cell), "the selected cell is out of view");
+        WindowFixture f;
+        MainWindow *w = open(f);
+        if (over != QLatin1String("cells")) gridOf(w, 1)->setRowCount(51);  // more rows than the window shows
+        gridOf(w, 1)->setRow(start);
+        hover(w, true);
+        QWidget *target = over == QLatin1String("vertical scroll bar")     ? gridOf(w, 1)->verticalScrollBar()
+                          : over == QLatin1String("horizontal scroll bar") ? gridOf(w, 1)->horizontalScrollBar()
+                          : over == QLatin1String("header")                ? gridOf(w, 1)->horizontalHeader()->viewport()
+                                                                           : gridOf(w, 1)->viewport();
+        turnWheel(target, delta);
+        QCOMPARE(gridOf(w, 1)->row(), expected);
+        const QRect cell = gridOf(w, 1)->visualRect(gridOf(w, 1)->currentIndex());
+        QVERIFY2(gridOf(w, 1)->viewport()->rect().contains(cell), "the selected cell is out of view");
 
-        Hover(w, false);  // pointer outside the window
-        Wheel(Grid(w, 1)->viewport(), -120);
-        QCOMPARE(Grid(w, 1)->Row(), expected);
+        hover(w, false);  // pointer outside the window
+        turnWheel(gridOf(w, 1)->viewport(), -120);
+        QCOMPARE(gridOf(w, 1)->row(), expected);
     }
 
     void rowCommandsDoNothingInTheLoginView()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        MainWindow *w = f.start();
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        const QList<QAction *> rowCommands = {Action(w, "copyUserIdAction"), Action(w, "copyPasswordAction"),
-                                              Action(w, "openUrlAction"),    Action(w, "deleteRowAction"),
-                                              Action(w, "insertRowAction"),  Action(w, "moveRowUpAction"),
-                                              Action(w, "moveRowDownAction")};
+        const QList<QAction *> rowCommands = {action(w, "copyUserIdAction"), action(w, "copyPasswordAction"),
+                                              action(w, "openUrlAction"),    action(w, "deleteRowAction"),
+                                              action(w, "insertRowAction"),  action(w, "moveRowUpAction"),
+                                              action(w, "moveRowDownAction")};
         // Shown as off in the menu, and doing nothing by their keys either.
         for (QAction *a : rowCommands) QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
-        QVERIFY(Action(w, "helpAction")->isEnabled());
-        QVERIFY(Action(w, "exitAction")->isEnabled());
+        QVERIFY(action(w, "helpAction")->isEnabled());
+        QVERIFY(action(w, "exitAction")->isEnabled());
         for (QAction *a : rowCommands) a->trigger();
         QTest::keyClick(w, Qt::Key_U, Qt::ControlModifier);
-        QCOMPARE(ClipboardText(), QStringLiteral("before"));
-        QVERIFY(Seams::TakeShownBoxes().isEmpty());
+        QCOMPARE(clipboardText(), QStringLiteral("before"));
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
 
-        LoginEdit(w)->setText(QStringLiteral("abc"));
-        LogIn(w);
+        loginEdit(w)->setText(QStringLiteral("abc"));
+        logIn(w);
         QVERIFY(w->accountViewOpen());
         for (QAction *a : rowCommands) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }
 
     void helpOpensThePageShippedWithTheProgram()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Action(w, "helpAction")->trigger();
-        QCOMPARE(f.Launcher.Opened.size(), 1);
-        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
+        WindowFixture f;
+        MainWindow *w = open(f);
+        action(w, "helpAction")->trigger();
+        QCOMPARE(f.Launcher.opened.size(), 1);
+        QVERIFY(f.Launcher.opened[0].endsWith(QStringLiteral("index.html")));
     }
 };
 

@@ -15,12 +15,12 @@ using namespace Platform;
 
 namespace {
 // Whether the header text of column col shows whole, not clipped by its width.
-bool HeaderShowsWhole(AccountGrid *g, int col)
+bool headerShowsWhole(AccountGrid *g, int col)
 {
     QHeaderView *h = g->horizontalHeader();
     const QString text = g->model()->headerData(col, Qt::Horizontal).toString();
     const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    return h->fontMetrics().horizontalAdvance(text) + margins <= g->ColWidth(col);
+    return h->fontMetrics().horizontalAdvance(text) + margins <= g->colWidth(col);
 }
 }  // namespace
 
@@ -30,46 +30,46 @@ class TstConfig : public QObject {
 private slots:
     void defaultsWithoutAConfigurationFile()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
-        LoginEdit(w)->setText(QStringLiteral("abc"));
-        LogIn(w);
+        WindowFixture f;
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(QStringLiteral("abc"));
+        logIn(w);
         QVERIFY(w->accountViewOpen());
         QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
-        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)}) {
-            QCOMPARE(g->RowCount(), 6);
-            QCOMPARE(g->Row(), 1);
-            QCOMPARE(g->DefaultRowHeight(), 32);
+        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) {
+            QCOMPARE(g->rowCount(), 6);
+            QCOMPARE(g->row(), 1);
+            QCOMPARE(g->defaultRowHeight(), 32);
             for (int c = 1; c <= 4; ++c) {
-                QVERIFY2(HeaderShowsWhole(g, c), qPrintable(QString::number(c)));
-                QVERIFY(g->ColWidth(c) >= 64);
+                QVERIFY2(headerShowsWhole(g, c), qPrintable(QString::number(c)));
+                QVERIFY(g->colWidth(c) >= 64);
             }
         }
         QByteArray widths;
-        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)})
-            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->ColWidth(c)) + ',';
-        QCOMPARE(Rows(w, 1), QList<AccountEntry>(6));
+        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)})
+            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->colWidth(c)) + ',';
+        QCOMPARE(rowsOf(w, 1), QList<AccountEntry>(6));
         QCOMPARE(Tabs(w)->currentIndex(), 0);
         QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
         QCOMPARE(Tabs(w)->tabText(2), QString::fromUtf8("分類３"));
-        QCOMPARE(Spin(w, "passwordLengthSpin")->Value(), 8);
-        QVERIFY(!Check(w, "maskPasswordCheck")->isChecked());
-        QVERIFY(!Check(w, "backupCheck")->isChecked());
-        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 8);
+        QVERIFY(!check(w, "maskPasswordCheck")->isChecked());
+        QVERIFY(!check(w, "backupCheck")->isChecked());
+        QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
 
         QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "Main"), "9,9,680,380," + widths + "0");
-        QCOMPARE(f.Value(f.Ini, "Config", "Row"), QByteArray("1,1,1"));
-        QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
-        QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("8"));
-        QCOMPARE(f.Value(f.Ini, "Config", "CellH"), QByteArray("32"));
-        QCOMPARE(f.Value(f.Ini, "TabSet", "Page"), QByteArray("0"));
-        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab2"), Sjis("分類２"));
-        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("<none>"));
-        QVERIFY(ClipboardText().isEmpty());
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "Main"), "9,9,680,380," + widths + "0");
+        QCOMPARE(f.value(f.ini, "Config", "Row"), QByteArray("1,1,1"));
+        QCOMPARE(f.value(f.ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.value(f.ini, "Config", "Keta"), QByteArray("8"));
+        QCOMPARE(f.value(f.ini, "Config", "CellH"), QByteArray("32"));
+        QCOMPARE(f.value(f.ini, "TabSet", "Page"), QByteArray("0"));
+        QCOMPARE(f.value(f.ini, "TabSet", "Tab2"), sjis("分類２"));
+        QCOMPARE(f.value(f.ini, "Config", "Bak"), QByteArray("<none>"));
+        QVERIFY(clipboardText().isEmpty());
         // Nothing was saved into the account store, so no account file appears.
-        QVERIFY(!QFile::exists(f.Sec));
+        QVERIFY(!QFile::exists(f.sec));
     }
 
     void restoredValues_data()
@@ -96,37 +96,37 @@ private slots:
         QFETCH(QList<int>, rows);
         QFETCH(int, page);
         QFETCH(int, cellH);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen(config);
+        WindowFixture f;
+        MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
-        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
+        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
         for (int t = 0; t < 3; ++t) {
-            QCOMPARE(grids[t]->RowCount(), rowCounts[t]);
-            QCOMPARE(grids[t]->Row(), rows[t]);
-            QCOMPARE(grids[t]->DefaultRowHeight(), cellH);
+            QCOMPARE(grids[t]->rowCount(), rowCounts[t]);
+            QCOMPARE(grids[t]->row(), rows[t]);
+            QCOMPARE(grids[t]->defaultRowHeight(), cellH);
         }
         QCOMPARE(Tabs(w)->currentIndex(), page);
         QCOMPARE(w->currentTab(), page);
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "TabSet", "Page"), QByteArray::number(page));
-        QCOMPARE(f.Value(f.Ini, "Config", "CellH"), QByteArray::number(qMax(20, cellH)));
-        QCOMPARE(f.Value(f.Ini, "Config", "Row"),
+        f.close();
+        QCOMPARE(f.value(f.ini, "TabSet", "Page"), QByteArray::number(page));
+        QCOMPARE(f.value(f.ini, "Config", "CellH"), QByteArray::number(qMax(20, cellH)));
+        QCOMPARE(f.value(f.ini, "Config", "Row"),
                  QByteArray::number(rows[0]) + ',' + QByteArray::number(rows[1]) + ',' + QByteArray::number(rows[2]));
     }
 
     void mainNumberList()
     {
-        TWindowFixture f;
+        WindowFixture f;
         // (The offscreen screen is 800 x 600: the place fits on it.)
-        MainWindow *w = f.StartOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
+        MainWindow *w = f.startOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
         QTRY_COMPARE(w->frameGeometry().width(), 600);
-        QCOMPARE(Grid(w, 1)->ColWidth(1), 70);
-        QCOMPARE(Grid(w, 1)->ColWidth(4), 64);  // below 6 comes back 64
-        QVERIFY(Check(w, "maskPasswordCheck")->isChecked());
-        QVERIFY(Check(w, "backupCheck")->isChecked());
-        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
-        QVERIFY(Seams::TakeFolderTitles().isEmpty());  // restoring the box opens no picker
+        QCOMPARE(gridOf(w, 1)->colWidth(1), 70);
+        QCOMPARE(gridOf(w, 1)->colWidth(4), 64);  // below 6 comes back 64
+        QVERIFY(check(w, "maskPasswordCheck")->isChecked());
+        QVERIFY(check(w, "backupCheck")->isChecked());
+        QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
+        QVERIFY(Seams::takeFolderTitles().isEmpty());  // restoring the box opens no picker
     }
 
     // Widths the file holds are restored as they are; the others fit their headers.
@@ -150,18 +150,18 @@ private slots:
     {
         QFETCH(QByteArray, config);
         QFETCH(QList<int>, stored);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen(config);
+        WindowFixture f;
+        MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
-        AccountGrid *grids[3] = {Grid(w, 1), Grid(w, 2), Grid(w, 3)};
+        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
         for (int t = 0; t < 3; ++t)
             for (int c = 1; c <= 4; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
                 if (const int width = stored[t * 4 + c - 1]) {
-                    QCOMPARE(grids[t]->ColWidth(c), width);
+                    QCOMPARE(grids[t]->colWidth(c), width);
                 } else {
-                    QVERIFY2(HeaderShowsWhole(grids[t], c), where);
-                    QVERIFY2(grids[t]->ColWidth(c) >= 64, where);
+                    QVERIFY2(headerShowsWhole(grids[t], c), where);
+                    QVERIFY2(grids[t]->colWidth(c) >= 64, where);
                 }
             }
     }
@@ -186,25 +186,25 @@ private slots:
         QFont small(QStringLiteral("DejaVu Sans"));
         small.setPointSize(7);
         QApplication::setFont(themeHeaderFont ? small : appFont, "QHeaderView");
-        TWindowFixture f;
+        WindowFixture f;
         MainWindow *w;
         if (withPassword) {
-            w = f.Start();
-            LoginEdit(w)->setText(QStringLiteral("abc"));
-            LogIn(w);
+            w = f.start();
+            loginEdit(w)->setText(QStringLiteral("abc"));
+            logIn(w);
         } else {
-            w = f.StartOpen();
+            w = f.startOpen();
         }
         QApplication::setFont(appFont, "QHeaderView");
         QVERIFY(w->accountViewOpen());
         for (int t = 1; t <= 3; ++t) {
-            const QFont h = Grid(w, t)->horizontalHeader()->font();
+            const QFont h = gridOf(w, t)->horizontalHeader()->font();
             QCOMPARE(h.family(), w->font().family());
             QCOMPARE(h.pointSize(), w->font().pointSize());
             QCOMPARE(QFontInfo(h).pixelSize(), QFontInfo(w->font()).pixelSize());
         }
-        f.Close();
-        const QList<QByteArray> main = f.Value(f.Ini, "Config", "Main").split(',');
+        f.close();
+        const QList<QByteArray> main = f.value(f.ini, "Config", "Main").split(',');
         QCOMPARE(main.size(), 17);
         QCOMPARE(main.mid(8, 4), main.mid(4, 4));
         QCOMPARE(main.mid(12, 4), main.mid(4, 4));
@@ -231,11 +231,11 @@ private slots:
     {
         QFETCH(QByteArray, main);
         QFETCH(QRect, expected);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("Main=" + main + "\r\n");
+        WindowFixture f;
+        MainWindow *w = f.startOpen("Main=" + main + "\r\n");
         QTRY_COMPARE(w->frameGeometry(), expected);
-        f.Close();
-        const QList<QByteArray> written = f.Value(f.Ini, "Config", "Main").split(',');
+        f.close();
+        const QList<QByteArray> written = f.value(f.ini, "Config", "Main").split(',');
         QCOMPARE(QRect(written.value(0).toInt(), written.value(1).toInt(), written.value(2).toInt(),
                        written.value(3).toInt()),
                  expected);
@@ -243,102 +243,102 @@ private slots:
 
     void emptiedTabNameIsRemovedAndComesBackAsDefault()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        WindowFixture f;
+        MainWindow *w = f.startOpen("[TabSet]\r\nTab1=Work\r\n");
         QCOMPARE(Tabs(w)->tabText(0), QStringLiteral("Work"));
-        Edit(w, "tabNameEdit1")->setText(QString());
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("<none>"));
-        MainWindow *again = f.Start();
+        edit(w, "tabNameEdit1")->setText(QString());
+        f.close();
+        QCOMPARE(f.value(f.ini, "TabSet", "Tab1"), QByteArray("<none>"));
+        MainWindow *again = f.start();
         QCOMPARE(Tabs(again)->tabText(0), QString::fromUtf8("分類１"));
     }
 
     void aSecondCloseRequestSavesNothingMore()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         w->close();
-        const QByteArray ini = TWindowFixture::ReadFile(f.Ini);
+        const QByteArray ini = WindowFixture::readFile(f.ini);
         QCloseEvent again;
         QCoreApplication::sendEvent(w, &again);
         f.W.reset();
-        QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
+        QCOMPARE(WindowFixture::readFile(f.ini), ini);
     }
 
     void backup()
     {
-        TWindowFixture f;
+        WindowFixture f;
         QTemporaryDir bak;
         const QByteArray config = "Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" +
                                   QFile::encodeName(bak.path()) + "\r\n";
         const QString copy = bak.filePath(QStringLiteral("vorpass.sec"));
 
         // No account file yet: nothing to copy.
-        f.StartOpen(config);
-        f.Close();
+        f.startOpen(config);
+        f.close();
         QVERIFY(!QFile::exists(copy));
 
         // A saved change is copied, keeping the file's time.
-        MainWindow *w = f.StartOpen(config);
-        Grid(w, 1)->SetRow(1);
+        MainWindow *w = f.startOpen(config);
+        gridOf(w, 1)->setRow(1);
         Tabs(w)->setCurrentIndex(3);
-        Edit(w, "accessEdit")->setText(QStringLiteral("bank"));
-        Edit(w, "userIdEdit")->setText(QStringLiteral("me"));
-        Edit(w, "passwordEdit")->setText(QStringLiteral("pw"));
-        Button(w, "saveButton")->click();
+        edit(w, "accessEdit")->setText(QStringLiteral("bank"));
+        edit(w, "userIdEdit")->setText(QStringLiteral("me"));
+        edit(w, "passwordEdit")->setText(QStringLiteral("pw"));
+        button(w, "saveButton")->click();
         // A row command leaves the rows for the close to write.
-        Action(w, "moveRowDownAction")->trigger();
+        action(w, "moveRowDownAction")->trigger();
         QVERIFY(w->hasUnsavedRows());
-        f.Close();
+        f.close();
         QVERIFY(QFile::exists(copy));
-        QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));
-        QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(f.Sec).lastModified());
+        QCOMPARE(WindowFixture::readFile(copy), WindowFixture::readFile(f.sec));
+        QCOMPARE(QFileInfo(copy).lastModified(), QFileInfo(f.sec).lastModified());
 
         // A close without changes copies nothing.
         QFile::remove(copy);
-        f.WriteFile(copy, "older copy");
+        f.writeFile(copy, "older copy");
         QFile c(copy);
         QVERIFY(c.open(QIODevice::ReadWrite));
-        QVERIFY(c.setFileTime(QFileInfo(f.Sec).lastModified(), QFileDevice::FileModificationTime));
+        QVERIFY(c.setFileTime(QFileInfo(f.sec).lastModified(), QFileDevice::FileModificationTime));
         c.close();
-        f.StartOpen(config);
-        f.Close();
-        QCOMPARE(TWindowFixture::ReadFile(copy), QByteArray("older copy"));
+        f.startOpen(config);
+        f.close();
+        QCOMPARE(WindowFixture::readFile(copy), QByteArray("older copy"));
 
         // An older copy is replaced after the next saved change.
         QVERIFY(c.open(QIODevice::ReadWrite));
-        QVERIFY(c.setFileTime(QFileInfo(f.Sec).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
+        QVERIFY(c.setFileTime(QFileInfo(f.sec).lastModified().addSecs(-60), QFileDevice::FileModificationTime));
         c.close();
-        f.StartOpen(config);
-        f.Close();
-        QCOMPARE(TWindowFixture::ReadFile(copy), TWindowFixture::ReadFile(f.Sec));
+        f.startOpen(config);
+        f.close();
+        QCOMPARE(WindowFixture::readFile(copy), WindowFixture::readFile(f.sec));
     }
 
     // A "Bak" that names no folder is a failed backup: said once, naming the
     // folder; the close goes on.
     void backupIntoAMissingFolderIsReportedAndLosesNothing()
     {
-        TWindowFixture f;
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
-        const QString missing = f.Dir.filePath(QStringLiteral("missing/folder"));
-        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" + QFile::encodeName(missing)
+        WindowFixture f;
+        f.writeFile(f.sec, "[A1]\r\nName=bank\r\n\r\n");
+        const QString missing = f.dir.filePath(QStringLiteral("missing/folder"));
+        f.startOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\nBak=" + QFile::encodeName(missing)
                     + "\r\n");
-        f.Close();
-        const auto boxes = Seams::TakeShownBoxes();
+        f.close();
+        const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, MainWindow::BackupErrorText(missing));
-        QVERIFY(boxes[0].Text.contains(missing));
-        QVERIFY(f.Value(f.Ini, "Config", "Row") != "<none>");  // the close went on
-        QCOMPARE(TWindowFixture::ReadFile(f.Sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));
+        QCOMPARE(boxes[0].text, MainWindow::backupErrorText(missing));
+        QVERIFY(boxes[0].text.contains(missing));
+        QVERIFY(f.value(f.ini, "Config", "Row") != "<none>");  // the close went on
+        QCOMPARE(WindowFixture::readFile(f.sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));
     }
 
     void backupTickedWithoutAFolderCopiesNowhere()
     {
-        TWindowFixture f;
-        f.WriteFile(f.Sec, "[A1]\r\nName=bank\r\n\r\n");
+        WindowFixture f;
+        f.writeFile(f.sec, "[A1]\r\nName=bank\r\n\r\n");
         const QStringList before = QDir(QStringLiteral("/")).entryList(QDir::Files);
-        f.StartOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
-        f.Close();
+        f.startOpen("Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,2\r\n");
+        f.close();
         QCOMPARE(QDir(QStringLiteral("/")).entryList(QDir::Files), before);
         QVERIFY(!QFile::exists(QStringLiteral("/vorpass.sec")));
     }

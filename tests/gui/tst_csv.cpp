@@ -17,19 +17,19 @@ using namespace Platform;
 
 namespace {
 
-const QByteArray TabNames = "[TabSet]\r\nTab1=" + Sjis("仕事") + "\r\nTab2=" + Sjis("銀行, \"本店\"") +
-                            "\r\nTab3=" + Sjis("趣味") + "\r\n";
+const QByteArray TabNames = "[TabSet]\r\nTab1=" + sjis("仕事") + "\r\nTab2=" + sjis("銀行, \"本店\"") +
+                            "\r\nTab3=" + sjis("趣味") + "\r\n";
 
-mode_t ModeOf(const QString &path)
+mode_t modeOf(const QString &path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-QList<QList<AccountEntry>> Lists(MainWindow *w) { return {Rows(w, 1), Rows(w, 2), Rows(w, 3)}; }
+QList<QList<AccountEntry>> lists(MainWindow *w) { return {rowsOf(w, 1), rowsOf(w, 2), rowsOf(w, 3)}; }
 
 // The filled entries of a list, in order.
-QList<AccountEntry> Filled(const QList<AccountEntry> &list)
+QList<AccountEntry> filled(const QList<AccountEntry> &list)
 {
     QList<AccountEntry> out;
     for (const AccountEntry &e : list)
@@ -38,14 +38,14 @@ QList<AccountEntry> Filled(const QList<AccountEntry> &list)
 }
 
 // Types a row into the settings page and saves it, as a user would.
-void SaveRow(MainWindow *w, int tab, int row, const AccountEntry &entry)
+void saveRow(MainWindow *w, int tab, int row, const AccountEntry &entry)
 {
     Tabs(w)->setCurrentIndex(tab - 1);
-    Grid(w, tab)->SetRow(row);
+    gridOf(w, tab)->setRow(row);
     Tabs(w)->setCurrentIndex(MainWindow::TabCount);
     const char *const fields[] = {"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"};
-    for (int k = 0; k < AccountEntry::FieldCount; ++k) Edit(w, fields[k])->SetBytes(entry.field(k));
-    Button(w, "saveButton")->click();
+    for (int k = 0; k < AccountEntry::fieldCount; ++k) edit(w, fields[k])->setBytes(entry.field(k));
+    button(w, "saveButton")->click();
 }
 
 }  // namespace
@@ -54,68 +54,68 @@ class TstCsv : public QObject {
     Q_OBJECT
 
     // An open account view with the tab names above.
-    MainWindow *Open(TWindowFixture &f) { return f.StartOpen("\r\n" + TabNames); }
+    MainWindow *open(WindowFixture &f) { return f.startOpen("\r\n" + TabNames); }
 
 private slots:
     // 終了 stays the last item; the CSV items come above it between separators.
     void itemsAboveExitInTheAccountViewOnly()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QList<QAction *> items = Menu(w)->actions();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QList<QAction *> items = menu(w)->actions();
         QVERIFY(items.size() >= 6);
-        QCOMPARE(items.at(items.size() - 6), Action(w, "helpAction"));
+        QCOMPARE(items.at(items.size() - 6), action(w, "helpAction"));
         QVERIFY(items.at(items.size() - 5)->isSeparator());
         QCOMPARE(items.at(items.size() - 4)->text(), QString::fromUtf8("CSVへ書き出し..."));
         QCOMPARE(items.at(items.size() - 3)->text(), QString::fromUtf8("CSVから読み込み..."));
         QVERIFY(items.at(items.size() - 2)->isSeparator());
-        QCOMPARE(items.last(), Action(w, "exitAction"));
-        emit Menu(w)->aboutToShow();
+        QCOMPARE(items.last(), action(w, "exitAction"));
+        emit menu(w)->aboutToShow();
         for (QAction *a : items.mid(items.size() - 5)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
         Tabs(w)->setCurrentIndex(3);
-        QVERIFY(!Menu(w)->isActive());
-        QVERIFY(!w->actions().contains(Action(w, "exportCsvAction")));
-        QVERIFY(!w->actions().contains(Action(w, "importCsvAction")));
+        QVERIFY(!menu(w)->isActive());
+        QVERIFY(!w->actions().contains(action(w, "exportCsvAction")));
+        QVERIFY(!w->actions().contains(action(w, "importCsvAction")));
         Tabs(w)->setCurrentIndex(0);
-        QVERIFY(Menu(w)->isActive());
+        QVERIFY(menu(w)->isActive());
     }
 
     void loginViewHidesThemAndExportsNothing()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();  // a first start: the login view asks for a password
+        WindowFixture f;
+        MainWindow *w = f.start();  // a first start: the login view asks for a password
         QVERIFY(!w->accountViewOpen());
-        emit Menu(w)->aboutToShow();
-        QVERIFY(!Action(w, "exportCsvAction")->isVisible());
-        QVERIFY(!Action(w, "importCsvAction")->isVisible());
-        QVERIFY(!Action(w, "transferSeparator")->isVisible());
+        emit menu(w)->aboutToShow();
+        QVERIFY(!action(w, "exportCsvAction")->isVisible());
+        QVERIFY(!action(w, "importCsvAction")->isVisible());
+        QVERIFY(!action(w, "transferSeparator")->isVisible());
         // Help and 終了 follow each other as in the designed menu.
         QStringList shown;
-        for (QAction *a : Menu(w)->actions())
+        for (QAction *a : menu(w)->actions())
             if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("helpAction"), QStringLiteral("exitAction")}));
-        Seams::PushBoxAnswer(IDYES);
-        Action(w, "exportCsvAction")->trigger();
-        Action(w, "importCsvAction")->trigger();
-        QVERIFY(Seams::TakeShownBoxes().isEmpty());
-        QVERIFY(Seams::TakeFileTitles().isEmpty());
+        Seams::pushBoxAnswer(IDYES);
+        action(w, "exportCsvAction")->trigger();
+        action(w, "importCsvAction")->trigger();
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QVERIFY(Seams::takeFileTitles().isEmpty());
     }
 
     void exportAsksFirstWithNoAsDefault()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Action(w, "exportCsvAction")->trigger();  // the seam answers No, the default
-        const auto boxes = Seams::TakeShownBoxes();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        action(w, "exportCsvAction")->trigger();  // the seam answers No, the default
+        const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("暗号化されずに")));
+        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QVERIFY(boxes[0].text.contains(QString::fromUtf8("暗号化されずに")));
         // Passwords are written exactly, so a spreadsheet may take some for formulas.
-        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("数式")));
-        QCOMPARE(boxes[0].Caption, QString::fromUtf8(MainWindow::Caption));
-        QVERIFY(Seams::TakeFileTitles().isEmpty());  // no save dialog after No
+        QVERIFY(boxes[0].text.contains(QString::fromUtf8("数式")));
+        QCOMPARE(boxes[0].caption, QString::fromUtf8(MainWindow::caption));
+        QVERIFY(Seams::takeFileTitles().isEmpty());  // no save dialog after No
     }
 
     // Before an existing file is replaced the program asks, naming the file
@@ -138,34 +138,34 @@ private slots:
         QFETCH(bool, written);
         if (kind == QLatin1String("foreign link") && ::geteuid() != 0)
             QSKIP("giving a link to another user needs root");
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QString notes = f.Dir.filePath(QStringLiteral("notes.txt"));
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QString notes = f.dir.filePath(QStringLiteral("notes.txt"));
         const QByteArray old("my notes\n");
-        f.WriteFile(notes, old);
+        f.writeFile(notes, old);
         QString chosen = notes;
         if (kind != QLatin1String("file")) {
-            chosen = f.Dir.filePath(QStringLiteral("export.csv"));
+            chosen = f.dir.filePath(QStringLiteral("export.csv"));
             QVERIFY(QFile::link(notes, chosen));
             if (kind == QLatin1String("foreign link"))
                 QCOMPARE(::lchown(QFile::encodeName(chosen).constData(), 65534, 65534), 0);
         }
-        Seams::PushBoxAnswer(IDYES);
-        Seams::PushFileAnswer(true, chosen);
-        Seams::PushBoxAnswer(answer);
-        Action(w, "exportCsvAction")->trigger();
-        const auto boxes = Seams::TakeShownBoxes();
+        Seams::pushBoxAnswer(IDYES);
+        Seams::pushFileAnswer(true, chosen);
+        Seams::pushBoxAnswer(answer);
+        action(w, "exportCsvAction")->trigger();
+        const auto boxes = Seams::takeShownBoxes();
         QVERIFY(boxes.size() >= 2);
-        QCOMPARE(boxes[1].Flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
-        QVERIFY2(boxes[1].Text.contains(chosen), qPrintable(boxes[1].Text));
+        QCOMPARE(boxes[1].flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        QVERIFY2(boxes[1].text.contains(chosen), qPrintable(boxes[1].text));
         if (kind != QLatin1String("file"))
-            QVERIFY2(boxes[1].Text.contains(notes), qPrintable(boxes[1].Text));  // the real target
-        QCOMPARE(TWindowFixture::ReadFile(notes) != old, written);
+            QVERIFY2(boxes[1].text.contains(notes), qPrintable(boxes[1].text));  // the real target
+        QCOMPARE(WindowFixture::readFile(notes) != old, written);
         if (kind == QLatin1String("foreign link")) {
             // Refused with a box that says why.
             QCOMPARE(boxes.size(), 3);
-            QCOMPARE(boxes[2].Flags, unsigned(MB_ICONERROR));
-            QVERIFY2(boxes[2].Text.contains(QString::fromUtf8("ほかのユーザー")), qPrintable(boxes[2].Text));
+            QCOMPARE(boxes[2].flags, unsigned(MB_ICONERROR));
+            QVERIFY2(boxes[2].text.contains(QString::fromUtf8("ほかのユーザー")), qPrintable(boxes[2].text));
         }
         if (answer == IDNO) QCOMPARE(boxes.size(), 2);
         QVERIFY(kind == QLatin1String("file") || QFileInfo(chosen).isSymLink());
@@ -175,133 +175,133 @@ private slots:
     // of the CSV file picked last, by either of them.
     void pickersOpenWhereTheLastFileWas()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QString first = f.Dir.filePath(QStringLiteral("out/mine.csv"));
-        const QString second = f.Dir.filePath(QStringLiteral("in/theirs.csv"));
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QString first = f.dir.filePath(QStringLiteral("out/mine.csv"));
+        const QString second = f.dir.filePath(QStringLiteral("in/theirs.csv"));
         QVERIFY(QDir().mkpath(QFileInfo(first).path()));
         QVERIFY(QDir().mkpath(QFileInfo(second).path()));
 
-        Seams::PushBoxAnswer(IDYES);
-        Seams::PushFileAnswer(true, first);
-        Action(w, "exportCsvAction")->trigger();
-        Seams::PushFileAnswer(false);
-        Action(w, "importCsvAction")->trigger();
-        Seams::PushFileAnswer(true, second);  // not there: a read error, but the folder was chosen
-        Action(w, "importCsvAction")->trigger();
-        Seams::PushBoxAnswer(IDYES);
-        Seams::PushFileAnswer(false);
-        Action(w, "exportCsvAction")->trigger();
-        QCOMPARE(Seams::TakeFileTitles(),
+        Seams::pushBoxAnswer(IDYES);
+        Seams::pushFileAnswer(true, first);
+        action(w, "exportCsvAction")->trigger();
+        Seams::pushFileAnswer(false);
+        action(w, "importCsvAction")->trigger();
+        Seams::pushFileAnswer(true, second);  // not there: a read error, but the folder was chosen
+        action(w, "importCsvAction")->trigger();
+        Seams::pushBoxAnswer(IDYES);
+        Seams::pushFileAnswer(false);
+        action(w, "exportCsvAction")->trigger();
+        QCOMPARE(Seams::takeFileTitles(),
                  (QStringList{U("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv")),
                               U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
                               U("CSVから読み込み|") + QFileInfo(first).absolutePath(),
                               U("CSVへ書き出し|") + QFileInfo(second).absolutePath() + QStringLiteral("/vorpass.csv")}));
-        Seams::TakeShownBoxes();
+        Seams::takeShownBoxes();
     }
 
     void roundTripOfAllThreeTabs()
     {
-        TWindowFixture from;
-        MainWindow *w = Open(from);
+        WindowFixture from;
+        MainWindow *w = open(from);
         // As typed on the settings page: a spaces-only password lives in the list.
-        SaveRow(w, 1, 1, AccountEntry{Sjis("銀行　本店"), Sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"});
-        SaveRow(w, 1, 2, AccountEntry{"a,b", "say \"hi\"", "   ", ""});
-        SaveRow(w, 2, 1, AccountEntry{Sjis("メール"), "me@example.com", "\"\"", ""});
-        SaveRow(w, 2, 2, AccountEntry{Sjis("〜ー−"), " x ", "y", "z"});
-        SaveRow(w, 3, 2, AccountEntry{Sjis("ゲーム"), "", "  ", ""});
-        QCOMPARE(Rows(w, 1).at(1), (AccountEntry{"a,b", "say \"hi\"", "   ", ""}));
-        const QString csv = from.Dir.filePath(QStringLiteral("out/vorpass.csv"));
+        saveRow(w, 1, 1, AccountEntry{sjis("銀行　本店"), sjis("山田"), "pw,1", "https://bank.example/?a=1,b=2"});
+        saveRow(w, 1, 2, AccountEntry{"a,b", "say \"hi\"", "   ", ""});
+        saveRow(w, 2, 1, AccountEntry{sjis("メール"), "me@example.com", "\"\"", ""});
+        saveRow(w, 2, 2, AccountEntry{sjis("〜ー−"), " x ", "y", "z"});
+        saveRow(w, 3, 2, AccountEntry{sjis("ゲーム"), "", "  ", ""});
+        QCOMPARE(rowsOf(w, 1).at(1), (AccountEntry{"a,b", "say \"hi\"", "   ", ""}));
+        const QString csv = from.dir.filePath(QStringLiteral("out/vorpass.csv"));
         QVERIFY(QDir().mkpath(QFileInfo(csv).path()));
 
-        Seams::PushBoxAnswer(IDYES);
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "exportCsvAction")->trigger();
-        QCOMPARE(Seams::TakeFileTitles(),
+        Seams::pushBoxAnswer(IDYES);
+        Seams::pushFileAnswer(true, csv);
+        action(w, "exportCsvAction")->trigger();
+        QCOMPARE(Seams::takeFileTitles(),
                  QStringList{QString::fromUtf8("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv"))});
-        auto boxes = Seams::TakeShownBoxes();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].Flags, unsigned(MB_ICONINFORMATION));
-        QVERIFY2(boxes[1].Text.startsWith(QString::fromUtf8("5行を書き出しました。")), qPrintable(boxes[1].Text));
-        QVERIFY(boxes[1].Text.endsWith(csv));
-        QCOMPARE(ModeOf(csv), mode_t(0600));
-        const QByteArray text = TWindowFixture::ReadFile(csv);
+        QCOMPARE(boxes[1].flags, unsigned(MB_ICONINFORMATION));
+        QVERIFY2(boxes[1].text.startsWith(QString::fromUtf8("5行を書き出しました。")), qPrintable(boxes[1].text));
+        QVERIFY(boxes[1].text.endsWith(csv));
+        QCOMPARE(modeOf(csv), mode_t(0600));
+        const QByteArray text = WindowFixture::readFile(csv);
         QVERIFY(text.startsWith("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n"));
         QVERIFY(text.contains("\"a,b\",\"say \"\"hi\"\"\",\"   \""));
 
-        TWindowFixture to;
-        MainWindow *v = Open(to);
+        WindowFixture to;
+        MainWindow *v = open(to);
         Tabs(v)->setCurrentIndex(2);  // rows without a known group would come here
-        Seams::PushFileAnswer(true, csv);
-        Action(v, "importCsvAction")->trigger();
-        boxes = Seams::TakeShownBoxes();
+        Seams::pushFileAnswer(true, csv);
+        action(v, "importCsvAction")->trigger();
+        boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONINFORMATION));
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("5行を追加しました。（「仕事」に2行、「銀行, \"本店\"」に2行、「趣味」に1行）"));
-        for (int t = 0; t < 3; ++t) QCOMPARE(Filled(Lists(v)[t]), Filled(Lists(w)[t]));
+        QCOMPARE(boxes[0].flags, unsigned(MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].text, QString::fromUtf8("5行を追加しました。（「仕事」に2行、「銀行, \"本店\"」に2行、「趣味」に1行）"));
+        for (int t = 0; t < 3; ++t) QCOMPARE(filled(lists(v)[t]), filled(lists(w)[t]));
 
         // The account file holds the rows already, as after a Save.
-        QCOMPARE(to.Value(to.Sec, "A1", "Name"), Sjis("銀行　本店"));
-        QCOMPARE(to.Scrambled(to.Sec, "A1", "Pass"), QByteArray("pw,1"));
-        QCOMPARE(to.Value(to.Sec, "B2", "Name"), Sjis("〜ー−"));
-        QCOMPARE(to.Value(to.Sec, "C1", "Name"), Sjis("ゲーム"));
-        QCOMPARE(to.Value(to.Sec, "A2", "Pass"), QByteArray("<none>"));  // spaces only: not written
+        QCOMPARE(to.value(to.sec, "A1", "Name"), sjis("銀行　本店"));
+        QCOMPARE(to.scrambled(to.sec, "A1", "Pass"), QByteArray("pw,1"));
+        QCOMPARE(to.value(to.sec, "B2", "Name"), sjis("〜ー−"));
+        QCOMPARE(to.value(to.sec, "C1", "Name"), sjis("ゲーム"));
+        QCOMPARE(to.value(to.sec, "A2", "Pass"), QByteArray("<none>"));  // spaces only: not written
     }
 
     void importGrowsTheGridToShowTheRows()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("Max=3,3,3\r\n\r\n" + TabNames);
-        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        WindowFixture f;
+        MainWindow *w = f.startOpen("Max=3,3,3\r\n\r\n" + TabNames);
+        const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
         QByteArray text = "name,url,username,password\r\n";
         for (int i = 1; i <= 7; ++i) text += "site" + QByteArray::number(i) + ",,u,p\r\n";
-        f.WriteFile(csv, text);
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "importCsvAction")->trigger();
-        QCOMPARE(Grid(w, 1)->RowCount(), 8);
-        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), 7);
-        QCOMPARE(Grid(w, 2)->RowCount(), 4);
-        QCOMPARE(Grid(w, 1)->model()->index(6, 1).data().toString(), QStringLiteral("site7"));
-        QCOMPARE(f.Value(f.Sec, "A7", "Name"), QByteArray("site7"));
+        f.writeFile(csv, text);
+        Seams::pushFileAnswer(true, csv);
+        action(w, "importCsvAction")->trigger();
+        QCOMPARE(gridOf(w, 1)->rowCount(), 8);
+        QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), 7);
+        QCOMPARE(gridOf(w, 2)->rowCount(), 4);
+        QCOMPARE(gridOf(w, 1)->model()->index(6, 1).data().toString(), QStringLiteral("site7"));
+        QCOMPARE(f.value(f.sec, "A7", "Name"), QByteArray("site7"));
     }
 
     void importAfterRowCommandsWritesTheListsAsTheyAre()
     {
-        TWindowFixture f;
+        WindowFixture f;
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l = {AccountEntry{"one", "", "", ""}, AccountEntry{"two", "", "", ""}};
-            for (int r = 1; r <= 2; ++r) StoreAccountRow(*store, 0, l, r);
+            for (int r = 1; r <= 2; ++r) storeAccountRow(*store, 0, l, r);
         }
-        MainWindow *w = Open(f);
-        Grid(w, 1)->SetRow(1);
-        Seams::PushBoxAnswer(IDYES);
-        Action(w, "deleteRowAction")->trigger();  // "two" moves up to row 1, in memory only
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setRow(1);
+        Seams::pushBoxAnswer(IDYES);
+        action(w, "deleteRowAction")->trigger();  // "two" moves up to row 1, in memory only
         QVERIFY(w->hasUnsavedRows());
-        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
-        f.WriteFile(csv, "name,url,username,password\nnew,,,\n");
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "importCsvAction")->trigger();
-        QCOMPARE(f.Value(f.Sec, "A1", "Name"), QByteArray("two"));
-        QCOMPARE(f.Value(f.Sec, "A2", "Name"), QByteArray("new"));
+        const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
+        f.writeFile(csv, "name,url,username,password\nnew,,,\n");
+        Seams::pushFileAnswer(true, csv);
+        action(w, "importCsvAction")->trigger();
+        QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("two"));
+        QCOMPARE(f.value(f.sec, "A2", "Name"), QByteArray("new"));
     }
 
     void refusedRowsAreListedWithLineAndReason()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
-        f.WriteFile(csv, "name,url,username,password\nok,,,\n" + QString::fromUtf8("😀,,,\n").toUtf8() +
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
+        f.writeFile(csv, "name,url,username,password\nok,,,\n" + QString::fromUtf8("😀,,,\n").toUtf8() +
                              "long,,,12345678901234567890123456789\n");
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "importCsvAction")->trigger();
-        const auto boxes = Seams::TakeShownBoxes();
+        Seams::pushFileAnswer(true, csv);
+        action(w, "importCsvAction")->trigger();
+        const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
-        QVERIFY(boxes[0].Text.startsWith(QString::fromUtf8("1行を追加しました。")));
-        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("次の2行は追加しませんでした:")));
-        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("3行目: 「😀」")));
-        QVERIFY(boxes[0].Text.contains(QString::fromUtf8("4行目: パスワードが28バイトを超えています")));
+        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
+        QVERIFY(boxes[0].text.startsWith(QString::fromUtf8("1行を追加しました。")));
+        QVERIFY(boxes[0].text.contains(QString::fromUtf8("次の2行は追加しませんでした:")));
+        QVERIFY(boxes[0].text.contains(QString::fromUtf8("3行目: 「😀」")));
+        QVERIFY(boxes[0].text.contains(QString::fromUtf8("4行目: パスワードが28バイトを超えています")));
     }
 
     void filesThatChangeNothing_data()
@@ -322,56 +322,56 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(qint64, size);
         QFETCH(QString, says);
-        TWindowFixture f;
+        WindowFixture f;
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l = {AccountEntry{"one", "", "p", ""}};
-            StoreAccountRow(*store, 0, l, 1);
+            storeAccountRow(*store, 0, l, 1);
         }
-        MainWindow *w = Open(f);
-        const QByteArray sec = TWindowFixture::ReadFile(f.Sec);
-        const QList<QList<AccountEntry>> before = Lists(w);
-        const QString csv = f.Dir.filePath(QStringLiteral("in.csv"));
+        MainWindow *w = open(f);
+        const QByteArray sec = WindowFixture::readFile(f.sec);
+        const QList<QList<AccountEntry>> before = lists(w);
+        const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
         if (bytes != "<none>") {
-            f.WriteFile(csv, bytes);
+            f.writeFile(csv, bytes);
             if (size) QVERIFY(QFile::resize(csv, size));
         }
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "importCsvAction")->trigger();
-        const auto boxes = Seams::TakeShownBoxes();
+        Seams::pushFileAnswer(true, csv);
+        action(w, "importCsvAction")->trigger();
+        const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONERROR));
-        QVERIFY2(boxes[0].Text.contains(says), qPrintable(boxes[0].Text));
-        QVERIFY(boxes[0].Text.endsWith(csv));
-        QCOMPARE(Lists(w), before);
-        QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);
+        QCOMPARE(boxes[0].flags, unsigned(MB_ICONERROR));
+        QVERIFY2(boxes[0].text.contains(says), qPrintable(boxes[0].text));
+        QVERIFY(boxes[0].text.endsWith(csv));
+        QCOMPARE(lists(w), before);
+        QCOMPARE(WindowFixture::readFile(f.sec), sec);
     }
 
     void exportFailureNamesThePath()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        const QString csv = f.Dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
-        Seams::PushBoxAnswer(IDYES);
-        Seams::PushFileAnswer(true, csv);
-        Action(w, "exportCsvAction")->trigger();
-        const auto boxes = Seams::TakeShownBoxes();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QString csv = f.dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
+        Seams::pushBoxAnswer(IDYES);
+        Seams::pushFileAnswer(true, csv);
+        action(w, "exportCsvAction")->trigger();
+        const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].Flags, unsigned(MB_ICONERROR));
-        QVERIFY(boxes[1].Text.startsWith(QString::fromUtf8("CSVファイルを書き込めません")));
-        QVERIFY(boxes[1].Text.endsWith(csv));
+        QCOMPARE(boxes[1].flags, unsigned(MB_ICONERROR));
+        QVERIFY(boxes[1].text.startsWith(QString::fromUtf8("CSVファイルを書き込めません")));
+        QVERIFY(boxes[1].text.endsWith(csv));
         QVERIFY(!QFile::exists(csv));
     }
 
     void cancelledDialogsDoNothing()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Seams::PushBoxAnswer(IDYES);
-        Action(w, "exportCsvAction")->trigger();  // the seam cancels the save dialog
-        Action(w, "importCsvAction")->trigger();  // and the open dialog
-        QCOMPARE(Seams::TakeShownBoxes().size(), 1);  // the question only
-        QCOMPARE(Seams::TakeFileTitles().size(), 2);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        Seams::pushBoxAnswer(IDYES);
+        action(w, "exportCsvAction")->trigger();  // the seam cancels the save dialog
+        action(w, "importCsvAction")->trigger();  // and the open dialog
+        QCOMPARE(Seams::takeShownBoxes().size(), 1);  // the question only
+        QCOMPARE(Seams::takeFileTitles().size(), 2);
     }
 };
 

@@ -15,30 +15,30 @@
 class TstFind : public QObject {
     Q_OBJECT
 
-    MainWindow *Open(TWindowFixture &f, const QByteArray &config = {})
+    MainWindow *open(WindowFixture &f, const QByteArray &config = {})
     {
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             const QList<AccountEntry> tabs[3] = {
                 {AccountEntry{"bank", "alice", "secret1", "https://bank.example/"},
-                 AccountEntry{"shop", "bob", "pw2", ""}, AccountEntry{Sjis("銀行"), "carol", "pw3", ""}},
+                 AccountEntry{"shop", "bob", "pw2", ""}, AccountEntry{sjis("銀行"), "carol", "pw3", ""}},
                 {AccountEntry{"mail", "dave", "pw4", "https://mail.example/"}, AccountEntry{"game", "", "bank", ""}},
-                {AccountEntry{"club", "erin", "pw6", ""}, AccountEntry{Sjis("ＳＨＯＰ２"), "frank", "pw7", ""}}};
+                {AccountEntry{"club", "erin", "pw6", ""}, AccountEntry{sjis("ＳＨＯＰ２"), "frank", "pw7", ""}}};
             for (int t = 0; t < 3; ++t)
-                for (int r = 1; r <= tabs[t].size(); ++r) StoreAccountRow(*store, t, tabs[t], r);
+                for (int r = 1; r <= tabs[t].size(); ++r) storeAccountRow(*store, t, tabs[t], r);
         }
-        MainWindow *w = f.StartOpen(config);
+        MainWindow *w = f.startOpen(config);
         if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
         return w;
     }
-    static void OpenFind(MainWindow *w)
+    static void openFind(MainWindow *w)
     {
         QTest::keyClick(Tabs(w)->currentWidget(), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(Finder(w) && Finder(w)->isVisible());
+        QVERIFY(finder(w) && finder(w)->isVisible());
     }
-    static QLineEdit *Field(MainWindow *w) { return Finder(w)->findChild<QLineEdit *>(QStringLiteral("findField")); }
-    static QString Status(MainWindow *w) { return Finder(w)->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
-    static void Type(QWidget *target, const QString &text)
+    static QLineEdit *findField(MainWindow *w) { return finder(w)->findChild<QLineEdit *>(QStringLiteral("findField")); }
+    static QString status(MainWindow *w) { return finder(w)->findChild<QLabel *>(QStringLiteral("findStatus"))->text(); }
+    static void type(QWidget *target, const QString &text)
     {
         // keyClicks takes ASCII only; other text comes as an input method commits it.
         QInputMethodEvent commit;
@@ -49,22 +49,22 @@ class TstFind : public QObject {
 private slots:
     void ctrlFOpensTheBarAndEscClosesIt()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Grid(w, 1)->setFocus();
-        QTest::keyClick(Grid(w, 1), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(Finder(w) && Finder(w)->isVisible());
-        QCOMPARE(QApplication::focusWidget(), Field(w));
-        auto *label = Finder(w)->findChild<QLabel *>();
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setFocus();
+        QTest::keyClick(gridOf(w, 1), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(finder(w) && finder(w)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), findField(w));
+        auto *label = finder(w)->findChild<QLabel *>();
         QCOMPARE(label->text(), QString::fromUtf8("検索:"));
-        QCOMPARE(label->buddy(), Field(w));
+        QCOMPARE(label->buddy(), findField(w));
         // The grids give the bar its room at the bottom.
-        QVERIFY(Tabs(w)->geometry().bottom() < Finder(w)->geometry().top());
-        QCOMPARE(Finder(w)->geometry().bottom(), w->rect().bottom());
+        QVERIFY(Tabs(w)->geometry().bottom() < finder(w)->geometry().top());
+        QCOMPARE(finder(w)->geometry().bottom(), w->rect().bottom());
 
-        QTest::keyClick(Field(w), Qt::Key_Escape);
-        QVERIFY(!Finder(w)->isVisible());
-        QCOMPARE(QApplication::focusWidget(), Grid(w, 1));
+        QTest::keyClick(findField(w), Qt::Key_Escape);
+        QVERIFY(!finder(w)->isVisible());
+        QCOMPARE(QApplication::focusWidget(), gridOf(w, 1));
         QCOMPARE(Tabs(w)->geometry(), w->rect());
     }
 
@@ -96,66 +96,66 @@ private slots:
         QFETCH(QString, how);
         QFETCH(int, tab);
         QFETCH(int, row);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(fromTab);
-        Grid(w, (fromTab) + 1)->SetRow(fromRow);
-        QModelIndex cell = Grid(w, (fromTab) + 1)->currentIndex();
-        Grid(w, (fromTab) + 1)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
-        OpenFind(w);
-        QLineEdit *field = Field(w);
+        gridOf(w, (fromTab) + 1)->setRow(fromRow);
+        QModelIndex cell = gridOf(w, (fromTab) + 1)->currentIndex();
+        gridOf(w, (fromTab) + 1)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
+        openFind(w);
+        QLineEdit *field = findField(w);
         QTest::keyClicks(field, text);
         if (how == "enter") QTest::keyClick(field, Qt::Key_Return);
         if (how == "f3") QTest::keyClick(field, Qt::Key_F3);
         if (how == "shift+f3") QTest::keyClick(field, Qt::Key_F3, Qt::ShiftModifier);
-        if (how == "next") Finder(w)->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
-        if (how == "previous") Finder(w)->findChild<QPushButton *>(QStringLiteral("findPreviousButton"))->click();
+        if (how == "next") finder(w)->findChild<QPushButton *>(QStringLiteral("findNextButton"))->click();
+        if (how == "previous") finder(w)->findChild<QPushButton *>(QStringLiteral("findPreviousButton"))->click();
 
         if (tab < 0) {
-            QCOMPARE(Status(w), QString::fromUtf8("見つかりません"));
+            QCOMPARE(status(w), QString::fromUtf8("見つかりません"));
             QCOMPARE(Tabs(w)->currentIndex(), fromTab);
-            QCOMPARE(Grid(w, (fromTab) + 1)->Row(), fromRow);
-            QCOMPARE(Grid(w, (fromTab) + 1)->Col(), 3);
+            QCOMPARE(gridOf(w, (fromTab) + 1)->row(), fromRow);
+            QCOMPARE(gridOf(w, (fromTab) + 1)->col(), 3);
             QTest::keyClick(field, Qt::Key_Backspace);  // a changed text drops the word
-            QCOMPARE(Status(w), QString());
+            QCOMPARE(status(w), QString());
             return;
         }
-        QCOMPARE(Status(w), QString());
+        QCOMPARE(status(w), QString());
         QCOMPARE(Tabs(w)->currentIndex(), tab);
         QCOMPARE(w->currentTab(), tab);
-        QCOMPARE(Grid(w, (tab) + 1)->Row(), row);
-        QCOMPARE(Grid(w, (tab) + 1)->Col(), 1);
+        QCOMPARE(gridOf(w, (tab) + 1)->row(), row);
+        QCOMPARE(gridOf(w, (tab) + 1)->col(), 1);
         QCOMPARE(QApplication::focusWidget(), field);  // Enter again finds the next
     }
 
     void japaneseText()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        OpenFind(w);
-        Type(Field(w), QString::fromUtf8("銀"));
-        QTest::keyClick(Field(w), Qt::Key_Return);
-        QCOMPARE(Grid(w, 1)->Row(), 3);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        openFind(w);
+        type(findField(w), QString::fromUtf8("銀"));
+        QTest::keyClick(findField(w), Qt::Key_Return);
+        QCOMPARE(gridOf(w, 1)->row(), 3);
         // A second Enter finds no other row and stays.
-        QTest::keyClick(Field(w), Qt::Key_Return);
-        QCOMPARE(Grid(w, 1)->Row(), 3);
-        QCOMPARE(Status(w), QString());
+        QTest::keyClick(findField(w), Qt::Key_Return);
+        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(status(w), QString());
     }
 
     void notOnTheSettingsPage()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        OpenFind(w);
-        QVERIFY(Finder(w)->isVisible());
+        WindowFixture f;
+        MainWindow *w = open(f);
+        openFind(w);
+        QVERIFY(finder(w)->isVisible());
         Tabs(w)->setCurrentIndex(3);
-        QVERIFY(!Finder(w)->isVisible());
-        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(!Finder(w)->isVisible());
-        QCOMPARE(Edit(w, "accessEdit")->text(), QStringLiteral("bank"));  // the field took no key
+        QVERIFY(!finder(w)->isVisible());
+        QTest::keyClick(edit(w, "accessEdit"), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(!finder(w)->isVisible());
+        QCOMPARE(edit(w, "accessEdit")->text(), QStringLiteral("bank"));  // the field took no key
         Tabs(w)->setCurrentIndex(0);
-        QTest::keyClick(Grid(w, 1), Qt::Key_F, Qt::ControlModifier);
-        QVERIFY(Finder(w)->isVisible());
+        QTest::keyClick(gridOf(w, 1), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(finder(w)->isVisible());
     }
 
     void clipboardSecondsSpin_data()
@@ -178,66 +178,66 @@ private slots:
         QFETCH(int, shown);
         QFETCH(QString, typed);
         QFETCH(QByteArray, written);
-        TWindowFixture f;
-        MainWindow *w = Open(f, config);
-        QCOMPARE(Spin(w, "clipSecondsSpin")->Value(), shown);
-        QCOMPARE(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
-        QCOMPARE(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), Spin(w, "clipSecondsSpin"));
+        WindowFixture f;
+        MainWindow *w = open(f, config);
+        QCOMPARE(spinNamed(w, "clipSecondsSpin")->value(), shown);
+        QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
+        QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), spinNamed(w, "clipSecondsSpin"));
         if (!typed.isEmpty()) {
             Tabs(w)->setCurrentIndex(3);
-            Spin(w, "clipSecondsSpin")->lineEdit()->selectAll();
-            QTest::keyClicks(Spin(w, "clipSecondsSpin"), typed);
+            spinNamed(w, "clipSecondsSpin")->lineEdit()->selectAll();
+            QTest::keyClicks(spinNamed(w, "clipSecondsSpin"), typed);
         }
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "ClipSec"), written);
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "ClipSec"), written);
     }
 
     void clipboardSecondsSpinIsTheLastRow()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(3);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The last row of the page: Tab reaches it after the tab names.
-        Edit(w, "tabNameEdit3")->setFocus();
-        QTest::keyClick(Edit(w, "tabNameEdit3"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Spin(w, "clipSecondsSpin"));
+        edit(w, "tabNameEdit3")->setFocus();
+        QTest::keyClick(edit(w, "tabNameEdit3"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), spinNamed(w, "clipSecondsSpin"));
         // Inside the group, below the tab names, all of it on the page.
-        const QRect spin = Spin(w, "clipSecondsSpin")->geometry();
-        QVERIFY(spin.top() > Edit(w, "tabNameEdit1")->geometry().bottom());
-        QVERIFY(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->rect().contains(spin));
-        QVERIFY(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->parentWidget()->rect().contains(Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->geometry()));
-        QVERIFY(!Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->geometry().intersects(spin));
-        QVERIFY(Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->sizeHint().width() <= Part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->width());  // the caption whole
+        const QRect spin = spinNamed(w, "clipSecondsSpin")->geometry();
+        QVERIFY(spin.top() > edit(w, "tabNameEdit1")->geometry().bottom());
+        QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->rect().contains(spin));
+        QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->parentWidget()->rect().contains(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->geometry()));
+        QVERIFY(!part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->geometry().intersects(spin));
+        QVERIFY(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->sizeHint().width() <= part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->width());  // the caption whole
     }
 
     void copiedPasswordLeavesTheClipboard()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f, "ClipSec=1\r\n");
+        WindowFixture f;
+        MainWindow *w = open(f, "ClipSec=1\r\n");
         QClipboard *clipboard = QGuiApplication::clipboard();
-        Action(w, "copyPasswordAction")->trigger();
-        QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
-        QVERIFY(Clipboard(w)->erasePending());
-        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+        action(w, "copyPasswordAction")->trigger();
+        QCOMPARE(clipboardText(), QStringLiteral("secret1"));
+        QVERIFY(clipboardOf(w)->erasePending());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString(), 5000);
 
         // A user ID stays; so does what was copied elsewhere meanwhile.
-        Action(w, "copyUserIdAction")->trigger();
-        QVERIFY(!Clipboard(w)->erasePending());
-        Action(w, "copyPasswordAction")->trigger();
+        action(w, "copyUserIdAction")->trigger();
+        QVERIFY(!clipboardOf(w)->erasePending());
+        action(w, "copyPasswordAction")->trigger();
         clipboard->setText(QStringLiteral("from elsewhere"));
-        QTRY_VERIFY_WITH_TIMEOUT(!Clipboard(w)->erasePending(), 5000);
-        QCOMPARE(ClipboardText(), QStringLiteral("from elsewhere"));
-        Action(w, "copyPasswordAction")->trigger();
-        Action(w, "copyUserIdAction")->trigger();
-        QTRY_VERIFY_WITH_TIMEOUT(!Clipboard(w)->erasePending(), 5000);
-        QCOMPARE(ClipboardText(), QStringLiteral("alice"));
+        QTRY_VERIFY_WITH_TIMEOUT(!clipboardOf(w)->erasePending(), 5000);
+        QCOMPARE(clipboardText(), QStringLiteral("from elsewhere"));
+        action(w, "copyPasswordAction")->trigger();
+        action(w, "copyUserIdAction")->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!clipboardOf(w)->erasePending(), 5000);
+        QCOMPARE(clipboardText(), QStringLiteral("alice"));
 
         // PW生成 is a secret too.
         Tabs(w)->setCurrentIndex(3);
-        Button(w, "generateButton")->click();
-        QVERIFY(!ClipboardText().isEmpty());
-        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+        button(w, "generateButton")->click();
+        QVERIFY(!clipboardText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString(), 5000);
     }
 
     // The password field on the settings page hands a copy or a cut of its
@@ -258,11 +258,11 @@ private slots:
     {
         QFETCH(QString, how);
         QFETCH(bool, cut);
-        TWindowFixture f;
-        MainWindow *w = Open(f, "ClipSec=1\r\n");
+        WindowFixture f;
+        MainWindow *w = open(f, "ClipSec=1\r\n");
         Tabs(w)->setCurrentIndex(3);
-        Check(w, "maskPasswordCheck")->setChecked(false);
-        CodePageEdit *field = Edit(w, "passwordEdit");
+        check(w, "maskPasswordCheck")->setChecked(false);
+        CodePageEdit *field = edit(w, "passwordEdit");
         QCOMPARE(field->echoMode(), QLineEdit::Normal);
         QCOMPARE(field->text(), QStringLiteral("secret1"));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
@@ -274,42 +274,42 @@ private slots:
             field->cut();
         else
             QTest::keySequence(field, QKeySequence(how));
-        QCOMPARE(ClipboardText(), QStringLiteral("secret"));
+        QCOMPARE(clipboardText(), QStringLiteral("secret"));
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         QVERIFY(data && data->hasFormat(QStringLiteral("x-kde-passwordManagerHint")));
-        QVERIFY(Clipboard(w)->erasePending());
+        QVERIFY(clipboardOf(w)->erasePending());
         QCOMPARE(field->text(), cut ? QStringLiteral("1") : QStringLiteral("secret1"));
-        QTRY_COMPARE_WITH_TIMEOUT(ClipboardText(), QString(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString(), 5000);
 
         // Masked, nothing leaves the field.
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        Check(w, "maskPasswordCheck")->setChecked(true);
+        check(w, "maskPasswordCheck")->setChecked(true);
         field->selectAll();
         QTest::keySequence(field, QKeySequence::Copy);
-        QCOMPARE(ClipboardText(), QStringLiteral("before"));
+        QCOMPARE(clipboardText(), QStringLiteral("before"));
     }
 
     void neverWithZero()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f, "ClipSec=0\r\n");
-        Action(w, "copyPasswordAction")->trigger();
-        QCOMPARE(ClipboardText(), QStringLiteral("secret1"));
-        QVERIFY(!Clipboard(w)->erasePending());
+        WindowFixture f;
+        MainWindow *w = open(f, "ClipSec=0\r\n");
+        action(w, "copyPasswordAction")->trigger();
+        QCOMPARE(clipboardText(), QStringLiteral("secret1"));
+        QVERIFY(!clipboardOf(w)->erasePending());
         // Lowered on the page: the next copy follows at once.
-        Spin(w, "clipSecondsSpin")->SetValue(1);
-        Action(w, "copyPasswordAction")->trigger();
-        QVERIFY(Clipboard(w)->erasePending());
+        spinNamed(w, "clipSecondsSpin")->setValue(1);
+        action(w, "copyPasswordAction")->trigger();
+        QVERIFY(clipboardOf(w)->erasePending());
     }
 
     void emptyPasswordArmsNothing()
     {
         // Row 2 of tab 2 has an empty user ID; copy it as if it were a secret.
-        TWindowFixture f;
-        MainWindow *w = Open(f, "ClipSec=1\r\n");
+        WindowFixture f;
+        MainWindow *w = open(f, "ClipSec=1\r\n");
         QGuiApplication::clipboard()->clear();
-        Clipboard(w)->copy({}, true, Spin(w, "clipSecondsSpin")->Value());
-        QVERIFY(!Clipboard(w)->erasePending());
+        clipboardOf(w)->copy({}, true, spinNamed(w, "clipSecondsSpin")->value());
+        QVERIFY(!clipboardOf(w)->erasePending());
     }
 };
 

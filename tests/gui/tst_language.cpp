@@ -18,13 +18,13 @@
 
 namespace {
 
-QString SystemFile()
+QString systemFile()
 {
     return QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_ja.qm");
 }
 
 // The visible texts of a menu's items.
-QStringList MenuTexts(QMenu *menu)
+QStringList menuTexts(QMenu *menu)
 {
     QStringList out;
     for (QAction *a : menu->actions())
@@ -33,7 +33,7 @@ QStringList MenuTexts(QMenu *menu)
 }
 
 // The texts of a dialog's labels and buttons.
-QStringList DialogTexts(QWidget *dialog)
+QStringList dialogTexts(QWidget *dialog)
 {
     QStringList out;
     for (QLabel *l : dialog->findChildren<QLabel *>())
@@ -44,7 +44,7 @@ QStringList DialogTexts(QWidget *dialog)
 }
 
 // English words that must be gone once the translation is in.
-QStringList EnglishIn(const QStringList &texts, const QStringList &words)
+QStringList englishIn(const QStringList &texts, const QStringList &words)
 {
     QStringList found;
     for (const QString &t : texts)
@@ -53,7 +53,7 @@ QStringList EnglishIn(const QStringList &texts, const QStringList &words)
     return found;
 }
 
-bool HasJapanese(const QString &text)
+bool hasJapanese(const QString &text)
 {
     static const QRegularExpression japanese(QStringLiteral("[\\x{3040}-\\x{30FF}\\x{4E00}-\\x{9FFF}]"));
     return text.contains(japanese);
@@ -66,7 +66,7 @@ class TstLanguage : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY2(QFileInfo::exists(SystemFile()), "qt6-translations-l10n is not installed (scripts/deps installs it)");
+        QVERIFY2(QFileInfo::exists(systemFile()), "qt6-translations-l10n is not installed (scripts/deps installs it)");
     }
 
     // A copy beside the program comes first, in translations/ or the program's own folder.
@@ -81,13 +81,13 @@ private slots:
     {
         QFETCH(QString, besideProgram);
         QTemporaryDir program;
-        QString expected = SystemFile();
+        QString expected = systemFile();
         if (!besideProgram.isEmpty()) {
             QVERIFY(QDir(program.path()).mkpath(besideProgram));
             expected = QDir::cleanPath(program.path() + u'/' + besideProgram + QStringLiteral("/qtbase_ja.qm"));
-            QVERIFY(QFile::copy(SystemFile(), expected));
+            QVERIFY(QFile::copy(systemFile(), expected));
         }
-        QCOMPARE(Platform::QtTranslationFile(program.path()), expected);
+        QCOMPARE(Platform::qtTranslationFile(program.path()), expected);
     }
 
     // The edit fields' menu, the folder picker and the font dialog, before and after.
@@ -97,33 +97,33 @@ private slots:
         edit.setText(QStringLiteral("text"));
         edit.selectAll();
         std::unique_ptr<QMenu> before(edit.createStandardContextMenu());
-        QVERIFY2(!EnglishIn(MenuTexts(before.get()), {QStringLiteral("Copy")}).isEmpty(),
+        QVERIFY2(!englishIn(menuTexts(before.get()), {QStringLiteral("Copy")}).isEmpty(),
                  "Qt speaks English before the translation is installed");
 
         QTemporaryDir program;
-        QVERIFY(Platform::InstallQtTranslation(program.path()));
+        QVERIFY(Platform::installQtTranslation(program.path()));
 
         std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
-        const QStringList items = MenuTexts(menu.get());
+        const QStringList items = menuTexts(menu.get());
         QVERIFY(items.size() >= 6);
-        for (const QString &t : items) QVERIFY2(HasJapanese(t), qPrintable(t));
+        for (const QString &t : items) QVERIFY2(hasJapanese(t), qPrintable(t));
 
         // The picker as the program opens it, Qt's own widget dialog.
         QFileDialog picker(nullptr, QString::fromUtf8("バックアップ・フォルダ"), QDir::tempPath());
         picker.setFileMode(QFileDialog::Directory);
         picker.setOptions(QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-        const QStringList pickerTexts = DialogTexts(&picker);
-        QVERIFY2(EnglishIn(pickerTexts, {QStringLiteral("Look in"), QStringLiteral("Choose"),
+        const QStringList pickerTexts = dialogTexts(&picker);
+        QVERIFY2(englishIn(pickerTexts, {QStringLiteral("Look in"), QStringLiteral("Choose"),
                                          QStringLiteral("Cancel"), QStringLiteral("Directory")})
                      .isEmpty(),
                  qPrintable(pickerTexts.join(u'|')));
 
         // The picker's type column.
-        QVERIFY(HasJapanese(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()))));
+        QVERIFY(hasJapanese(QAbstractFileIconProvider().type(QFileInfo(QDir::tempPath()))));
 
         QFontDialog fonts;
-        const QStringList fontTexts = DialogTexts(&fonts);
-        QVERIFY2(EnglishIn(fontTexts, {QStringLiteral("Font"), QStringLiteral("Size"), QStringLiteral("Sample"),
+        const QStringList fontTexts = dialogTexts(&fonts);
+        QVERIFY2(englishIn(fontTexts, {QStringLiteral("Font"), QStringLiteral("Size"), QStringLiteral("Sample"),
                                        QStringLiteral("Cancel")})
                      .isEmpty(),
                  qPrintable(fontTexts.join(u'|')));

@@ -11,53 +11,53 @@ using namespace Platform;
 class TstLogin : public QObject {
     Q_OBJECT
 
-    static void StorePassword(TWindowFixture &f, const QByteArray &password)
+    static void storePassword(WindowFixture &f, const QByteArray &password)
     {
-        auto store = SectionStore::Create(f.Ini);
-        store->WriteScrambled("Config", "pPass", password);
+        auto store = SectionStore::create(f.ini);
+        store->writeScrambled("Config", "pPass", password);
     }
 
     // Both files before the start, with the password "Secret1" stored.
     struct Before {
-        QByteArray Ini, Sec;
+        QByteArray ini, sec;
     };
-    static Before PrepareStoredPassword(TWindowFixture &f, const QByteArray &sec)
+    static Before prepareStoredPassword(WindowFixture &f, const QByteArray &sec)
     {
-        StorePassword(f, "Secret1");
-        f.WriteFile(f.Sec, sec);
-        return {TWindowFixture::ReadFile(f.Ini), TWindowFixture::ReadFile(f.Sec)};
+        storePassword(f, "Secret1");
+        f.writeFile(f.sec, sec);
+        return {WindowFixture::readFile(f.ini), WindowFixture::readFile(f.sec)};
     }
 
-    static void Type(MainWindow *w, const QString &text)
+    static void type(MainWindow *w, const QString &text)
     {
-        LoginEdit(w)->setText(text);
-        QTest::keyClick(LoginEdit(w), Qt::Key_Return);
+        loginEdit(w)->setText(text);
+        QTest::keyClick(loginEdit(w), Qt::Key_Return);
     }
 
 private slots:
     void firstPasswordIsAskedForAndStoredTrimmed()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
-        QCOMPARE(LoginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
-        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Normal);
+        WindowFixture f;
+        MainWindow *w = f.start();
+        QCOMPARE(loginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(loginEdit(w)->echoMode(), QLineEdit::Normal);
 
-        Type(w, QStringLiteral("ab"));
-        auto boxes = Seams::TakeShownBoxes();
+        type(w, QStringLiteral("ab"));
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("パスワードを３字以上入力してください。"));
-        QCOMPARE(boxes[0].Caption, QStringLiteral("VorPass Ver1.8"));
-        QCOMPARE(boxes[0].Flags, unsigned(MB_ICONWARNING));
+        QCOMPARE(boxes[0].text, QString::fromUtf8("パスワードを３字以上入力してください。"));
+        QCOMPARE(boxes[0].caption, QStringLiteral("VorPass Ver1.8"));
+        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
         QVERIFY(!w->accountViewOpen());
 
-        Type(w, QStringLiteral(" abc "));
+        type(w, QStringLiteral(" abc "));
         QVERIFY(w->accountViewOpen());
         QVERIFY(Tabs(w)->isVisible());
         // The first password reaches the file with the close, not before.
-        QVERIFY(!QFile::exists(f.Ini));
-        f.Close();
-        QCOMPARE(f.Scrambled(f.Ini, "Config", "pPass"), QByteArray("abc"));
-        QVERIFY(!TWindowFixture::ReadFile(f.Ini).contains("abc"));
+        QVERIFY(!QFile::exists(f.ini));
+        f.close();
+        QCOMPARE(f.scrambled(f.ini, "Config", "pPass"), QByteArray("abc"));
+        QVERIFY(!WindowFixture::readFile(f.ini).contains("abc"));
     }
 
     void storedPassword_data()
@@ -78,21 +78,21 @@ private slots:
         QFETCH(bool, opens);
         QFETCH(QString, warning);
         QFETCH(bool, ends);
-        TWindowFixture f;
-        const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=x\r\n\r\n");
-        MainWindow *w = f.Start();
-        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Password);
-        NoPasswordCheck(w)->setChecked(true);  // the box changes nothing for a refused password
-        Type(w, typed);
+        WindowFixture f;
+        const auto [ini, sec] = prepareStoredPassword(f, "[A1]\r\nName=x\r\n\r\n");
+        MainWindow *w = f.start();
+        QCOMPARE(loginEdit(w)->echoMode(), QLineEdit::Password);
+        noPasswordCheck(w)->setChecked(true);  // the box changes nothing for a refused password
+        type(w, typed);
         QCOMPARE(w->accountViewOpen(), opens);
-        auto boxes = Seams::TakeShownBoxes();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), warning.isEmpty() ? 0 : 1);
-        if (!warning.isEmpty()) QCOMPARE(boxes[0].Text, QString::fromUtf8(warning.toUtf8()));
+        if (!warning.isEmpty()) QCOMPARE(boxes[0].text, QString::fromUtf8(warning.toUtf8()));
         QCOMPARE(w->isVisible(), !ends);
         if (!opens) {
             f.W.reset();
-            QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
-            QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);
+            QCOMPARE(WindowFixture::readFile(f.ini), ini);
+            QCOMPARE(WindowFixture::readFile(f.sec), sec);
         }
     }
 
@@ -109,57 +109,57 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, opens);
-        TWindowFixture f;
-        StorePassword(f, "Secret1");
-        f.WriteFile(f.Ini, "\xEF\xBB\xBF" + TWindowFixture::ReadFile(f.Ini));
-        f.WriteFile(f.Sec, "\xEF\xBB\xBF[A1]\r\nName=bank\r\n\r\n");
-        MainWindow *w = f.Start();
-        QVERIFY(LoginPrompt(w)->text() != QString::fromUtf8("※初期パスワードを設定してください※"));
-        QCOMPARE(LoginEdit(w)->echoMode(), QLineEdit::Password);
-        Type(w, typed);
+        WindowFixture f;
+        storePassword(f, "Secret1");
+        f.writeFile(f.ini, "\xEF\xBB\xBF" + WindowFixture::readFile(f.ini));
+        f.writeFile(f.sec, "\xEF\xBB\xBF[A1]\r\nName=bank\r\n\r\n");
+        MainWindow *w = f.start();
+        QVERIFY(loginPrompt(w)->text() != QString::fromUtf8("※初期パスワードを設定してください※"));
+        QCOMPARE(loginEdit(w)->echoMode(), QLineEdit::Password);
+        type(w, typed);
         QCOMPARE(w->accountViewOpen(), opens);
-        if (opens) QCOMPARE(Rows(w, 1).value(0).access, QByteArray("bank"));  // the first row is read too
+        if (opens) QCOMPARE(rowsOf(w, 1).value(0).access, QByteArray("bank"));  // the first row is read too
     }
 
     void aOneOrTwoByteStoredPasswordCountsAsNone()
     {
-        TWindowFixture f;
-        StorePassword(f, "ab");
-        MainWindow *w = f.Start();
-        QCOMPARE(LoginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
-        Type(w, QStringLiteral("newpass"));
+        WindowFixture f;
+        storePassword(f, "ab");
+        MainWindow *w = f.start();
+        QCOMPARE(loginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+        type(w, QStringLiteral("newpass"));
         QVERIFY(w->accountViewOpen());
-        f.Close();
-        QCOMPARE(f.Scrambled(f.Ini, "Config", "pPass"), QByteArray("newpass"));
+        f.close();
+        QCOMPARE(f.scrambled(f.ini, "Config", "pPass"), QByteArray("newpass"));
     }
 
     void noPasswordModeIsWrittenAtOnce()
     {
-        TWindowFixture f;
-        StorePassword(f, "Secret1");
-        MainWindow *w = f.Start();
-        NoPasswordCheck(w)->setChecked(true);
-        Type(w, QStringLiteral("Secret1"));
+        WindowFixture f;
+        storePassword(f, "Secret1");
+        MainWindow *w = f.start();
+        noPasswordCheck(w)->setChecked(true);
+        type(w, QStringLiteral("Secret1"));
         QVERIFY(w->accountViewOpen());
         // Before the program closes.
-        QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
-        QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
-        f.Close();
+        QCOMPARE(f.value(f.ini, "Config", "nPass"), QByteArray("1"));
+        QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+        f.close();
 
         // The next start opens the account view directly.
-        MainWindow *again = f.Start();
+        MainWindow *again = f.start();
         QVERIFY(again->accountViewOpen());
         QVERIFY(Tabs(again)->isVisible());
     }
 
     void noPasswordModeWithoutStoredPasswordTakesAnything()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
-        NoPasswordCheck(w)->setChecked(true);
-        Type(w, QString());
+        WindowFixture f;
+        MainWindow *w = f.start();
+        noPasswordCheck(w)->setChecked(true);
+        type(w, QString());
         QVERIFY(w->accountViewOpen());
-        QCOMPARE(f.Value(f.Ini, "Config", "nPass"), QByteArray("1"));
+        QCOMPARE(f.value(f.ini, "Config", "nPass"), QByteArray("1"));
     }
 
     void reset_data()
@@ -175,49 +175,49 @@ private slots:
     {
         QFETCH(int, answer);
         QFETCH(bool, fromAccountView);
-        TWindowFixture f;
-        const auto [ini, sec] = PrepareStoredPassword(f, "[A1]\r\nName=bank\r\n\r\n");
-        MainWindow *w = f.Start();
-        if (fromAccountView) Type(w, QStringLiteral("Secret1"));
-        Seams::PushBoxAnswer(answer);
-        Action(w, "resetStartPasswordAction")->trigger();
-        auto boxes = Seams::TakeShownBoxes();
+        WindowFixture f;
+        const auto [ini, sec] = prepareStoredPassword(f, "[A1]\r\nName=bank\r\n\r\n");
+        MainWindow *w = f.start();
+        if (fromAccountView) type(w, QStringLiteral("Secret1"));
+        Seams::pushBoxAnswer(answer);
+        action(w, "resetStartPasswordAction")->trigger();
+        auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].Text, QString::fromUtf8("このソフト起動時のパスワードをリセットしますか？"));
-        QCOMPARE(boxes[0].Flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QCOMPARE(boxes[0].text, QString::fromUtf8("このソフト起動時のパスワードをリセットしますか？"));
+        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
         QCOMPARE(w->isVisible(), answer == IDNO);
         if (answer == IDNO) w->close();
         f.W.reset();
-        QCOMPARE(TWindowFixture::ReadFile(f.Sec), sec);  // the accounts stay
+        QCOMPARE(WindowFixture::readFile(f.sec), sec);  // the accounts stay
         if (answer == IDYES && fromAccountView) {
-            QCOMPARE(f.Value(f.Ini, "Config", "pPass"), QByteArray("<none>"));
-            MainWindow *again = f.Start();
-            QCOMPARE(LoginPrompt(again)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+            QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+            MainWindow *again = f.start();
+            QCOMPARE(loginPrompt(again)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
         } else if (!fromAccountView) {
             // Nothing chosen in the login view reaches the file.
-            QCOMPARE(TWindowFixture::ReadFile(f.Ini), ini);
+            QCOMPARE(WindowFixture::readFile(f.ini), ini);
         }
     }
 
     void closingFromTheLoginViewWritesNothing()
     {
-        TWindowFixture f;
+        WindowFixture f;
         QGuiApplication::clipboard()->setText(QStringLiteral("keep me"));
-        MainWindow *w = f.Start();
-        LoginEdit(w)->setText(QStringLiteral("abc"));
-        f.Close();
-        QVERIFY(!QFile::exists(f.Ini));
-        QVERIFY(!QFile::exists(f.Sec));
-        QCOMPARE(ClipboardText(), QStringLiteral("keep me"));
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(QStringLiteral("abc"));
+        f.close();
+        QVERIFY(!QFile::exists(f.ini));
+        QVERIFY(!QFile::exists(f.sec));
+        QCOMPARE(clipboardText(), QStringLiteral("keep me"));
     }
 
     void minimumSizeAppliesOnlyToTheAccountView()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        MainWindow *w = f.start();
         QVERIFY(w->minimumWidth() < 400);
-        LoginEdit(w)->setText(QStringLiteral("abc"));
-        LogIn(w);
+        loginEdit(w)->setText(QStringLiteral("abc"));
+        logIn(w);
         QVERIFY(w->accountViewOpen());
         // The default 680-wide window is not widened; larger stays above 688.
         QTRY_COMPARE(w->frameGeometry().width(), 680);
@@ -228,18 +228,18 @@ private slots:
 
     void unreadableFileEndsTheProgramWithoutTouchingIt()
     {
-        TWindowFixture f;
+        WindowFixture f;
         // A file that cannot be opened: no read permission (root reads anyway).
-        f.WriteFile(f.Ini, "[Config]\r\nKeta=9\r\n");
-        QFile::setPermissions(f.Ini, QFileDevice::WriteOwner);
-        QFile probe(f.Ini);
+        f.writeFile(f.ini, "[Config]\r\nKeta=9\r\n");
+        QFile::setPermissions(f.ini, QFileDevice::WriteOwner);
+        QFile probe(f.ini);
         if (probe.open(QIODevice::ReadOnly)) QSKIP("this user reads any file (root)");
-        MainWindow *w = new MainWindow(f.Ini, f.Sec);
-        QVERIFY(!w->Created());
-        QCOMPARE(Seams::TakeShownBoxes().size(), 1);
+        MainWindow *w = new MainWindow(f.ini, f.sec);
+        QVERIFY(!w->isCreated());
+        QCOMPARE(Seams::takeShownBoxes().size(), 1);
         delete w;
-        QFile::setPermissions(f.Ini, QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-        QCOMPARE(TWindowFixture::ReadFile(f.Ini), QByteArray("[Config]\r\nKeta=9\r\n"));
+        QFile::setPermissions(f.ini, QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+        QCOMPARE(WindowFixture::readFile(f.ini), QByteArray("[Config]\r\nKeta=9\r\n"));
     }
 
     void refusedCharactersNeverEnterAField_data()
@@ -258,39 +258,39 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        TWindowFixture f;
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        MainWindow *w = f.start();
         QStringList notices;
-        CodePageEdit::RefusalNotice = [&](QWidget *, const QString &m) { notices << m; };
-        LoginEdit(w)->setFocus();
+        CodePageEdit::refusalNotice = [&](QWidget *, const QString &m) { notices << m; };
+        loginEdit(w)->setFocus();
         QInputMethodEvent commit;
         commit.setCommitString(typed);
-        QCoreApplication::sendEvent(LoginEdit(w), &commit);
+        QCoreApplication::sendEvent(loginEdit(w), &commit);
         QCoreApplication::processEvents();
-        QCOMPARE(LoginEdit(w)->text(), accepted ? typed : QString());
+        QCOMPARE(loginEdit(w)->text(), accepted ? typed : QString());
         QCOMPARE(notices.size(), accepted ? 0 : 1);
-        CodePageEdit::RefusalNotice = nullptr;
+        CodePageEdit::refusalNotice = nullptr;
     }
 
     void startupPasswordFieldTakesAtMost28Bytes()
     {
-        TWindowFixture f;
-        MainWindow *w = f.Start();
+        WindowFixture f;
+        MainWindow *w = f.start();
         QInputMethodEvent commit;
         commit.setCommitString(QString::fromUtf8("あいうえおかきくけこさしすせ"));  // 28 bytes
-        QCoreApplication::sendEvent(LoginEdit(w), &commit);
-        QCOMPARE(LoginEdit(w)->Bytes().size(), 28);
-        QTest::keyClick(LoginEdit(w), Qt::Key_A);
-        QCOMPARE(LoginEdit(w)->Bytes().size(), 28);
+        QCoreApplication::sendEvent(loginEdit(w), &commit);
+        QCOMPARE(loginEdit(w)->bytes().size(), 28);
+        QTest::keyClick(loginEdit(w), Qt::Key_A);
+        QCOMPARE(loginEdit(w)->bytes().size(), 28);
     }
 
     void storedPasswordIsMaskedWithAsterisks()
     {
-        TWindowFixture f;
-        StorePassword(f, "Secret1");
-        MainWindow *w = f.Start();
-        QTest::keyClicks(LoginEdit(w), QStringLiteral("abc"));
-        QCOMPARE(LoginEdit(w)->displayText(), QStringLiteral("***"));
+        WindowFixture f;
+        storePassword(f, "Secret1");
+        MainWindow *w = f.start();
+        QTest::keyClicks(loginEdit(w), QStringLiteral("abc"));
+        QCOMPARE(loginEdit(w)->displayText(), QStringLiteral("***"));
     }
 
     void pasteKeepsWhatFitsIn28Bytes_data()
@@ -320,15 +320,15 @@ private slots:
         QFETCH(bool, selectAll);
         QFETCH(QString, pasted);
         QFETCH(QString, after);
-        TWindowFixture f;
-        MainWindow *w = f.Start();
-        LoginEdit(w)->setText(before);
-        LoginEdit(w)->setCursorPosition(cursor);
-        if (selectAll) LoginEdit(w)->selectAll();
+        WindowFixture f;
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(before);
+        loginEdit(w)->setCursorPosition(cursor);
+        if (selectAll) loginEdit(w)->selectAll();
         QGuiApplication::clipboard()->setText(pasted);
-        QTest::keyClick(LoginEdit(w), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(LoginEdit(w)->text(), after);
-        QVERIFY(LoginEdit(w)->Bytes().size() <= 28);
+        QTest::keyClick(loginEdit(w), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(loginEdit(w)->text(), after);
+        QVERIFY(loginEdit(w)->bytes().size() <= 28);
     }
 };
 

@@ -14,7 +14,7 @@ class TstRoundTrip : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { SetTickSourceForTests({}); }
+    void cleanup() { setTickSourceForTests({}); }
 
     void roundTrip_data()
     {
@@ -41,43 +41,43 @@ private slots:
         // The stored place must be shown whole, or the window moves it.
         QVERIFY(QGuiApplication::primaryScreen()->availableGeometry().contains(QRect(40, 30, 702, 485)));
 
-        SetTickSourceForTests([] { return RoundTripTick; });
-        TWindowFixture f;
-        QVERIFY(CopyRoundTripFile(name + QStringLiteral(".ini"), f.Ini));
-        QVERIFY(CopyRoundTripFile(name + QStringLiteral(".sec"), f.Sec));
-        MainWindow *w = f.Start();
+        setTickSourceForTests([] { return RoundTripTick; });
+        WindowFixture f;
+        QVERIFY(copyRoundTripFile(name + QStringLiteral(".ini"), f.ini));
+        QVERIFY(copyRoundTripFile(name + QStringLiteral(".sec"), f.sec));
+        MainWindow *w = f.start();
         if (!password.isEmpty()) {
-            LoginEdit(w)->setText(QString::fromLatin1(password));
-            LogIn(w);
+            loginEdit(w)->setText(QString::fromLatin1(password));
+            logIn(w);
         }
         QVERIFY(w->accountViewOpen());
         if (moveRow) {
-            AccountGrid *g = Grid(w, Tabs(w)->currentIndex() + 1);
-            const int row = g->Row();
-            QVERIFY(row < g->RowCount() - 1);
-            Action(w, "moveRowDownAction")->trigger();
-            g->SetRow(row + 1);
-            Action(w, "moveRowUpAction")->trigger();
-            g->SetRow(row);
+            AccountGrid *g = gridOf(w, Tabs(w)->currentIndex() + 1);
+            const int row = g->row();
+            QVERIFY(row < g->rowCount() - 1);
+            action(w, "moveRowDownAction")->trigger();
+            g->setRow(row + 1);
+            action(w, "moveRowUpAction")->trigger();
+            g->setRow(row);
             QVERIFY(w->hasUnsavedRows());
         }
-        f.Close();
+        f.close();
 
         if (const QByteArray out = qgetenv("VORPASS_ROUNDTRIP_OUT"); !out.isEmpty()) {
             const QString tag = QString::fromUtf8(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
             QFile::remove(QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".ini"));
             QFile::remove(QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".sec"));
-            QFile::copy(f.Ini, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".ini"));
-            QFile::copy(f.Sec, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".sec"));
+            QFile::copy(f.ini, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".ini"));
+            QFile::copy(f.sec, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".sec"));
         }
-        QCOMPARE(TWindowFixture::ReadFile(f.Ini), RoundTripFile(ini));
-        QCOMPARE(TWindowFixture::ReadFile(f.Sec), RoundTripFile(sec));
+        QCOMPARE(WindowFixture::readFile(f.ini), roundTripFile(ini));
+        QCOMPARE(WindowFixture::readFile(f.sec), roundTripFile(sec));
         // Text the program does not write back was kept as it was, and said so.
         const bool dropsLines = name == QStringLiteral("odd");
-        QCOMPARE(QFile::exists(f.Ini + QStringLiteral(".orig")), dropsLines);
+        QCOMPARE(QFile::exists(f.ini + QStringLiteral(".orig")), dropsLines);
         if (dropsLines) {
-            QCOMPARE(TWindowFixture::ReadFile(f.Ini + QStringLiteral(".orig")), RoundTripFile(QStringLiteral("odd.ini")));
-            QCOMPARE(TWindowFixture::ReadFile(f.Sec + QStringLiteral(".orig")), RoundTripFile(QStringLiteral("odd.sec")));
+            QCOMPARE(WindowFixture::readFile(f.ini + QStringLiteral(".orig")), roundTripFile(QStringLiteral("odd.ini")));
+            QCOMPARE(WindowFixture::readFile(f.sec + QStringLiteral(".orig")), roundTripFile(QStringLiteral("odd.sec")));
         }
     }
 };

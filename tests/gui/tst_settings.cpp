@@ -15,41 +15,41 @@ using namespace Platform;
 class TstSettings : public QObject {
     Q_OBJECT
 
-    MainWindow *Open(TWindowFixture &f, const QByteArray &config = {})
+    MainWindow *open(WindowFixture &f, const QByteArray &config = {})
     {
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l = {AccountEntry{"bank", "u1", "pw1", "https://bank.example/"},
-                            AccountEntry{"shop", "u2", "pw2", ""}, AccountEntry{Sjis("銀行"), "u3", "pw3", ""}};
-            for (int r = 1; r <= l.size(); ++r) StoreAccountRow(*store, 0, l, r);
+                            AccountEntry{"shop", "u2", "pw2", ""}, AccountEntry{sjis("銀行"), "u3", "pw3", ""}};
+            for (int r = 1; r <= l.size(); ++r) storeAccountRow(*store, 0, l, r);
         }
-        return f.StartOpen(config);
+        return f.startOpen(config);
     }
 
 private slots:
     void enteringFillsTheFieldsAndTakesTheMenuAway()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
-        Grid(w, 1)->SetRow(3);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setRow(3);
         Tabs(w)->setCurrentIndex(3);
-        QVERIFY(InSettings(w));
+        QVERIFY(inSettings(w));
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
-        QCOMPARE(Edit(w, "accessEdit")->text(), QString::fromUtf8("銀行"));
-        QCOMPARE(Edit(w, "userIdEdit")->text(), QStringLiteral("u3"));
-        QCOMPARE(Edit(w, "passwordEdit")->text(), QStringLiteral("pw3"));
-        QVERIFY(!Menu(w)->isActive());
-        QVERIFY(!w->actions().contains(Action(w, "copyPasswordAction")));  // Ctrl+P does nothing here
+        QCOMPARE(edit(w, "accessEdit")->text(), QString::fromUtf8("銀行"));
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u3"));
+        QCOMPARE(edit(w, "passwordEdit")->text(), QStringLiteral("pw3"));
+        QVERIFY(!menu(w)->isActive());
+        QVERIFY(!w->actions().contains(action(w, "copyPasswordAction")));  // Ctrl+P does nothing here
 
         // The wheel must not move the row the page edits.
-        Hover(w, true);
-        Wheel(Grid(w, 1)->viewport(), -120);
-        Wheel(Tabs(w)->tabBar(), -120);
-        QCOMPARE(Grid(w, 1)->Row(), 3);
+        hover(w, true);
+        turnWheel(gridOf(w, 1)->viewport(), -120);
+        turnWheel(Tabs(w)->tabBar(), -120);
+        QCOMPARE(gridOf(w, 1)->row(), 3);
 
         Tabs(w)->setCurrentIndex(1);
-        QVERIFY(!InSettings(w));
-        QVERIFY(Menu(w)->isActive());
+        QVERIFY(!inSettings(w));
+        QVERIFY(menu(w)->isActive());
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
     }
 
@@ -70,20 +70,20 @@ private slots:
         QFETCH(QString, spin);
         QFETCH(int, lastFilled);
         QFETCH(int, expected);
-        TWindowFixture f;
+        WindowFixture f;
         if (lastFilled) {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l(8);
             l[lastFilled - 1] = AccountEntry{"abc", "", "", ""};
-            StoreAccountRow(*store, 0, l, lastFilled);
+            storeAccountRow(*store, 0, l, lastFilled);
         }
-        MainWindow *w = f.StartOpen();
-        QCOMPARE(LastFilledRow(Rows(w, 1)), lastFilled);
+        MainWindow *w = f.startOpen();
+        QCOMPARE(lastFilledRow(rowsOf(w, 1)), lastFilled);
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "rowCountSpin1")->lineEdit()->setText(spin);
+        spinNamed(w, "rowCountSpin1")->lineEdit()->setText(spin);
         Tabs(w)->setCurrentIndex(0);
-        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), expected);
-        QCOMPARE(Grid(w, 1)->RowCount(), expected + 1);
+        QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
+        QCOMPARE(gridOf(w, 1)->rowCount(), expected + 1);
     }
 
     void filledMeansMoreThanSixBytes_data()
@@ -97,58 +97,58 @@ private slots:
     {
         QFETCH(QByteArray, name);
         QFETCH(int, expected);
-        TWindowFixture f;
+        WindowFixture f;
         {
-            auto store = SectionStore::Create(f.Sec);
+            auto store = SectionStore::create(f.sec);
             QList<AccountEntry> l(6);
             l[3] = AccountEntry{name, "", "", ""};
-            StoreAccountRow(*store, 0, l, 4);
+            storeAccountRow(*store, 0, l, 4);
         }
-        MainWindow *w = f.StartOpen();
-        QCOMPARE(Rows(w, 1).at(3), (AccountEntry{name, "", "", ""}));
+        MainWindow *w = f.startOpen();
+        QCOMPARE(rowsOf(w, 1).at(3), (AccountEntry{name, "", "", ""}));
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "rowCountSpin1")->SetValue(0);
+        spinNamed(w, "rowCountSpin1")->setValue(0);
         Tabs(w)->setCurrentIndex(0);
-        QCOMPARE(Spin(w, "rowCountSpin1")->Value(), expected);
+        QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
     }
 
     void leavingAppliesCellHeightPasswordLengthAndNames()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "cellHeightSpin")->SetValue(12);
-        Spin(w, "passwordLengthSpin")->SetValue(0);
-        Edit(w, "tabNameEdit2")->setText(QString());
-        Edit(w, "tabNameEdit3")->setText(QStringLiteral("Games"));
+        spinNamed(w, "cellHeightSpin")->setValue(12);
+        spinNamed(w, "passwordLengthSpin")->setValue(0);
+        edit(w, "tabNameEdit2")->setText(QString());
+        edit(w, "tabNameEdit3")->setText(QStringLiteral("Games"));
         Tabs(w)->setCurrentIndex(0);
-        QCOMPARE(Spin(w, "cellHeightSpin")->Value(), 20);
-        for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)}) QCOMPARE(g->DefaultRowHeight(), 20);
-        QCOMPARE(Spin(w, "passwordLengthSpin")->Value(), 4);
+        QCOMPARE(spinNamed(w, "cellHeightSpin")->value(), 20);
+        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) QCOMPARE(g->defaultRowHeight(), 20);
+        QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 4);
         QCOMPARE(Tabs(w)->tabText(1), QString());
         QCOMPARE(Tabs(w)->tabText(2), QStringLiteral("Games"));
 
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "cellHeightSpin")->SetValue(40);
+        spinNamed(w, "cellHeightSpin")->setValue(40);
         Tabs(w)->setCurrentIndex(0);
-        QCOMPARE(Grid(w, 2)->DefaultRowHeight(), 40);
+        QCOMPARE(gridOf(w, 2)->defaultRowHeight(), 40);
     }
 
     // A screen reader names each grid as its tab reads, also after the names change.
     void gridsAreNamedAfterTheirTabs()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("[TabSet]\r\nTab1=Work\r\n");
+        WindowFixture f;
+        MainWindow *w = f.startOpen("[TabSet]\r\nTab1=Work\r\n");
         auto names = [w] {
             QStringList out;
-            for (AccountGrid *g : {Grid(w, 1), Grid(w, 2), Grid(w, 3)})
+            for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)})
                 out << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
             return out;
         };
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("分類２"), QString::fromUtf8("分類３")}));
         Tabs(w)->setCurrentIndex(3);
-        Edit(w, "tabNameEdit2")->setText(QString::fromUtf8("銀行"));
-        Edit(w, "tabNameEdit3")->setText(QString());
+        edit(w, "tabNameEdit2")->setText(QString::fromUtf8("銀行"));
+        edit(w, "tabNameEdit3")->setText(QString());
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("銀行"), QString::fromUtf8("タブ3")}));
     }
@@ -158,94 +158,94 @@ private slots:
     // settings page shows.
     void shortcutsOfTheButtonsWithoutFocus()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(Button(w, "generateButton")->text(), QString::fromUtf8("PW生成(&G)"));
-        QCOMPARE(Button(w, "fontButton")->text(), QString::fromUtf8("フォント設定(&F)"));
-        QCOMPARE(Button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
-        QCOMPARE(Button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
-        for (auto [button, keys] : {std::pair{Button(w, "generateButton"), "Alt+G"}, {Button(w, "fontButton"), "Alt+F"}}) {
+        QCOMPARE(button(w, "generateButton")->text(), QString::fromUtf8("PW生成(&G)"));
+        QCOMPARE(button(w, "fontButton")->text(), QString::fromUtf8("フォント設定(&F)"));
+        QCOMPARE(button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
+        QCOMPARE(button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        for (auto [button, keys] : {std::pair{button(w, "generateButton"), "Alt+G"}, {button(w, "fontButton"), "Alt+F"}}) {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
             QCOMPARE(a->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
                      QStringList{QString::fromLatin1(keys)});
         }
 
         // On a grid tab the keys do nothing.
-        QTest::keyClick(Grid(w, 1), Qt::Key_G, Qt::AltModifier);
+        QTest::keyClick(gridOf(w, 1), Qt::Key_G, Qt::AltModifier);
         QTest::qWait(200);
-        QVERIFY(Edit(w, "generatedPasswordEdit")->text().isEmpty());
+        QVERIFY(edit(w, "generatedPasswordEdit")->text().isEmpty());
 
         Tabs(w)->setCurrentIndex(3);
-        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
-        Spin(w, "passwordLengthSpin")->SetValue(12);
-        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_G, Qt::AltModifier);
-        QTRY_COMPARE(Edit(w, "generatedPasswordEdit")->text().size(), 12);
-        QCOMPARE(ClipboardText(), Edit(w, "generatedPasswordEdit")->text());
+        QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));
+        spinNamed(w, "passwordLengthSpin")->setValue(12);
+        QTest::keyClick(edit(w, "accessEdit"), Qt::Key_G, Qt::AltModifier);
+        QTRY_COMPARE(edit(w, "generatedPasswordEdit")->text().size(), 12);
+        QCOMPARE(clipboardText(), edit(w, "generatedPasswordEdit")->text());
 
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
-        Seams::PushFontAnswer(true, chosen);
-        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F, Qt::AltModifier);
+        Seams::pushFontAnswer(true, chosen);
+        QTest::keyClick(edit(w, "accessEdit"), Qt::Key_F, Qt::AltModifier);
         QTRY_COMPARE(w->font().pointSize(), 11);
-        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));  // the focus stayed where it was
-        QVERIFY(Edit(w, "accessEdit")->text().isEmpty());  // and took no letter
+        QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));  // the focus stayed where it was
+        QVERIFY(edit(w, "accessEdit")->text().isEmpty());  // and took no letter
     }
 
     void saveWritesTheRowAtOnceAndReturnsToItsTab()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(1);  // tab 2 painted last
-        Grid(w, 2)->SetRow(2);
+        gridOf(w, 2)->setRow(2);
         Tabs(w)->setCurrentIndex(3);
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
-        Edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
-        Edit(w, "userIdEdit")->setText(QStringLiteral("me@example.org"));
-        Edit(w, "passwordEdit")->setText(QStringLiteral("pa ss\"word,"));
-        Edit(w, "urlEdit")->setText(QStringLiteral("https://mail.example/"));
-        Button(w, "saveButton")->click();
+        edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
+        edit(w, "userIdEdit")->setText(QStringLiteral("me@example.org"));
+        edit(w, "passwordEdit")->setText(QStringLiteral("pa ss\"word,"));
+        edit(w, "urlEdit")->setText(QStringLiteral("https://mail.example/"));
+        button(w, "saveButton")->click();
         QCOMPARE(Tabs(w)->currentIndex(), 1);
-        QVERIFY(!InSettings(w));
+        QVERIFY(!inSettings(w));
         QVERIFY(!w->hasUnsavedRows());
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
         // In the file before the program closes, password scrambled.
-        QCOMPARE(f.Value(f.Sec, "B2", "Name"), Sjis("メール"));
-        QCOMPARE(f.Scrambled(f.Sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
-        QVERIFY(!TWindowFixture::ReadFile(f.Sec).contains("pa ss"));
-        QCOMPARE(Rows(w, 2).at(1).password, QByteArray("pa ss\"word,"));
+        QCOMPARE(f.value(f.sec, "B2", "Name"), sjis("メール"));
+        QCOMPARE(f.scrambled(f.sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
+        QVERIFY(!WindowFixture::readFile(f.sec).contains("pa ss"));
+        QCOMPARE(rowsOf(w, 2).at(1).password, QByteArray("pa ss\"word,"));
     }
 
     void saveOnARowWithoutEntryFillsTheListUpToIt()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         // More grid rows than the list holds.
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "rowCountSpin1")->SetValue(10);
+        spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
-        QCOMPARE(Rows(w, 1).size(), 6);
-        Grid(w, 1)->SetRow(8);
+        QCOMPARE(rowsOf(w, 1).size(), 6);
+        gridOf(w, 1)->setRow(8);
         Tabs(w)->setCurrentIndex(3);
-        QCOMPARE(Edit(w, "accessEdit")->text(), QString());
-        Edit(w, "accessEdit")->setText(QStringLiteral("new"));
-        Button(w, "saveButton")->click();
-        QCOMPARE(Rows(w, 1).size(), 8);
-        QCOMPARE(Rows(w, 1).at(7), (AccountEntry{"new", "", "", ""}));
-        QCOMPARE(f.Value(f.Sec, "A8", "Name"), QByteArray("new"));
+        QCOMPARE(edit(w, "accessEdit")->text(), QString());
+        edit(w, "accessEdit")->setText(QStringLiteral("new"));
+        button(w, "saveButton")->click();
+        QCOMPARE(rowsOf(w, 1).size(), 8);
+        QCOMPARE(rowsOf(w, 1).at(7), (AccountEntry{"new", "", "", ""}));
+        QCOMPARE(f.value(f.sec, "A8", "Name"), QByteArray("new"));
     }
 
     void unchangedFieldsKeepTheirBytes()
     {
-        TWindowFixture f;
+        WindowFixture f;
         // 0x81 0x20 does not decode, yet the user did not touch it.
-        f.WriteFile(f.Sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
-        MainWindow *w = f.StartOpen();
+        f.writeFile(f.sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
+        MainWindow *w = f.startOpen();
         Tabs(w)->setCurrentIndex(3);
-        Edit(w, "accessEdit")->setText(QStringLiteral("renamed"));
-        Button(w, "saveButton")->click();
-        QCOMPARE(f.Value(f.Sec, "A1", "U_ID"), QByteArray("a\x81 z"));
+        edit(w, "accessEdit")->setText(QStringLiteral("renamed"));
+        button(w, "saveButton")->click();
+        QCOMPARE(f.value(f.sec, "A1", "U_ID"), QByteArray("a\x81 z"));
     }
 
     void generator_data()
@@ -264,24 +264,24 @@ private slots:
     {
         QFETCH(QString, length);
         QFETCH(int, expected);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "passwordLengthSpin")->lineEdit()->setText(length);
-        Button(w, "generateButton")->click();
-        const QString p = Edit(w, "generatedPasswordEdit")->text();
+        spinNamed(w, "passwordLengthSpin")->lineEdit()->setText(length);
+        button(w, "generateButton")->click();
+        const QString p = edit(w, "generatedPasswordEdit")->text();
         QCOMPARE(p.size(), expected);
-        QCOMPARE(ClipboardText(), p);
-        QVERIFY(ClipboardIsSecret());
+        QCOMPARE(clipboardText(), p);
+        QVERIFY(clipboardIsSecret());
         for (QChar c : p) QVERIFY(c.unicode() < 128 && c.isLetterOrNumber());
-        Button(w, "generateButton")->click();
-        if (expected >= 8) QVERIFY(Edit(w, "generatedPasswordEdit")->text() != p);
+        button(w, "generateButton")->click();
+        if (expected >= 8) QVERIFY(edit(w, "generatedPasswordEdit")->text() != p);
     }
 
     void generatorUsesEveryLetterAndDigit()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         QSet<char> seen;
         QHash<char, int> counts;
         const int n = 62 * 400;
@@ -293,24 +293,24 @@ private slots:
 
     void tabbingIntoAFieldSelectsNothing()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         Tabs(w)->setCurrentIndex(3);
-        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
-        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), Edit(w, "userIdEdit"));
-        QVERIFY(!Edit(w, "userIdEdit")->hasSelectedText());
-        QCOMPARE(Edit(w, "userIdEdit")->text(), QStringLiteral("u1"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));
+        QTest::keyClick(edit(w, "accessEdit"), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), edit(w, "userIdEdit"));
+        QVERIFY(!edit(w, "userIdEdit")->hasSelectedText());
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u1"));
     }
 
     // Tab goes through the page top to bottom, left to right in a row, with
     // no stop on the page itself, and comes round to the first field.
     void tabOrderFollowsThePage()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         Tabs(w)->setCurrentIndex(3);
@@ -326,13 +326,13 @@ private slots:
             QVERIFY(focus);
             visited << focus->objectName();
             // Never upwards on the page.
-            const int top = focus->mapTo(Part<SettingsPage>(w, QStringLiteral("settingsPage"))->widget(), QPoint(0, 0)).y();
+            const int top = focus->mapTo(part<SettingsPage>(w, QStringLiteral("settingsPage"))->widget(), QPoint(0, 0)).y();
             QVERIFY2(top + 6 >= lastTop, qPrintable(visited.join(u' ')));
             lastTop = top;
             QTest::keyClick(focus, Qt::Key_Tab);
         }
         QCOMPARE(visited, expected);
-        QCOMPARE(QApplication::focusWidget(), Edit(w, "accessEdit"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));
     }
 
     // At the designed font every control is at its designed place; a larger
@@ -352,18 +352,18 @@ private slots:
     {
         QFETCH(QString, family);
         QFETCH(int, size);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         if (!family.isEmpty()) {
             QFont chosen(family);
             chosen.setPointSize(size);
-            Seams::PushFontAnswer(true, chosen);
-            Button(w, "fontButton")->click();
+            Seams::pushFontAnswer(true, chosen);
+            button(w, "fontButton")->click();
             QCOMPARE(w->font().pointSize(), size);
         }
         Tabs(w)->setCurrentIndex(3);
-        auto *page = Part<SettingsPage>(w, QStringLiteral("settingsPage"));
-        auto *group = Part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"));
+        auto *page = part<SettingsPage>(w, QStringLiteral("settingsPage"));
+        auto *group = part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"));
         QList<QWidget *> controls;
         for (QWidget *parent : {page->widget(), static_cast<QWidget *>(group)})
             for (QObject *o : parent->children())
@@ -385,27 +385,27 @@ private slots:
             // (The password box reaches under its field, as designed; its caption stops short of it.)
             for (QWidget *other : controls)
                 if (other != c && other->parentWidget() == c->parentWidget()
-                    && !(c == Check(w, "maskPasswordCheck") && other == Edit(w, "passwordEdit"))
-                    && !(other == Check(w, "maskPasswordCheck") && c == Edit(w, "passwordEdit")))
+                    && !(c == check(w, "maskPasswordCheck") && other == edit(w, "passwordEdit"))
+                    && !(other == check(w, "maskPasswordCheck") && c == edit(w, "passwordEdit")))
                     QVERIFY2(!r.intersects(other->geometry()), qPrintable(name + u'/' + other->objectName()));
         }
-        QVERIFY(Check(w, "maskPasswordCheck")->x() + Check(w, "maskPasswordCheck")->sizeHint().width()
-                <= Edit(w, "passwordEdit")->x());
+        QVERIFY(check(w, "maskPasswordCheck")->x() + check(w, "maskPasswordCheck")->sizeHint().width()
+                <= edit(w, "passwordEdit")->x());
         // The group's title sits above its first row.
-        QVERIFY(group->fontMetrics().height() <= Button(w, "fontButton")->y());
-        QCOMPARE(Button(w, "generateButton")->height(), Edit(w, "generatedPasswordEdit")->height());
+        QVERIFY(group->fontMetrics().height() <= button(w, "fontButton")->y());
+        QCOMPARE(button(w, "generateButton")->height(), edit(w, "generatedPasswordEdit")->height());
         for (int t = 1; t <= 3; ++t) {
-            const QHeaderView *h = Grid(w, t)->horizontalHeader();
+            const QHeaderView *h = gridOf(w, t)->horizontalHeader();
             QVERIFY2(h->fontMetrics().height() <= h->sizeHint().height(), qPrintable(QString::number(t)));
         }
         if (size <= 14) {
             QCOMPARE(page->scale(), 1.0);
-            QCOMPARE(Edit(w, "accessEdit")->geometry(), QRect(136, 14, 517, 27));
-            QCOMPARE(Check(w, "maskPasswordCheck")->geometry(), QRect(8, 98, 145, 20));
-            QCOMPARE(Button(w, "saveButton")->geometry(), QRect(516, 64, 131, 41));
-            QCOMPARE(Button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
-            QCOMPARE(Spin(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
-            QCOMPARE(Edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
+            QCOMPARE(edit(w, "accessEdit")->geometry(), QRect(136, 14, 517, 27));
+            QCOMPARE(check(w, "maskPasswordCheck")->geometry(), QRect(8, 98, 145, 20));
+            QCOMPARE(button(w, "saveButton")->geometry(), QRect(516, 64, 131, 41));
+            QCOMPARE(button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
+            QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
+            QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
             QCOMPARE(group->geometry(), QRect(4, 168, 653, 235));
         } else {
             QVERIFY(page->scale() > 1.0);
@@ -414,28 +414,28 @@ private slots:
 
     void passwordMask()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
-        Check(w, "maskPasswordCheck")->setChecked(true);
-        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
-        Edit(w, "passwordEdit")->setText(QStringLiteral("pw1"));
-        QCOMPARE(Edit(w, "passwordEdit")->displayText(), QStringLiteral("***"));
-        Check(w, "maskPasswordCheck")->setChecked(false);
-        QCOMPARE(Edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
-        QCOMPARE(Edit(w, "passwordEdit")->displayText(), QStringLiteral("pw1"));
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
+        check(w, "maskPasswordCheck")->setChecked(true);
+        QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
+        edit(w, "passwordEdit")->setText(QStringLiteral("pw1"));
+        QCOMPARE(edit(w, "passwordEdit")->displayText(), QStringLiteral("***"));
+        check(w, "maskPasswordCheck")->setChecked(false);
+        QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Normal);
+        QCOMPARE(edit(w, "passwordEdit")->displayText(), QStringLiteral("pw1"));
     }
 
     void passwordPasteKeepsWhatFits()
     {
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(3);
-        Edit(w, "passwordEdit")->setFocus();
-        Edit(w, "passwordEdit")->selectAll();
+        edit(w, "passwordEdit")->setFocus();
+        edit(w, "passwordEdit")->selectAll();
         QGuiApplication::clipboard()->setText(QString::fromUtf8("ab一二三四五六七八九十百千万億兆"));
-        QTest::keyClick(Edit(w, "passwordEdit"), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(Edit(w, "passwordEdit")->text(), QString::fromUtf8("ab一二三四五六七八九十百千万"));
-        QCOMPARE(Edit(w, "passwordEdit")->Bytes().size(), 28);
+        QTest::keyClick(edit(w, "passwordEdit"), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit(w, "passwordEdit")->text(), QString::fromUtf8("ab一二三四五六七八九十百千万"));
+        QCOMPARE(edit(w, "passwordEdit")->bytes().size(), 28);
     }
 
     void wheelChangesASpinEditOnlyWithFocus_data()
@@ -453,13 +453,13 @@ private slots:
         QFETCH(QString, spin);
         QFETCH(bool, focused);
         QFETCH(int, expected);
-        TWindowFixture f;
-        MainWindow *w = Open(f);
+        WindowFixture f;
+        MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(3);
         QApplication::setActiveWindow(w);
         auto *s = w->findChild<NumberSpin *>(spin);
         QVERIFY(s);
-        s->SetValue(10);
+        s->setValue(10);
         if (focused) {
             s->setFocus();
             QVERIFY(QTest::qWaitFor([s] { return s->hasFocus(); }));
@@ -469,49 +469,49 @@ private slots:
         QWheelEvent we(QPointF(5, 5), s->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
                        Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(s, &we);
-        QCOMPARE(s->Value(), expected);
+        QCOMPARE(s->value(), expected);
         // Unfocused, the turn goes on to the page, which scrolls.
         QCOMPARE(we.isAccepted(), focused);
     }
 
     void fontIsWrittenAtOnce()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
-        Seams::PushFontAnswer(false);
-        Button(w, "fontButton")->click();
-        QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("<none>"));
-        Seams::PushFontAnswer(true, chosen);
-        Button(w, "fontButton")->click();
+        Seams::pushFontAnswer(false);
+        button(w, "fontButton")->click();
+        QCOMPARE(f.value(f.ini, "Config", "FontName"), QByteArray("<none>"));
+        Seams::pushFontAnswer(true, chosen);
+        button(w, "fontButton")->click();
         QCOMPARE(w->font().pointSize(), 11);
-        QCOMPARE(Button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "FontSize"), QByteArray("11"));
-        QCOMPARE(f.Value(f.Ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
-        MainWindow *again = f.Start();
+        QCOMPARE(button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "FontSize"), QByteArray("11"));
+        QCOMPARE(f.value(f.ini, "Config", "FontName"), QByteArray("DejaVu Sans"));
+        MainWindow *again = f.start();
         QCOMPARE(again->font().pointSize(), 11);
     }
 
     void backupBoxAsksForAFolder()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
-        Seams::PushFolderAnswer(false);
-        Check(w, "backupCheck")->setChecked(true);
-        QVERIFY(!Check(w, "backupCheck")->isChecked());
-        QCOMPARE(Check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/old"));
-        QCOMPARE(Seams::TakeFolderTitles(), QList<QString>{QString::fromUtf8("バックアップ・フォルダ|/tmp/old")});
+        WindowFixture f;
+        MainWindow *w = f.startOpen("Bak=/tmp/old\r\n");
+        Seams::pushFolderAnswer(false);
+        check(w, "backupCheck")->setChecked(true);
+        QVERIFY(!check(w, "backupCheck")->isChecked());
+        QCOMPARE(check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/old"));
+        QCOMPARE(Seams::takeFolderTitles(), QList<QString>{QString::fromUtf8("バックアップ・フォルダ|/tmp/old")});
 
-        Seams::PushFolderAnswer(true, QStringLiteral("/tmp/new"));
-        Check(w, "backupCheck")->setChecked(true);
-        QVERIFY(Check(w, "backupCheck")->isChecked());
-        QCOMPARE(Check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/new"));
-        Check(w, "backupCheck")->setChecked(false);  // unticking opens nothing
-        QVERIFY(Seams::TakeFolderTitles().size() == 1);
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), QByteArray("/tmp/new"));
+        Seams::pushFolderAnswer(true, QStringLiteral("/tmp/new"));
+        check(w, "backupCheck")->setChecked(true);
+        QVERIFY(check(w, "backupCheck")->isChecked());
+        QCOMPARE(check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/new"));
+        check(w, "backupCheck")->setChecked(false);  // unticking opens nothing
+        QVERIFY(Seams::takeFolderTitles().size() == 1);
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "Bak"), QByteArray("/tmp/new"));
     }
 
     // The folder is stored as code page 932 bytes: one whose name the code
@@ -529,24 +529,24 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(bool, taken);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen("Bak=/tmp/old\r\n");
-        const QString folder = f.Dir.filePath(name);
-        Seams::PushFolderAnswer(true, folder);
-        Check(w, "backupCheck")->setChecked(true);
-        const auto boxes = Seams::TakeShownBoxes();
-        QCOMPARE(Check(w, "backupCheck")->isChecked(), taken);
-        QCOMPARE(Check(w, "backupCheck")->toolTip(), taken ? folder : QStringLiteral("/tmp/old"));
+        WindowFixture f;
+        MainWindow *w = f.startOpen("Bak=/tmp/old\r\n");
+        const QString folder = f.dir.filePath(name);
+        Seams::pushFolderAnswer(true, folder);
+        check(w, "backupCheck")->setChecked(true);
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(check(w, "backupCheck")->isChecked(), taken);
+        QCOMPARE(check(w, "backupCheck")->toolTip(), taken ? folder : QStringLiteral("/tmp/old"));
         if (taken) {
             QCOMPARE(boxes.size(), 0);
         } else {
             QCOMPARE(boxes.size(), 1);
-            QVERIFY2(boxes[0].Text.contains(folder), qPrintable(boxes[0].Text));
+            QVERIFY2(boxes[0].text.contains(folder), qPrintable(boxes[0].text));
         }
-        f.Close();
+        f.close();
         QByteArray expected = "/tmp/old";
-        if (taken) QVERIFY(Platform::ToAnsi(folder, &expected));
-        QCOMPARE(f.Value(f.Ini, "Config", "Bak"), expected);
+        if (taken) QVERIFY(Platform::toCodePage(folder, &expected));
+        QCOMPARE(f.value(f.ini, "Config", "Bak"), expected);
     }
 
     void f1OnTheSettingsPage_data()
@@ -559,36 +559,36 @@ private slots:
     void f1OnTheSettingsPage()
     {
         QFETCH(int, modifiers);
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         Tabs(w)->setCurrentIndex(3);
-        Edit(w, "accessEdit")->setFocus();
-        QTest::keyClick(Edit(w, "accessEdit"), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
-        QCOMPARE(f.Launcher.Opened.size(), 1);
-        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html#Set")));
+        edit(w, "accessEdit")->setFocus();
+        QTest::keyClick(edit(w, "accessEdit"), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.Launcher.opened.size(), 1);
+        QVERIFY(f.Launcher.opened[0].endsWith(QStringLiteral("index.html#Set")));
 
         // On a grid tab F1 is the menu's help command, without "#Set".
         Tabs(w)->setCurrentIndex(0);
-        f.Launcher.Opened.clear();
-        QTest::keyClick(Grid(w, 1), Qt::Key_F1);
-        QCOMPARE(f.Launcher.Opened.size(), 1);
-        QVERIFY(f.Launcher.Opened[0].endsWith(QStringLiteral("index.html")));
+        f.Launcher.opened.clear();
+        QTest::keyClick(gridOf(w, 1), Qt::Key_F1);
+        QCOMPARE(f.Launcher.opened.size(), 1);
+        QVERIFY(f.Launcher.opened[0].endsWith(QStringLiteral("index.html")));
     }
 
     void closingOnTheSettingsPageKeepsUnappliedRowCounts()
     {
-        TWindowFixture f;
-        MainWindow *w = f.StartOpen();
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
         Tabs(w)->setCurrentIndex(3);
-        Spin(w, "rowCountSpin1")->SetValue(20);
-        Spin(w, "passwordLengthSpin")->SetValue(12);
-        Edit(w, "tabNameEdit1")->setText(QStringLiteral("Work"));
-        f.Close();
-        QCOMPARE(f.Value(f.Ini, "Config", "Max"), QByteArray("5,5,5"));
-        QCOMPARE(f.Value(f.Ini, "Config", "Keta"), QByteArray("12"));
-        QCOMPARE(f.Value(f.Ini, "TabSet", "Tab1"), QByteArray("Work"));
+        spinNamed(w, "rowCountSpin1")->setValue(20);
+        spinNamed(w, "passwordLengthSpin")->setValue(12);
+        edit(w, "tabNameEdit1")->setText(QStringLiteral("Work"));
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.value(f.ini, "Config", "Keta"), QByteArray("12"));
+        QCOMPARE(f.value(f.ini, "TabSet", "Tab1"), QByteArray("Work"));
     }
 };
 

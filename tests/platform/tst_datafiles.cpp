@@ -47,7 +47,7 @@ void TestDataFiles::baseName()
 {
     QFETCH(QString, exe);
     QFETCH(QString, base);
-    QCOMPARE(Platform::Detail::ProgramBaseName(exe), base);
+    QCOMPARE(Platform::Detail::programBaseName(exe), base);
 }
 
 void TestDataFiles::rule_data()
@@ -70,15 +70,15 @@ void TestDataFiles::rule()
     QFETCH(bool, ini);
     QFETCH(bool, sec);
     QFETCH(bool, beside);
-    QCOMPARE(Platform::Detail::UseFolderBesideProgram(writable, ini, sec), beside);
+    QCOMPARE(Platform::Detail::useFolderBesideProgram(writable, ini, sec), beside);
 }
 
 void TestDataFiles::besideWritableProgram()
 {
     QTemporaryDir dir;
-    const auto files = Platform::LocateDataFiles(dir.path() + "/vorpass");
-    QCOMPARE(files.Ini, dir.path() + "/vorpass.ini");
-    QCOMPARE(files.Sec, dir.path() + "/vorpass.sec");
+    const auto files = Platform::locateDataFiles(dir.path() + "/vorpass");
+    QCOMPARE(files.ini, dir.path() + "/vorpass.ini");
+    QCOMPARE(files.sec, dir.path() + "/vorpass.sec");
     QVERIFY(!QFile::exists(home.path() + "/data/vorpass"));
 }
 
@@ -98,9 +98,9 @@ void TestDataFiles::readOnlyFolderUsesDataFolder()
         QSKIP("this folder can be written here");
     const QString data = home.path() + "/data/vorpass";
     QDir(data).removeRecursively();
-    const auto files = Platform::LocateDataFiles(folder + "/vorpass.bin");
-    QCOMPARE(files.Ini, data + "/vorpass.ini");
-    QCOMPARE(files.Sec, data + "/vorpass.sec");
+    const auto files = Platform::locateDataFiles(folder + "/vorpass.bin");
+    QCOMPARE(files.ini, data + "/vorpass.ini");
+    QCOMPARE(files.sec, data + "/vorpass.sec");
     QFileInfo info(data);
     QVERIFY(info.isDir());
     QCOMPARE(int(info.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
@@ -123,7 +123,7 @@ void TestDataFiles::dataFolderDefault()
     QFETCH(QString, expected);
     const QByteArray saved = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", xdg);
-    const QString got = Platform::Detail::UserDataFolder();
+    const QString got = Platform::Detail::userDataFolder();
     qputenv("XDG_DATA_HOME", saved);
     QCOMPARE(got, expected);
 }

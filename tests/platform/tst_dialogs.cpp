@@ -24,10 +24,10 @@
 namespace {
 
 struct SeenBox {
-    QString Title, Text;
+    QString title, text;
     QMessageBox::Icon Icon = QMessageBox::NoIcon;
-    QStringList Buttons;
-    QString Default;
+    QStringList buttons;
+    QString defaultText;
 };
 
 }  // namespace
@@ -35,7 +35,7 @@ struct SeenBox {
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Platform::Seams::Enable(false); }
+    void cleanup() { Platform::Seams::enable(false); }
     void messageBox_data();
     void messageBox();
     void crBecomesLineBreak();
@@ -100,25 +100,25 @@ void TestDialogs::messageBox()
         if (!box || !box->isVisible())
             return;
         timer->stop();
-        seen.Title = box->windowTitle();
-        seen.Text = box->text();
+        seen.title = box->windowTitle();
+        seen.text = box->text();
         seen.Icon = box->icon();
         for (QAbstractButton *b : box->buttons())
-            seen.Buttons << b->text();
+            seen.buttons << b->text();
         if (box->defaultButton())
-            seen.Default = box->defaultButton()->text();
+            seen.defaultText = box->defaultButton()->text();
         QTest::keyClick(box, Qt::Key(key));
     });
     timer->start();
-    const int got = Platform::MessageBox(nullptr, QStringLiteral("この行を削除しますか？"),
+    const int got = Platform::messageBox(nullptr, QStringLiteral("この行を削除しますか？"),
                                          QStringLiteral("VorPass Ver1.8"), flags);
     delete timer;
     QCOMPARE(got, answer);
-    QCOMPARE(seen.Title, QStringLiteral("VorPass Ver1.8"));
-    QCOMPARE(seen.Text, QStringLiteral("この行を削除しますか？"));
+    QCOMPARE(seen.title, QStringLiteral("VorPass Ver1.8"));
+    QCOMPARE(seen.text, QStringLiteral("この行を削除しますか？"));
     QCOMPARE(int(seen.Icon), icon);
-    QCOMPARE(seen.Buttons, buttons);
-    QCOMPARE(seen.Default, defaultButton);
+    QCOMPARE(seen.buttons, buttons);
+    QCOMPARE(seen.defaultText, defaultButton);
 }
 
 void TestDialogs::crBecomesLineBreak()
@@ -131,7 +131,7 @@ void TestDialogs::crBecomesLineBreak()
         QVERIFY(box->textFormat() == Qt::PlainText);
         box->accept();
     });
-    Platform::MessageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
+    Platform::messageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
                          Platform::MB_OK);
     QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
 }
@@ -168,7 +168,7 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
         boxWidth = box->frameGeometry().width();
         box->accept();
     });
-    Platform::MessageBox(nullptr, text, QStringLiteral("t"), Platform::MB_OK);
+    Platform::messageBox(nullptr, text, QStringLiteral("t"), Platform::MB_OK);
     QVERIFY(labelWidth > 0);
     QCOMPARE(widest <= labelWidth, whole);
     QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
@@ -188,46 +188,46 @@ void TestDialogs::seamDefaults()
 {
     QFETCH(unsigned, flags);
     QFETCH(int, answer);
-    Platform::Seams::Enable(true);
-    QCOMPARE(Platform::MessageBox(nullptr, "text", "caption", flags), answer);
-    const auto boxes = Platform::Seams::TakeShownBoxes();
+    Platform::Seams::enable(true);
+    QCOMPARE(Platform::messageBox(nullptr, "text", "caption", flags), answer);
+    const auto boxes = Platform::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Text, QStringLiteral("text"));
-    QCOMPARE(boxes[0].Caption, QStringLiteral("caption"));
-    QCOMPARE(boxes[0].Flags, flags);
-    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+    QCOMPARE(boxes[0].text, QStringLiteral("text"));
+    QCOMPARE(boxes[0].caption, QStringLiteral("caption"));
+    QCOMPARE(boxes[0].flags, flags);
+    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestDialogs::seamQueues()
 {
     using namespace Platform;
-    Seams::Enable(true);
-    Seams::PushBoxAnswer(IDYES);
-    Seams::PushBoxAnswer(IDNO);
-    QCOMPARE(MessageBox(nullptr, "1", "c", MB_YESNO), int(IDYES));
-    QCOMPARE(MessageBox(nullptr, "2", "c", MB_YESNO), int(IDNO));
-    QCOMPARE(MessageBox(nullptr, "3", "c", MB_YESNO), int(IDNO));
-    QCOMPARE(Seams::TakeShownBoxes().size(), 3);
+    Seams::enable(true);
+    Seams::pushBoxAnswer(IDYES);
+    Seams::pushBoxAnswer(IDNO);
+    QCOMPARE(Platform::messageBox(nullptr, "1", "c", MB_YESNO), int(IDYES));
+    QCOMPARE(Platform::messageBox(nullptr, "2", "c", MB_YESNO), int(IDNO));
+    QCOMPARE(Platform::messageBox(nullptr, "3", "c", MB_YESNO), int(IDNO));
+    QCOMPARE(Seams::takeShownBoxes().size(), 3);
 
     QFont font(QStringLiteral("IPAGothic"), 9);
     font.setBold(true);
     QFont chosen(QStringLiteral("IPAPGothic"), 14);
     chosen.setItalic(true);
-    Seams::PushFontAnswer(false);
-    Seams::PushFontAnswer(true, chosen);
-    QVERIFY(!PickFont(nullptr, font));
+    Seams::pushFontAnswer(false);
+    Seams::pushFontAnswer(true, chosen);
+    QVERIFY(!pickFont(nullptr, font));
     QCOMPARE(font.family(), QStringLiteral("IPAGothic"));
-    QVERIFY(PickFont(nullptr, font));
+    QVERIFY(pickFont(nullptr, font));
     QCOMPARE(font.family(), QStringLiteral("IPAPGothic"));
     QCOMPARE(font.pointSize(), 14);
     QVERIFY(!font.italic());  // the dialog's style is not taken
-    QVERIFY(!PickFont(nullptr, font));  // nothing queued: Cancel
+    QVERIFY(!pickFont(nullptr, font));  // nothing queued: Cancel
 
     // Enable starts afresh: no answers or records carried over.
-    Seams::PushBoxAnswer(IDYES);
-    Seams::Enable(true);
-    QCOMPARE(MessageBox(nullptr, "q", "c", MB_YESNO), int(IDNO));
+    Seams::pushBoxAnswer(IDYES);
+    Seams::enable(true);
+    QCOMPARE(Platform::messageBox(nullptr, "q", "c", MB_YESNO), int(IDNO));
 }
 
 void TestDialogs::fontSubstitution_data()
@@ -245,7 +245,7 @@ void TestDialogs::fontSubstitution()
     QFETCH(QString, installed);
     if (!QFontDatabase::families().contains(installed))
         QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic)");
-    Platform::InstallFontSubstitutions();
+    Platform::installFontSubstitutions();
     QFont font(designed, 9);
     QCOMPARE(QFontInfo(font).family(), installed);
     // The point of it: Latin letters of the gothic font have one width.
@@ -260,9 +260,9 @@ void TestDialogs::foregroundInertOffscreen()
     QWidget w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QCOMPARE(Platform::ActiveWindow(), Platform::WindowId(0));
-    QVERIFY(!Platform::ActivateWindow(Platform::WindowId(w.winId())));
-    QVERIFY(!Platform::IsOwnWindow(0));
+    QCOMPARE(Platform::activeWindow(), Platform::WindowId(0));
+    QVERIFY(!Platform::activateWindow(Platform::WindowId(w.winId())));
+    QVERIFY(!Platform::isOwnWindow(0));
 }
 
 void TestDialogs::fontDialogOffersFamilyAndSize_data()
@@ -276,7 +276,7 @@ void TestDialogs::fontDialogOffersFamilyAndSize_data()
 void TestDialogs::fontDialogOffersFamilyAndSize()
 {
     QFETCH(QString, answer);
-    Platform::Seams::Enable(false);
+    Platform::Seams::enable(false);
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setPointSize(14);
     QString openedFamily, openedSize, sample, otherFamily;
@@ -308,7 +308,7 @@ void TestDialogs::fontDialogOffersFamilyAndSize()
         else
             dialog->accept();
     });
-    const bool ok = Platform::PickFont(nullptr, font);
+    const bool ok = Platform::pickFont(nullptr, font);
 
     QCOMPARE(openedFamily, QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(openedSize, QStringLiteral("14"));
@@ -343,7 +343,7 @@ void TestDialogs::familiesOffered()
     for (const char *family : {"IPAGothic", "IPAMincho"})
         if (!QFontDatabase::families().contains(QLatin1String(family)))
             QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
-    const QStringList offered = Platform::FontFamiliesOffered(inUse);
+    const QStringList offered = Platform::fontFamiliesOffered(inUse);
     QCOMPARE(offered.first(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(offered.count(inUse), 1);
     for (const QString &japanese : {QStringLiteral("IPAゴシック"), QStringLiteral("IPA明朝"), QStringLiteral("IPA Pゴシック")})

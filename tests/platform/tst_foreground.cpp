@@ -51,7 +51,7 @@ public:
     ~RequestWatch() { xcb_disconnect(c); }
 
     // The user time of the next request to activate WINDOW; -1 if none comes.
-    qint64 NextUserTime(xcb_window_t window, int timeoutMs)
+    qint64 nextUserTime(xcb_window_t window, int timeoutMs)
     {
         qint64 found = -1;
         (void)QTest::qWaitFor([&] {
@@ -80,12 +80,12 @@ class TestForeground : public QObject {
     QProcess other;
     QWidget own;
 
-    Platform::WindowId WaitForForeignActive()
+    Platform::WindowId waitForForeignActive()
     {
         Platform::WindowId found = 0;
         (void)QTest::qWaitFor([&] {
-            const Platform::WindowId w = Platform::ActiveWindow();
-            if (w && !Platform::IsOwnWindow(w))
+            const Platform::WindowId w = Platform::activeWindow();
+            if (w && !Platform::isOwnWindow(w))
                 found = w;
             return found != 0;
         }, 10000);
@@ -114,9 +114,9 @@ private slots:
     void ownWindowIsActiveAndOurs()
     {
         own.activateWindow();
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
-        QVERIFY(Platform::IsOwnWindow(own.winId()));
-        QVERIFY(!Platform::IsOwnWindow(0));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
+        QVERIFY(Platform::isOwnWindow(own.winId()));
+        QVERIFY(!Platform::isOwnWindow(0));
     }
 
     // The hand-off: another program was in front, we were activated, and
@@ -126,15 +126,15 @@ private slots:
         other.start(QStringLiteral("xterm"), {"-title", "other program", "-geometry", "60x10+400+300"});
         if (!other.waitForStarted())
             QSKIP("xterm is not installed");
-        const Platform::WindowId foreign = WaitForForeignActive();
+        const Platform::WindowId foreign = waitForForeignActive();
         QVERIFY(foreign != 0);
-        QVERIFY(!Platform::IsOwnWindow(foreign));
+        QVERIFY(!Platform::isOwnWindow(foreign));
 
-        QVERIFY(Platform::ActivateWindow(own.winId()));
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QVERIFY(Platform::activateWindow(own.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
 
-        QVERIFY(Platform::ActivateWindow(foreign));
-        QTRY_COMPARE(Platform::ActiveWindow(), foreign);
+        QVERIFY(Platform::activateWindow(foreign));
+        QTRY_COMPARE(Platform::activeWindow(), foreign);
     }
 
     // The request carries the time of the key press or click that asked for
@@ -142,7 +142,7 @@ private slots:
     void sendsTheTimeOfTheUserInput()
     {
         own.activateWindow();
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
         KeyTime keys;
         qApp->installNativeEventFilter(&keys);
         RequestWatch watch;
@@ -151,16 +151,16 @@ private slots:
         QTRY_VERIFY(keys.time != 0);
         QTest::qWait(200);  // the release too
         qApp->removeNativeEventFilter(&keys);
-        QVERIFY(Platform::ActivateWindow(own.winId()));
-        QCOMPARE(watch.NextUserTime(own.winId(), 5000), qint64(keys.time));
+        QVERIFY(Platform::activateWindow(own.winId()));
+        QCOMPARE(watch.nextUserTime(own.winId(), 5000), qint64(keys.time));
 
         // A click comes through XInput 2: a later time than the key's.
         const QPoint centre = own.mapToGlobal(own.rect().center());
         QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(centre.x()),
                                                       QString::number(centre.y()), "click", "1"});
         QTest::qWait(300);
-        QVERIFY(Platform::ActivateWindow(own.winId()));
-        QVERIFY(watch.NextUserTime(own.winId(), 5000) > qint64(keys.time));
+        QVERIFY(Platform::activateWindow(own.winId()));
+        QVERIFY(watch.nextUserTime(own.winId(), 5000) > qint64(keys.time));
     }
 
     // The look at the active window follows the window manager's
@@ -169,7 +169,7 @@ private slots:
     void timerFollowsTheActiveWindow()
     {
         own.activateWindow();
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
         Platform::ActiveWindowTimer timer(200, nullptr);
         QVERIFY(timer.announced());
         QSignalSpy ticks(&timer, &Platform::ActiveWindowTimer::timeout);
@@ -187,13 +187,13 @@ private slots:
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         other.activateWindow();
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(other.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(other.winId()));
         QTRY_VERIFY(ticks.count() >= 2);
 
         timer.stop();
         const int stopped = int(ticks.count());
         own.activateWindow();
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
         QTest::qWait(300);
         QCOMPARE(int(ticks.count()), stopped);
     }
@@ -201,11 +201,11 @@ private slots:
     void minimisedWindowComesBack()
     {
         own.showMinimized();
-        QTRY_VERIFY(Platform::ActiveWindow() != Platform::WindowId(own.winId()));
-        QVERIFY(Platform::ActivateWindow(own.winId()));
+        QTRY_VERIFY(Platform::activeWindow() != Platform::WindowId(own.winId()));
+        QVERIFY(Platform::activateWindow(own.winId()));
         // Active again means the window manager restored it; Qt's own idea of
         // the minimised state follows late under load, so it is not asked.
-        QTRY_COMPARE(Platform::ActiveWindow(), Platform::WindowId(own.winId()));
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(own.winId()));
     }
 };
 

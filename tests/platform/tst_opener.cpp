@@ -12,7 +12,7 @@
 
 namespace {
 
-void WriteFile(const QString &path, const QByteArray &text, QFile::Permissions permissions)
+void writeFile(const QString &path, const QByteArray &text, QFile::Permissions permissions)
 {
     QFile f(path);
     QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
@@ -21,16 +21,16 @@ void WriteFile(const QString &path, const QByteArray &text, QFile::Permissions p
     QVERIFY(f.setPermissions(permissions));
 }
 
-QByteArray ReadFile(const QString &path)
+QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-QByteArray Sjis(const QString &text)
+QByteArray sjis(const QString &text)
 {
     QByteArray out;
-    if (!Platform::ToAnsi(text, &out))
+    if (!Platform::toCodePage(text, &out))
         qFatal("not code page 932");
     return out;
 }
@@ -50,9 +50,9 @@ private slots:
     {
         QFile::remove(opened);
         QFile::remove(argv);
-        Platform::Seams::Enable(true);
+        Platform::Seams::enable(true);
     }
-    void cleanup() { Platform::Seams::Enable(false); }
+    void cleanup() { Platform::Seams::enable(false); }
     void reachesOpener_data();
     void reachesOpener();
     void startsProgram_data();
@@ -71,18 +71,18 @@ void TestOpener::initTestCase()
     QVERIFY(QDir(d).mkpath("docs"));
     QVERIFY(QDir(d).mkpath("tools"));
     // Both write one line per argument, so each argument is seen as it came.
-    WriteFile(d + "/bin/xdg-open",
+    writeFile(d + "/bin/xdg-open",
               "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" + opened.toUtf8() + "'\n", kExec);
-    WriteFile(d + "/tools/tool.exe",
+    writeFile(d + "/tools/tool.exe",
               "#!/bin/sh\n{ echo \"$#\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" + argv.toUtf8()
                   + ".part' && mv '" + argv.toUtf8() + ".part' '" + argv.toUtf8() + "'\n",
               kExec);
-    WriteFile(d + "/docs/memo.txt", "memo\n", kPlain);
-    WriteFile(d + "/docs/日記 1.txt", "diary\n", kPlain);
-    WriteFile(d + "/docs/plain.exe", "not a program\n", kPlain);
-    WriteFile(d + "/docs/windows.exe", QByteArray("MZ\x90\0\x03", 5), kExec);
-    WriteFile(d + "/docs/page.html", "<p>marked executable, as on a FAT stick</p>\n", kExec);
-    WriteFile(d + "/docs/www.notes.txt", "notes\n", kPlain);
+    writeFile(d + "/docs/memo.txt", "memo\n", kPlain);
+    writeFile(d + "/docs/日記 1.txt", "diary\n", kPlain);
+    writeFile(d + "/docs/plain.exe", "not a program\n", kPlain);
+    writeFile(d + "/docs/windows.exe", QByteArray("MZ\x90\0\x03", 5), kExec);
+    writeFile(d + "/docs/page.html", "<p>marked executable, as on a FAT stick</p>\n", kExec);
+    writeFile(d + "/docs/www.notes.txt", "notes\n", kPlain);
     // Relative names are taken from the current folder, as the shell does.
     QVERIFY(QDir::setCurrent(d + "/docs"));
     // The opener is looked up once, on first use: PATH must be set before it.
@@ -122,9 +122,9 @@ void TestOpener::reachesOpener()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, received);
-    QVERIFY(OpenDocument(Sjis(text)) > 32);
-    QTRY_COMPARE(ReadFile(opened), received);
-    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+    QVERIFY(openDocument(sjis(text)) > 32);
+    QTRY_COMPARE(readFile(opened), received);
+    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
 }
 
 void TestOpener::startsProgram_data()
@@ -143,9 +143,9 @@ void TestOpener::startsProgram()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, args);
-    QVERIFY(OpenDocument(Sjis(text)) > 32);
-    QTRY_COMPARE(ReadFile(argv), args);
-    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+    QVERIFY(openDocument(sjis(text)) > 32);
+    QTRY_COMPARE(readFile(argv), args);
+    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
     QVERIFY(!QFile::exists(opened));
 }
 
@@ -171,12 +171,12 @@ void TestOpener::failure()
 {
     QFETCH(QString, text);
     QFETCH(int, number);
-    QCOMPARE(OpenDocument(Sjis(text)), number);
-    const auto boxes = Platform::Seams::TakeShownBoxes();
+    QCOMPARE(openDocument(sjis(text)), number);
+    const auto boxes = Platform::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));
-    QCOMPARE(boxes[0].Caption, text);
-    QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+    QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));
+    QCOMPARE(boxes[0].caption, text);
+    QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
     QTest::qWait(50);
     QVERIFY(!QFile::exists(opened));
 }

@@ -1,4 +1,4 @@
-// OpenDocument's rule for "program.exe parameters", seen through a launcher
+// openDocument's rule for "program.exe parameters", seen through a launcher
 // that only records what it was asked to start.
 #include <QDir>
 #include <QFile>
@@ -14,31 +14,31 @@
 namespace {
 
 struct Call {
-    QString Kind;  // "open" or "start"
-    QString Target;
-    QStringList Arguments;
+    QString kind;  // "open" or "start"
+    QString target;
+    QStringList arguments;
 };
 
 class RecordingLauncher final : public Platform::Launcher {
 public:
-    QList<Call> Calls;
-    int Result = 42;
-    int OpenDocument(const QString &target) override
+    QList<Call> calls;
+    int result = 42;
+    int openDocument(const QString &target) override
     {
-        Calls.append({QStringLiteral("open"), target, {}});
-        return Result;
+        calls.append({QStringLiteral("open"), target, {}});
+        return result;
     }
-    int StartProgram(const QString &program, const QStringList &arguments) override
+    int startProgram(const QString &program, const QStringList &arguments) override
     {
-        Calls.append({QStringLiteral("start"), program, arguments});
-        return Result;
+        calls.append({QStringLiteral("start"), program, arguments});
+        return result;
     }
 };
 
-QByteArray Sjis(const char *utf8)
+QByteArray sjis(const char *utf8)
 {
     QByteArray out;
-    if (!Platform::ToAnsi(QString::fromUtf8(utf8), &out))
+    if (!Platform::toCodePage(QString::fromUtf8(utf8), &out))
         qFatal("not code page 932: %s", utf8);
     return out;
 }
@@ -52,13 +52,13 @@ private slots:
     void init()
     {
         launcher = RecordingLauncher();
-        Platform::SetLauncherForTests(&launcher);
-        Platform::Seams::Enable(true);
+        Platform::setLauncherForTests(&launcher);
+        Platform::Seams::enable(true);
     }
     void cleanup()
     {
-        Platform::SetLauncherForTests(nullptr);
-        Platform::Seams::Enable(false);
+        Platform::setLauncherForTests(nullptr);
+        Platform::Seams::enable(false);
     }
     void split_data();
     void split();
@@ -100,14 +100,14 @@ void TestShellSplit::split_data()
     QTest::newRow("blank then tab") << QByteArray("tool.exe \t-a") << false << QByteArray() << QByteArray();
     QTest::newRow("no dot at all") << QByteArray("notepad readme") << false << QByteArray() << QByteArray();
     QTest::newRow("other extension") << QByteArray("tool.exf x") << false << QByteArray() << QByteArray();
-    QTest::newRow("lead byte after the blank") << (QByteArray("tool.exe ") + Sjis("日記.txt")) << true
-                                               << QByteArray("tool.exe") << Sjis("日記.txt");
+    QTest::newRow("lead byte after the blank") << (QByteArray("tool.exe ") + sjis("日記.txt")) << true
+                                               << QByteArray("tool.exe") << sjis("日記.txt");
     QTest::newRow("half-width katakana after the blank") << QByteArray("tool.exe \xb1") << true
                                                          << QByteArray("tool.exe") << QByteArray("\xb1");
     QTest::newRow("dot inside a double-byte character is no dot")
-        << (Sjis("フォルダ") + QByteArray("\x81.exe x")) << false << QByteArray() << QByteArray();
-    QTest::newRow("Japanese folder") << (Sjis("/home/太郎/表示.exe ") + QByteArray("-v")) << true
-                                     << Sjis("/home/太郎/表示.exe") << QByteArray("-v");
+        << (sjis("フォルダ") + QByteArray("\x81.exe x")) << false << QByteArray() << QByteArray();
+    QTest::newRow("Japanese folder") << (sjis("/home/太郎/表示.exe ") + QByteArray("-v")) << true
+                                     << sjis("/home/太郎/表示.exe") << QByteArray("-v");
     QTest::newRow("address with #Set") << QByteArray("file:///usr/share/vorpass/help/index.html#Set") << false
                                        << QByteArray() << QByteArray();
     QTest::newRow("address with exe in it") << QByteArray("https://example.com/get.exe ?x") << true
@@ -121,7 +121,7 @@ void TestShellSplit::split()
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, params);
     QByteArray gotFile = "untouched", gotParams = "untouched";
-    QCOMPARE(SplitDocumentText(text, &gotFile, &gotParams), splits);
+    QCOMPARE(splitDocumentText(text, &gotFile, &gotParams), splits);
     if (splits) {
         QCOMPARE(gotFile, file);
         QCOMPARE(gotParams, params);
@@ -145,7 +145,7 @@ void TestShellSplit::openDocument_data()
                                    << QStringList();
     QTest::newRow("program with words") << QByteArray("/opt/app/tool.EXE -a \"b c\" d") << "start"
                                         << "/opt/app/tool.EXE" << QStringList{"-a", "b c", "d"};
-    QTest::newRow("Japanese parameters") << (QByteArray("/opt/tool.exe ") + Sjis("日記 メモ.txt")) << "start"
+    QTest::newRow("Japanese parameters") << (QByteArray("/opt/tool.exe ") + sjis("日記 メモ.txt")) << "start"
                                          << "/opt/tool.exe" << QStringList{"日記", "メモ.txt"};
     QTest::newRow("two blanks open the whole") << QByteArray("/opt/tool.exe  -a") << "open"
                                                << "/opt/tool.exe  -a" << QStringList();
@@ -157,12 +157,12 @@ void TestShellSplit::openDocument()
     QFETCH(QString, kind);
     QFETCH(QString, target);
     QFETCH(QStringList, arguments);
-    QCOMPARE(OpenDocument(text), 42);
-    QCOMPARE(launcher.Calls.size(), 1);
-    QCOMPARE(launcher.Calls[0].Kind, kind);
-    QCOMPARE(launcher.Calls[0].Target, target);
-    QCOMPARE(launcher.Calls[0].Arguments, arguments);
-    QVERIFY(Platform::Seams::TakeShownBoxes().isEmpty());
+    QCOMPARE(::openDocument(text), 42);
+    QCOMPARE(launcher.calls.size(), 1);
+    QCOMPARE(launcher.calls[0].kind, kind);
+    QCOMPARE(launcher.calls[0].target, target);
+    QCOMPARE(launcher.calls[0].arguments, arguments);
+    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
 }
 
 void TestShellSplit::failureShowsNumberAndWholeText_data()
@@ -181,15 +181,15 @@ void TestShellSplit::failureShowsNumberAndWholeText()
 {
     QFETCH(int, result);
     QFETCH(bool, boxShown);
-    launcher.Result = result;
-    const QByteArray text = Sjis("/opt/ツール.exe -x");
-    QCOMPARE(OpenDocument(text), result);
-    const auto boxes = Platform::Seams::TakeShownBoxes();
+    launcher.result = result;
+    const QByteArray text = sjis("/opt/ツール.exe -x");
+    QCOMPARE(::openDocument(text), result);
+    const auto boxes = Platform::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), boxShown ? 1 : 0);
     if (boxShown) {
-        QCOMPARE(boxes[0].Text, QStringLiteral("起動できません。（エラーNo%1）").arg(result));
-        QCOMPARE(boxes[0].Caption, QStringLiteral("/opt/ツール.exe -x"));
-        QCOMPARE(boxes[0].Flags, unsigned(Platform::MB_ICONERROR));
+        QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(result));
+        QCOMPARE(boxes[0].caption, QStringLiteral("/opt/ツール.exe -x"));
+        QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
     }
 }
 
@@ -197,40 +197,40 @@ void TestShellSplit::failureShowsNumberAndWholeText()
 // box still names the whole text.
 void TestShellSplit::longTextIsCut()
 {
-    launcher.Result = 2;
+    launcher.result = 2;
     QByteArray text = "https://example.com/";
     while (text.size() < 509)
         text += 'a';
-    text += Sjis("表示はここまで");  // 509: a lead byte lands on byte 510
+    text += sjis("表示はここまで");  // 509: a lead byte lands on byte 510
     QCOMPARE(text.size(), 509 + 14);
-    QCOMPARE(OpenDocument(text), 2);
-    QCOMPARE(launcher.Calls.size(), 1);
-    QCOMPARE(launcher.Calls[0].Kind, QStringLiteral("open"));
-    const QString target = launcher.Calls[0].Target;
+    QCOMPARE(::openDocument(text), 2);
+    QCOMPARE(launcher.calls.size(), 1);
+    QCOMPARE(launcher.calls[0].kind, QStringLiteral("open"));
+    const QString target = launcher.calls[0].target;
     QCOMPARE(target.size(), 510);  // 509 letters and the halved character
     QCOMPARE(target.left(509), QString::fromLatin1(text.left(509)));
     QCOMPARE(target.at(509), QChar(0xFFFD));
-    const auto boxes = Platform::Seams::TakeShownBoxes();
+    const auto boxes = Platform::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].Caption, Platform::FromAnsi(text));
-    QVERIFY(boxes[0].Caption.endsWith(QStringLiteral("表示はここまで")));
+    QCOMPARE(boxes[0].caption, Platform::fromCodePage(text));
+    QVERIFY(boxes[0].caption.endsWith(QStringLiteral("表示はここまで")));
 }
 
 void TestShellSplit::folderPicker()
 {
     QString folder = QStringLiteral("/tmp/start");
-    Platform::Seams::PushFolderAnswer(true, QStringLiteral("/home/u/バックアップ"));
-    QVERIFY(BrowseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
+    Platform::Seams::pushFolderAnswer(true, QStringLiteral("/home/u/バックアップ"));
+    QVERIFY(browseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
     QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
 
-    Platform::Seams::PushFolderAnswer(false);
-    QVERIFY(!BrowseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
+    Platform::Seams::pushFolderAnswer(false);
+    QVERIFY(!browseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
     QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
 
     QString empty;
-    QVERIFY(!BrowseForFolder(QStringLiteral("t"), empty));  // no answer queued: Cancel
+    QVERIFY(!browseForFolder(QStringLiteral("t"), empty));  // no answer queued: Cancel
     QCOMPARE(empty, QString());
-    QCOMPARE(Platform::Seams::TakeFolderTitles(),
+    QCOMPARE(Platform::Seams::takeFolderTitles(),
              (QList<QString>{"バックアップ・フォルダ|/tmp/start", "バックアップ・フォルダ|/home/u/バックアップ", "t|"}));
 }
 
@@ -240,7 +240,7 @@ void TestShellSplit::helpPageBesideOrInstalled()
 {
     const QString beside = QCoreApplication::applicationDirPath() + "/help/index.html";
     QVERIFY2(!QFile::exists(beside), "a help page lies beside the test already");
-    const QByteArray installed = HelpPageAddress();
+    const QByteArray installed = helpPageAddress();
     QVERIFY(installed.startsWith("file:///"));
     QVERIFY(installed.endsWith("/vorpass/help/index.html"));
 
@@ -249,15 +249,15 @@ void TestShellSplit::helpPageBesideOrInstalled()
         QFile page(beside);
         QVERIFY(page.open(QIODevice::WriteOnly));
     }
-    const QByteArray found = HelpPageAddress();
+    const QByteArray found = helpPageAddress();
     QDir(QFileInfo(beside).path()).removeRecursively();
     QCOMPARE(found, QUrl::fromLocalFile(beside).toEncoded());
 
     // F1 on the settings page appends "#Set": it reaches the launcher whole.
-    QCOMPARE(OpenDocument(found + "#Set"), 42);
-    QCOMPARE(launcher.Calls.size(), 1);
-    QCOMPARE(launcher.Calls[0].Kind, QStringLiteral("open"));
-    QCOMPARE(launcher.Calls[0].Target, QString::fromUtf8(found + "#Set"));
+    QCOMPARE(::openDocument(found + "#Set"), 42);
+    QCOMPARE(launcher.calls.size(), 1);
+    QCOMPARE(launcher.calls[0].kind, QStringLiteral("open"));
+    QCOMPARE(launcher.calls[0].target, QString::fromUtf8(found + "#Set"));
 }
 
 QTEST_MAIN(TestShellSplit)

@@ -31,9 +31,9 @@ namespace {
 // "first": take the lock, listen, say "ready", print "raised" per request,
 // with the activation token passed on. "first ticks" also prints "tick" every
 // 100 ms, to show that its event loop runs.
-int RunFirst(int argc, char **argv)
+int runFirst(int argc, char **argv)
 {
-    if (Platform::BecomeFirstInstance() != Platform::InstanceStart::First)
+    if (Platform::becomeFirstInstance() != Platform::InstanceStart::First)
         return 3;
     QCoreApplication app(argc, argv);
     QTimer ticks;
@@ -44,7 +44,7 @@ int RunFirst(int argc, char **argv)
         });
         ticks.start(100);
     }
-    Platform::ListenForLaterStarts([](const QByteArray &token) {
+    Platform::listenForLaterStarts([](const QByteArray &token) {
         std::printf(token.isEmpty() ? "raised\n" : "raised %s\n", token.constData());
         std::fflush(stdout);
     });
@@ -56,11 +56,11 @@ int RunFirst(int argc, char **argv)
 // "later": exit 0 when another instance runs, 1 when this became the first,
 // 2 when blocked, 4 when the first runs on another display (the message on
 // the error output).
-int RunLater()
+int runLater()
 {
     QString message;
     int code = 2;
-    switch (Platform::BecomeFirstInstance(&message)) {
+    switch (Platform::becomeFirstInstance(&message)) {
     case Platform::InstanceStart::Other: return 0;
     case Platform::InstanceStart::First: return 1;
     case Platform::InstanceStart::Blocked: break;
@@ -75,20 +75,20 @@ int RunLater()
 class TestSingleInstance : public QObject {
     Q_OBJECT
     // Outlives the lock this process takes last (released at exit).
-    static QTemporaryDir &Runtime()
+    static QTemporaryDir &runtime()
     {
         static QTemporaryDir dir;
         return dir;
     }
 
-    QString Self() const { return QCoreApplication::applicationFilePath(); }
+    QString self() const { return QCoreApplication::applicationFilePath(); }
 
-    QString LockPath() const
+    QString lockPath() const
     {
-        return Runtime().filePath(QStringLiteral("VorPassMtx018-%1.lock").arg(::getuid()));
+        return runtime().filePath(QStringLiteral("VorPassMtx018-%1.lock").arg(::getuid()));
     }
 
-    static QByteArray ShellOutput(const QStringList &command)
+    static QByteArray shellOutput(const QStringList &command)
     {
         QProcess p;
         p.start(command.first(), command.mid(1));
@@ -96,15 +96,15 @@ class TestSingleInstance : public QObject {
         return p.readAllStandardOutput() + p.readAllStandardError();
     }
 
-    void StartFirst(QProcess &first, const QStringList &arguments = {"first"})
+    void startFirst(QProcess &first, const QStringList &arguments = {"first"})
     {
-        first.start(Self(), arguments);
+        first.start(self(), arguments);
         QVERIFY(first.waitForStarted());
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("ready\n"));
     }
 
-    int RunLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr,
+    int runLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr,
                       const QByteArray &activationToken = {})
     {
         QElapsedTimer timer;
@@ -115,7 +115,7 @@ class TestSingleInstance : public QObject {
         if (!activationToken.isNull())
             environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(activationToken));
         later.setProcessEnvironment(environment);
-        later.start(Self(), {"later"});
+        later.start(self(), {"later"});
         if (!later.waitForFinished(10000))
             return -1;
         if (ms)
@@ -125,32 +125,32 @@ class TestSingleInstance : public QObject {
         return later.exitStatus() == QProcess::NormalExit ? later.exitCode() : -1;
     }
 
-    QStringList FilesInRuntime() const
+    QStringList filesInRuntime() const
     {
-        return QDir(Runtime().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        return QDir(runtime().path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
 private slots:
     void initTestCase()
     {
         // A runtime folder of this test's own; helpers inherit it.
-        QVERIFY(Runtime().isValid());
-        qputenv("XDG_RUNTIME_DIR", Runtime().path().toUtf8());
+        QVERIFY(runtime().isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime().path().toUtf8());
     }
 
     void laterStartRaisesFirstAndGivesWay()
     {
         QProcess first;
-        StartFirst(first);
-        const QStringList before = FilesInRuntime();
+        startFirst(first);
+        const QStringList before = filesInRuntime();
         qint64 ms = 0;
-        QCOMPARE(RunLaterStart(&ms), 0);
+        QCOMPARE(runLaterStart(&ms), 0);
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("raised\n"));
         QVERIFY2(ms < 1000, qPrintable(QString::number(ms)));
-        QCOMPARE(FilesInRuntime(), before);  // the later start left nothing behind
+        QCOMPARE(filesInRuntime(), before);  // the later start left nothing behind
 
-        QCOMPARE(RunLaterStart(), 0);  // and again
+        QCOMPARE(runLaterStart(), 0);  // and again
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("raised\n"));
         first.kill();
@@ -175,8 +175,8 @@ private slots:
         QFETCH(QByteArray, token);
         QFETCH(QByteArray, heard);
         QProcess first;
-        StartFirst(first);
-        QCOMPARE(RunLaterStart(nullptr, nullptr, nullptr, token), 0);
+        startFirst(first);
+        QCOMPARE(runLaterStart(nullptr, nullptr, nullptr, token), 0);
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), heard);
         first.kill();
@@ -187,14 +187,14 @@ private slots:
     void killedInstanceBlocksNothing()
     {
         QProcess first;
-        StartFirst(first);
+        startFirst(first);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
-        QVERIFY(!FilesInRuntime().isEmpty());
+        QVERIFY(!filesInRuntime().isEmpty());
 
         QProcess next;
-        StartFirst(next);  // becomes first over the left lock and socket
-        QCOMPARE(RunLaterStart(), 0);
+        startFirst(next);  // becomes first over the left lock and socket
+        QCOMPARE(runLaterStart(), 0);
         QTRY_VERIFY(next.canReadLine());
         QCOMPARE(next.readLine(), QByteArray("raised\n"));
         next.terminate();
@@ -220,13 +220,13 @@ private slots:
         QFETCH(QByteArray, payload);
         QFETCH(int, raises);
         QProcess first;
-        StartFirst(first);
+        startFirst(first);
         QString server;
-        QDirIterator it(Runtime().path(), QDir::System | QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(runtime().path(), QDir::System | QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
         while (it.hasNext() && server.isEmpty())
             if (QFileInfo(it.next()).fileName().endsWith(QLatin1String(".socket")))
                 server = it.filePath();
-        QVERIFY2(!server.isEmpty(), qPrintable(FilesInRuntime().join(u' ')));
+        QVERIFY2(!server.isEmpty(), qPrintable(filesInRuntime().join(u' ')));
 
         QLocalSocket peer;
         peer.connectToServer(server);
@@ -252,7 +252,7 @@ private slots:
 
         // An ordinary later start is still served; what came before it are the
         // peer's raises.
-        QCOMPARE(RunLaterStart(), 0);
+        QCOMPARE(runLaterStart(), 0);
         QByteArray out;
         // The peer's raise may be read before the later start's is printed.
         QTRY_COMPARE(int((out += first.readAllStandardOutput()).count("raised\n")), raises + 1);
@@ -278,26 +278,26 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, readable);
-        QFile lock(LockPath());
+        QFile lock(lockPath());
         QVERIFY(lock.open(QIODevice::WriteOnly));
         QCOMPARE(lock.write(content), content.size());
         lock.close();
         if (!readable) QVERIFY(lock.setPermissions({}));
         QByteArray errors;
-        QCOMPARE(RunLaterStart(nullptr, &errors), 1);  // became the first
+        QCOMPARE(runLaterStart(nullptr, &errors), 1);  // became the first
         QVERIFY(errors.isEmpty());
-        QVERIFY(!QFile::exists(LockPath()));  // released at its end
+        QVERIFY(!QFile::exists(lockPath()));  // released at its end
     }
 
     // A lock that cannot be taken at all is said, naming the file; never a
     // silent end.
     void lockThatCannotBeTakenIsReported()
     {
-        QVERIFY(QDir().mkdir(LockPath()));
+        QVERIFY(QDir().mkdir(lockPath()));
         QByteArray errors;
-        QCOMPARE(RunLaterStart(nullptr, &errors), 2);
-        QVERIFY2(errors.contains(LockPath().toUtf8()), errors.constData());
-        QVERIFY(QDir().rmdir(LockPath()));
+        QCOMPARE(runLaterStart(nullptr, &errors), 2);
+        QVERIFY2(errors.contains(lockPath().toUtf8()), errors.constData());
+        QVERIFY(QDir().rmdir(lockPath()));
     }
 
     // Without XDG_RUNTIME_DIR, folders and lock files another user planted
@@ -311,10 +311,10 @@ private slots:
                               {"--system", "--no-create-home", "--shell", "/usr/sbin/nologin", user}) != 0)
             QSKIP("useradd failed");
         struct UserGone {
-            QString Name;
-            ~UserGone() { QProcess::execute(QStringLiteral("userdel"), {Name}); }
+            QString name;
+            ~UserGone() { QProcess::execute(QStringLiteral("userdel"), {name}); }
         } gone{user};
-        const QByteArray uid = ShellOutput({"id", "-u", user}).trimmed();
+        const QByteArray uid = shellOutput({"id", "-u", user}).trimmed();
         QVERIFY(!uid.isEmpty());
 
         // A shared temporary folder as /tmp is, and homes of their own.
@@ -328,7 +328,7 @@ private slots:
         QVERIFY(QDir().mkdir(home));
         const QString otherHome = base.filePath(QStringLiteral("other"));
         QVERIFY(QDir().mkdir(otherHome));
-        QCOMPARE(ShellOutput({"chown", user, otherHome}), QByteArray());
+        QCOMPARE(shellOutput({"chown", user, otherHome}), QByteArray());
 
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
@@ -354,20 +354,20 @@ private slots:
         // The other user's instance runs; this user's start becomes first anyway.
         QProcess other;
         other.setProcessEnvironment(otherEnv);
-        other.start(asOther.first(), asOther.mid(1) + QStringList{Self(), "first"});
+        other.start(asOther.first(), asOther.mid(1) + QStringList{self(), "first"});
         QVERIFY(other.waitForStarted());
         QTRY_VERIFY(other.canReadLine() || other.state() != QProcess::Running);
         QCOMPARE(other.readLine(), QByteArray("ready\n"));
 
         QProcess first;
         first.setProcessEnvironment(env);
-        StartFirst(first);
+        startFirst(first);
         QByteArray errors;
-        QCOMPARE(RunLaterStart(nullptr, &errors, &env), 0);  // gives way to this user's first only
+        QCOMPARE(runLaterStart(nullptr, &errors, &env), 0);  // gives way to this user's first only
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("raised\n"));
         QVERIFY(!other.canReadLine());
-        QCOMPARE(ShellOutput({"stat", "-c", "%u %a", home + "/.cache/vorpass"}), me.toUtf8() + " 700\n");
+        QCOMPARE(shellOutput({"stat", "-c", "%u %a", home + "/.cache/vorpass"}), me.toUtf8() + " 700\n");
         for (QProcess *p : {&first, &other}) {
             p->kill();
             p->waitForFinished();
@@ -383,20 +383,20 @@ private slots:
     void unansweringFirstIsReported()
     {
         QProcess first;
-        StartFirst(first);
+        startFirst(first);
         const pid_t pid = pid_t(first.processId());
         QCOMPARE(::kill(pid, SIGSTOP), 0);
         for (int i = 0; i < 12; ++i) {
             QByteArray errors;
-            QCOMPARE(RunLaterStart(nullptr, &errors), 2);
+            QCOMPARE(runLaterStart(nullptr, &errors), 2);
             QVERIFY2(errors.contains("プロセス番号 " + QByteArray::number(pid)), errors.constData());
-            QVERIFY2(errors.contains(LockPath().toUtf8()), errors.constData());
+            QVERIFY2(errors.contains(lockPath().toUtf8()), errors.constData());
         }
         QCOMPARE(::kill(pid, SIGCONT), 0);
         QTRY_VERIFY(first.canReadLine());
         QTest::qWait(500);
         first.readAll();
-        QCOMPARE(RunLaterStart(), 0);
+        QCOMPARE(runLaterStart(), 0);
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), QByteArray("raised\n"));
         first.kill();
@@ -431,10 +431,10 @@ private slots:
         };
         QProcess first;
         first.setProcessEnvironment(environment(firstDisplay));
-        StartFirst(first);
+        startFirst(first);
         const QProcessEnvironment later = environment(laterDisplay);
         QByteArray errors;
-        QCOMPARE(RunLaterStart(nullptr, &errors, &later), code);
+        QCOMPARE(runLaterStart(nullptr, &errors, &later), code);
         if (!named.isEmpty()) QVERIFY2(errors.contains(named.toUtf8()), errors.constData());
         // Asked to come forward where it is, either way.
         QTRY_VERIFY(first.canReadLine());
@@ -454,9 +454,9 @@ private slots:
         QCOMPARE(::setrlimit(RLIMIT_NOFILE, &files), 0);
 
         QProcess first;
-        StartFirst(first, {"first", "ticks"});
+        startFirst(first, {"first", "ticks"});
         QString server;
-        QDirIterator it(Runtime().path(), QDir::System | QDir::Files | QDir::Hidden);
+        QDirIterator it(runtime().path(), QDir::System | QDir::Files | QDir::Hidden);
         while (it.hasNext() && server.isEmpty())
             if (it.next().endsWith(QLatin1String(".socket"))) server = it.filePath();
         QVERIFY(!server.isEmpty());
@@ -490,7 +490,7 @@ private slots:
         // About ten in the last second; any at all shows the loop is not starved.
         QVERIFY2(ticks.count("tick") >= 3, ticks.constData());
         for (int fd : flood) ::close(fd);
-        QTRY_COMPARE(RunLaterStart(), 0);
+        QTRY_COMPARE(runLaterStart(), 0);
         first.kill();
         first.waitForFinished();
     }
@@ -498,14 +498,14 @@ private slots:
     void killedInstanceInThisProcess()
     {
         QProcess first;
-        StartFirst(first);
+        startFirst(first);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
-        QCOMPARE(Platform::BecomeFirstInstance(), Platform::InstanceStart::First);
-        Platform::ListenForLaterStarts({});
+        QCOMPARE(Platform::becomeFirstInstance(), Platform::InstanceStart::First);
+        Platform::listenForLaterStarts({});
         // This process now holds the lock; its loop must run to answer.
         QProcess later;
-        later.start(Self(), {"later"});
+        later.start(self(), {"later"});
         QTRY_VERIFY_WITH_TIMEOUT(later.state() == QProcess::NotRunning, 10000);
         QCOMPARE(later.exitCode(), 0);
     }
@@ -514,9 +514,9 @@ private slots:
 int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "first") == 0)
-        return RunFirst(argc, argv);
+        return runFirst(argc, argv);
     if (argc > 1 && qstrcmp(argv[1], "later") == 0)
-        return RunLater();
+        return runLater();
     QCoreApplication app(argc, argv);
     TestSingleInstance test;
     return QTest::qExec(&test, argc, argv);

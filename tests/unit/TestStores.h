@@ -8,19 +8,19 @@
 #include "SectionStore.h"
 #include "TestFiles.h"
 
-inline std::unique_ptr<SectionStore> MemoryStore()
+inline std::unique_ptr<SectionStore> memoryStore()
 {
-    auto store = SectionStore::Create(QString());
-    store->WriteOnDestroy = false;
+    auto store = SectionStore::create(QString());
+    store->writeOnDestroy = false;
     return store;
 }
 
 // The file name in dir, holding bytes, read into a store; nullptr when it cannot be made.
-inline std::unique_ptr<SectionStore> StoreOf(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+inline std::unique_ptr<SectionStore> storeOf(QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);
-    if (!WriteAll(path, bytes)) return nullptr;
-    auto store = SectionStore::Create(path);
-    if (store) store->WriteOnDestroy = false;
+    if (!writeAll(path, bytes)) return nullptr;
+    auto store = SectionStore::create(path);
+    if (store) store->writeOnDestroy = false;
     return store;
 }

@@ -17,20 +17,20 @@ using Entries = QList<AccountEntry>;
 
 namespace {
 
-AccountEntry Named(const QByteArray &name)
+AccountEntry named(const QByteArray &name)
 {
     return {name, name + "-id", name + "-pw", "http://" + name};
 }
 
-Entries Rows(std::initializer_list<const char *> names)
+Entries rows(std::initializer_list<const char *> names)
 {
     Entries list;
     for (const char *name : names)
-        list.append(name ? Named(name) : AccountEntry());
+        list.append(name ? named(name) : AccountEntry());
     return list;
 }
 
-AccountBook BookOf(const Entries &tab1, const Entries &tab2 = {}, const Entries &tab3 = {})
+AccountBook bookOf(const Entries &tab1, const Entries &tab2 = {}, const Entries &tab3 = {})
 {
     AccountBook book;
     book.setRows(0, tab1);
@@ -39,9 +39,9 @@ AccountBook BookOf(const Entries &tab1, const Entries &tab2 = {}, const Entries 
     return book;
 }
 
-bool HasSection(const SectionStore &store, const QByteArray &section)
+bool hasSection(const SectionStore &store, const QByteArray &section)
 {
-    const QByteArray text = store.BuildText();
+    const QByteArray text = store.buildText();
     return text.startsWith("[" + section + "]\r\n") || text.contains("\r\n[" + section + "]\r\n");
 }
 
@@ -51,7 +51,7 @@ bool HasSection(const SectionStore &store, const QByteArray &section)
 class TestAccountBook : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetTickSourceForTests({}); }
+    void cleanup() { setTickSourceForTests({}); }
 
     void entryFields();
     void countsAsFilled_data();
@@ -88,7 +88,7 @@ void TestAccountBook::entryFields()
 {
     AccountEntry e;
     QVERIFY(e.isEmpty());
-    for (int k = 0; k < AccountEntry::FieldCount; ++k)
+    for (int k = 0; k < AccountEntry::fieldCount; ++k)
         e.setField(k, "f" + QByteArray::number(k));
     QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
     QCOMPARE(e.field(2), QByteArray("f2"));
@@ -135,10 +135,10 @@ void TestAccountBook::deleteRow_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<Entries>("after");
-    QTest::newRow("row 0") << 0 << false << Rows({"a", "b", "c"});
-    QTest::newRow("row without entry") << 4 << false << Rows({"a", "b", "c"});
-    QTest::newRow("first") << 1 << true << Rows({"b", "c"});
-    QTest::newRow("last entry") << 3 << true << Rows({"a", "b"});
+    QTest::newRow("row 0") << 0 << false << rows({"a", "b", "c"});
+    QTest::newRow("row without entry") << 4 << false << rows({"a", "b", "c"});
+    QTest::newRow("first") << 1 << true << rows({"b", "c"});
+    QTest::newRow("last entry") << 3 << true << rows({"a", "b"});
 }
 
 void TestAccountBook::deleteRow()
@@ -146,10 +146,10 @@ void TestAccountBook::deleteRow()
     QFETCH(int, row);
     QFETCH(bool, changed);
     QFETCH(Entries, after);
-    AccountBook book = BookOf(Rows({"a", "b", "c"}), Rows({"x"}));
+    AccountBook book = bookOf(rows({"a", "b", "c"}), rows({"x"}));
     QCOMPARE(book.deleteRow(0, row), changed);
     QCOMPARE(book.rows(0), after);
-    QCOMPARE(book.rows(1), Rows({"x"}));  // the other tabs stay
+    QCOMPARE(book.rows(1), rows({"x"}));  // the other tabs stay
 }
 
 void TestAccountBook::insertEmptyRow_data()
@@ -180,7 +180,7 @@ void TestAccountBook::insertEmptyRow()
     Entries list(count);
     if (filledRow > 0)
         list[filledRow - 1] = {"", "", "", " "};  // one byte is enough
-    AccountBook book = BookOf(list);
+    AccountBook book = bookOf(list);
     QCOMPARE(book.insertEmptyRow(0, row), result);
     Entries expected = list;
     if (result == AccountBook::InsertResult::Inserted)
@@ -193,11 +193,11 @@ void TestAccountBook::moveUp_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<Entries>("after");
-    QTest::newRow("row 1") << 1 << false << Rows({"a", "b", "c", "d"});
-    QTest::newRow("row 0") << 0 << false << Rows({"a", "b", "c", "d"});
-    QTest::newRow("row without entry") << 5 << false << Rows({"a", "b", "c", "d"});
-    QTest::newRow("row 2") << 2 << true << Rows({"b", "a", "c", "d"});
-    QTest::newRow("last entry") << 4 << true << Rows({"a", "b", "d", "c"});
+    QTest::newRow("row 1") << 1 << false << rows({"a", "b", "c", "d"});
+    QTest::newRow("row 0") << 0 << false << rows({"a", "b", "c", "d"});
+    QTest::newRow("row without entry") << 5 << false << rows({"a", "b", "c", "d"});
+    QTest::newRow("row 2") << 2 << true << rows({"b", "a", "c", "d"});
+    QTest::newRow("last entry") << 4 << true << rows({"a", "b", "d", "c"});
 }
 
 void TestAccountBook::moveUp()
@@ -205,7 +205,7 @@ void TestAccountBook::moveUp()
     QFETCH(int, row);
     QFETCH(bool, changed);
     QFETCH(Entries, after);
-    AccountBook book = BookOf({}, Rows({"a", "b", "c", "d"}));
+    AccountBook book = bookOf({}, rows({"a", "b", "c", "d"}));
     QCOMPARE(book.moveUp(1, row), changed);
     QCOMPARE(book.rows(1), after);
 }
@@ -216,15 +216,15 @@ void TestAccountBook::moveDown_data()
     QTest::addColumn<int>("row");
     QTest::addColumn<bool>("changed");
     QTest::addColumn<Entries>("after");
-    const Entries four = Rows({"a", "b", "c", "d"});
+    const Entries four = rows({"a", "b", "c", "d"});
     // Three rows shown over four entries: not down from row 3, although an
     // entry lies behind it.
     QTest::newRow("last row shown") << 3 << 3 << false << four;
-    QTest::newRow("first row") << 3 << 1 << true << Rows({"b", "a", "c", "d"});
+    QTest::newRow("first row") << 3 << 1 << true << rows({"b", "a", "c", "d"});
     QTest::newRow("row 0") << 9 << 0 << false << four;
     QTest::newRow("last entry, more rows shown") << 9 << 4 << false << four;
     QTest::newRow("behind the entries") << 9 << 6 << false << four;
-    QTest::newRow("to the last entry") << 9 << 3 << true << Rows({"a", "b", "d", "c"});
+    QTest::newRow("to the last entry") << 9 << 3 << true << rows({"a", "b", "d", "c"});
 }
 
 void TestAccountBook::moveDown()
@@ -233,7 +233,7 @@ void TestAccountBook::moveDown()
     QFETCH(int, row);
     QFETCH(bool, changed);
     QFETCH(Entries, after);
-    AccountBook book = BookOf({}, {}, Rows({"a", "b", "c", "d"}));
+    AccountBook book = bookOf({}, {}, rows({"a", "b", "c", "d"}));
     QCOMPARE(book.moveDown(2, row, dataRows), changed);
     QCOMPARE(book.rows(2), after);
 }
@@ -249,9 +249,9 @@ void TestAccountBook::lastFilledRowAndFill()
     book.setRows(1, {{}, {}, {"", "", "pw1", ""}});
     QCOMPARE(book.lastFilledRow(1), 3);
 
-    book.setRows(2, Rows({"a"}));
+    book.setRows(2, rows({"a"}));
     book.fillUpTo(2, 3);
-    QCOMPARE(book.rows(2), (Entries{Named("a"), {}, {}}));
+    QCOMPARE(book.rows(2), (Entries{named("a"), {}, {}}));
     book.fillUpTo(2, 2);
     QCOMPARE(book.count(2), 3);
     QVERIFY(book.entry(2, 3));
@@ -261,32 +261,32 @@ void TestAccountBook::lastFilledRowAndFill()
 
 void TestAccountBook::setEntryFillsUpToItsRow()
 {
-    AccountBook book = BookOf(Rows({"a"}));
-    book.setEntry(0, 3, Named("c"));
-    QCOMPARE(book.rows(0), (Entries{Named("a"), {}, Named("c")}));
-    book.setEntry(0, 1, Named("z"));
-    QCOMPARE(book.rows(0), (Entries{Named("z"), {}, Named("c")}));
-    book.setEntry(0, 0, Named("nowhere"));
+    AccountBook book = bookOf(rows({"a"}));
+    book.setEntry(0, 3, named("c"));
+    QCOMPARE(book.rows(0), (Entries{named("a"), {}, named("c")}));
+    book.setEntry(0, 1, named("z"));
+    QCOMPARE(book.rows(0), (Entries{named("z"), {}, named("c")}));
+    book.setEntry(0, 0, named("nowhere"));
     QCOMPARE(book.count(0), 3);
 }
 
 void TestAccountBook::loadWithoutFile()
 {
     QTemporaryDir dir;
-    auto store = SectionStore::Create(dir.filePath(QStringLiteral("none.sec")));
+    auto store = SectionStore::create(dir.filePath(QStringLiteral("none.sec")));
     QVERIFY(store);
     AccountBook book;
     book.load(*store, {5, 5, 5});
     for (int tab = 0; tab < AccountBook::TabCount; ++tab)
         QCOMPARE(book.rows(tab), Entries(6));
-    QCOMPARE(store->BuildText(), QByteArray());
+    QCOMPARE(store->buildText(), QByteArray());
 }
 
 void TestAccountBook::loadTakesOneRowBehindTheLastShown()
 {
-    auto store = MemoryStore();
+    auto store = memoryStore();
     for (int row = 1; row <= 6; ++row)
-        store->WriteString(AccountBook::sectionName(1, row), "Name", "n" + QByteArray::number(row));
+        store->writeString(AccountBook::sectionName(1, row), "Name", "n" + QByteArray::number(row));
     AccountBook book;
     book.load(*store, {3, 4, 3});
     QCOMPARE(book.count(0), 4);
@@ -295,7 +295,7 @@ void TestAccountBook::loadTakesOneRowBehindTheLastShown()
     // Saving all erases what lies behind the entries: the window first shows
     // every stored row (WindowSettings::showStoredRows).
     book.saveAll(*store);
-    QVERIFY(!HasSection(*store, "B6"));
+    QVERIFY(!hasSection(*store, "B6"));
 }
 
 void TestAccountBook::lastStoredRow_data()
@@ -321,78 +321,78 @@ void TestAccountBook::lastStoredRow()
     QFETCH(int, tab);
     QFETCH(int, last);
     QTemporaryDir dir;
-    auto store = StoreOf(dir, QStringLiteral("a.sec"), file);
+    auto store = storeOf(dir, QStringLiteral("a.sec"), file);
     QVERIFY(store);
     QCOMPARE(AccountBook::lastStoredRow(*store, tab), last);
 }
 
 void TestAccountBook::saveErasesRowsWithoutEntry()
 {
-    auto store = MemoryStore();
+    auto store = memoryStore();
     for (int row = 1; row <= 51; ++row)
-        store->WriteString(AccountBook::sectionName(0, row), "Name", "old");
-    store->WriteString("B3", "Name", "old");
-    BookOf(Rows({"r1", "r2", "r3", "r4", "r5", "r6"})).saveAll(*store);
+        store->writeString(AccountBook::sectionName(0, row), "Name", "old");
+    store->writeString("B3", "Name", "old");
+    bookOf(rows({"r1", "r2", "r3", "r4", "r5", "r6"})).saveAll(*store);
     for (int row = 1; row <= 6; ++row)
-        QCOMPARE(store->ReadString(AccountBook::sectionName(0, row), "Name", ""), "r" + QByteArray::number(row));
+        QCOMPARE(store->readString(AccountBook::sectionName(0, row), "Name", ""), "r" + QByteArray::number(row));
     for (int row = 7; row <= 50; ++row)
-        QVERIFY2(!HasSection(*store, AccountBook::sectionName(0, row)), AccountBook::sectionName(0, row).constData());
-    QCOMPARE(store->ReadString("A51", "Name", ""), QByteArray("old"));  // above 50: never touched
-    QVERIFY(!HasSection(*store, "B3"));
+        QVERIFY2(!hasSection(*store, AccountBook::sectionName(0, row)), AccountBook::sectionName(0, row).constData());
+    QCOMPARE(store->readString("A51", "Name", ""), QByteArray("old"));  // above 50: never touched
+    QVERIFY(!hasSection(*store, "B3"));
 }
 
 void TestAccountBook::saveRowKeys()
 {
-    auto store = MemoryStore();
-    const AccountBook book = BookOf({{"bank  ", "", "   ", "u"}, {"   ", "id", "", ""}, {}});
-    store->WriteString("A2", "Pass", "1x2x3");
-    store->WriteString("A3", "Pass", "1x2x3");
+    auto store = memoryStore();
+    const AccountBook book = bookOf({{"bank  ", "", "   ", "u"}, {"   ", "id", "", ""}, {}});
+    store->writeString("A2", "Pass", "1x2x3");
+    store->writeString("A3", "Pass", "1x2x3");
     book.saveAll(*store);
     // Keys in the written order; empty fields and a blank password have none.
     // The sections of rows 2 and 3 existed; that of row 1 is new and goes last.
-    QCOMPARE(store->BuildText(), QByteArray("[A2]\r\nName=   \r\nU_ID=id\r\n\r\n[A3]\r\n\r\n"
+    QCOMPARE(store->buildText(), QByteArray("[A2]\r\nName=   \r\nU_ID=id\r\n\r\n[A3]\r\n\r\n"
                                             "[A1]\r\nName=bank  \r\nURL=u\r\n\r\n"));
     AccountBook loaded;
     loaded.load(*store, {2, 0, 0});
     QCOMPARE(loaded.rows(0), (Entries{{"bank", "", "", "u"}, {"", "id", "", ""}, {}}));
-    QVERIFY(!HasSection(*store, "B1"));  // an all-empty row makes no section
+    QVERIFY(!hasSection(*store, "B1"));  // an all-empty row makes no section
 
     // One row: only its section changes.
     AccountBook one = loaded;
     one.setEntry(0, 2, {"n", "", "pw", ""});
     one.saveRow(*store, 0, 2);
-    QCOMPARE(store->ReadString("A2", "Name", ""), QByteArray("n"));
-    QCOMPARE(store->ReadString("A2", "U_ID", "<none>"), QByteArray("<none>"));
-    QCOMPARE(store->ReadScrambled("A2", "Pass"), QByteArray("pw"));
-    QVERIFY(store->BuildText().contains("[A1]\r\nName=bank  \r\nURL=u\r\n"));
+    QCOMPARE(store->readString("A2", "Name", ""), QByteArray("n"));
+    QCOMPARE(store->readString("A2", "U_ID", "<none>"), QByteArray("<none>"));
+    QCOMPARE(store->readScrambled("A2", "Pass"), QByteArray("pw"));
+    QVERIFY(store->buildText().contains("[A1]\r\nName=bank  \r\nURL=u\r\n"));
 }
 
 void TestAccountBook::rowsBehind50AreNeverWritten()
 {
-    auto store = MemoryStore();
+    auto store = memoryStore();
     Entries list(50);
-    list.append(Named("behind"));
-    const AccountBook book = BookOf(list, list, list);
+    list.append(named("behind"));
+    const AccountBook book = bookOf(list, list, list);
     book.saveAll(*store);
     book.saveRow(*store, 0, 51);
-    QCOMPARE(store->BuildText(), QByteArray());
+    QCOMPARE(store->buildText(), QByteArray());
 }
 
 void TestAccountBook::deleteThenSaveShiftsSections()
 {
-    auto store = MemoryStore();
-    AccountBook book = BookOf(Rows({"r1", "r2", "r3", "r4", "r5", "r6"}));
+    auto store = memoryStore();
+    AccountBook book = bookOf(rows({"r1", "r2", "r3", "r4", "r5", "r6"}));
     book.saveAll(*store);
     QVERIFY(book.deleteRow(0, 2));
     book.saveAll(*store);
     const QByteArray expected[] = {"r1", "r3", "r4", "r5", "r6"};
     for (int row = 1; row <= 5; ++row) {
         const QByteArray section = AccountBook::sectionName(0, row);
-        QCOMPARE(store->ReadString(section, "Name", ""), expected[row - 1]);
-        QCOMPARE(store->ReadString(section, "URL", ""), "http://" + expected[row - 1]);
-        QCOMPARE(store->ReadScrambled(section, "Pass"), expected[row - 1] + "-pw");
+        QCOMPARE(store->readString(section, "Name", ""), expected[row - 1]);
+        QCOMPARE(store->readString(section, "URL", ""), "http://" + expected[row - 1]);
+        QCOMPARE(store->readScrambled(section, "Pass"), expected[row - 1] + "-pw");
     }
-    QVERIFY(!HasSection(*store, "A6"));
+    QVERIFY(!hasSection(*store, "A6"));
 }
 
 // Fields that a comma text would quote or split, and bytes that do not
@@ -417,18 +417,18 @@ void TestAccountBook::oddBytesSurviveSaveAndLoad()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("VorPass.sec"));
     {
-        auto store = SectionStore::Create(path);
+        auto store = SectionStore::create(path);
         QVERIFY(store);
-        BookOf({}, {Named("x"), entry}).saveAll(*store);
+        bookOf({}, {named("x"), entry}).saveAll(*store);
     }
-    auto store = SectionStore::Create(path);
+    auto store = SectionStore::create(path);
     QVERIFY(store);
-    store->WriteOnDestroy = false;
+    store->writeOnDestroy = false;
     AccountBook loaded;
     loaded.load(*store, {3, 3, 3});
     QCOMPARE(loaded.rows(1).at(1), entry);
     QVERIFY(!loaded.rows(0).at(0).countsAsFilled());
-    QCOMPARE(store->BuildText(), store->SavedText());  // loading changed nothing
+    QCOMPARE(store->buildText(), store->savedText());  // loading changed nothing
 }
 
 void TestAccountBook::roundTrip_data()
@@ -451,8 +451,8 @@ void TestAccountBook::roundTrip()
     QFETCH(QString, written);
     QFETCH(QString, saved);
     QTemporaryDir dir;
-    auto config = StoreOf(dir, QStringLiteral("t.ini"), RoundTripFile(ini));
-    auto accounts = StoreOf(dir, QStringLiteral("t.sec"), RoundTripFile(sec));
+    auto config = storeOf(dir, QStringLiteral("t.ini"), roundTripFile(ini));
+    auto accounts = storeOf(dir, QStringLiteral("t.sec"), roundTripFile(sec));
     QVERIFY(config && accounts);
     WindowSettings settings;
     settings.read(*config);
@@ -462,11 +462,11 @@ void TestAccountBook::roundTrip()
     settings.showStoredRows(stored);
     AccountBook book;
     book.load(*accounts, settings.rowCounts);
-    QCOMPARE(accounts->BuildText(), RoundTripFile(written));
+    QCOMPARE(accounts->buildText(), roundTripFile(written));
 
-    SetTickSourceForTests([] { return RoundTripTick; });
+    setTickSourceForTests([] { return RoundTripTick; });
     book.saveAll(*accounts);
-    QCOMPARE(accounts->BuildText(), RoundTripFile(saved));
+    QCOMPARE(accounts->buildText(), roundTripFile(saved));
 }
 
 QTEST_GUILESS_MAIN(TestAccountBook)

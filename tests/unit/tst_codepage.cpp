@@ -34,10 +34,10 @@ void TestCodePage::roundTrip()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QByteArray out = "untouched";
-    QVERIFY(Platform::ToAnsi(text, &out));
+    QVERIFY(Platform::toCodePage(text, &out));
     QCOMPARE(out, bytes);
-    QCOMPARE(Platform::FromAnsi(bytes), text);
-    QCOMPARE(Platform::FirstRefusedChar(text), QString());
+    QCOMPARE(Platform::fromCodePage(bytes), text);
+    QCOMPARE(Platform::firstRefusedChar(text), QString());
 }
 
 // Linux input methods and Windows give some characters different code points;
@@ -62,12 +62,12 @@ void TestCodePage::classicPairs()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QByteArray out;
-    QVERIFY(Platform::ToAnsi(text, &out));
+    QVERIFY(Platform::toCodePage(text, &out));
     QCOMPARE(out, bytes);
-    QCOMPARE(Platform::FirstRefusedChar(text), QString());
+    QCOMPARE(Platform::firstRefusedChar(text), QString());
     // Read back, the Windows form comes out, which encodes to the same bytes.
     QByteArray again;
-    QVERIFY(Platform::ToAnsi(Platform::FromAnsi(out), &again));
+    QVERIFY(Platform::toCodePage(Platform::fromCodePage(out), &again));
     QCOMPARE(again, bytes);
 }
 
@@ -91,11 +91,11 @@ void TestCodePage::refused()
 {
     QFETCH(QString, text);
     QFETCH(QString, first);
-    QCOMPARE(Platform::FirstRefusedChar(text), first);
+    QCOMPARE(Platform::firstRefusedChar(text), first);
     const bool isControl = first.size() == 1 && (first.at(0).unicode() < 0x20 || first.at(0).unicode() == 0x7F);
     if (!isControl) {
         QByteArray out = "untouched";
-        QVERIFY(!Platform::ToAnsi(text, &out));
+        QVERIFY(!Platform::toCodePage(text, &out));
         QCOMPARE(out, QByteArray("untouched"));
     }
 }
@@ -115,7 +115,7 @@ void TestCodePage::decodeShowsBadBytes()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
-    QCOMPARE(Platform::FromAnsi(bytes), text);
+    QCOMPARE(Platform::fromCodePage(bytes), text);
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

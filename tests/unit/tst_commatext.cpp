@@ -7,7 +7,7 @@
 using Items = QList<QByteArray>;
 
 // 銀行　本店 in code page 932: the full-width space 0x81 0x40 is no blank.
-static const QByteArray Bank("\x8b\xe2\x8d\x73\x81\x40\x96\x7b\x93\x58");
+static const QByteArray bank("\x8b\xe2\x8d\x73\x81\x40\x96\x7b\x93\x58");
 
 class TestCommaText : public QObject {
     Q_OBJECT
@@ -35,8 +35,8 @@ void TestCommaText::entryRows_data()
                                   << Items{"a,b", "x", "", ""};
     QTest::newRow("quote doubled") << Items{"a\"b", "x", "", "", ""} << QByteArray("\"a\"\"b\",x,,,")
                                    << Items{"a\"b", "x", "", ""};
-    QTest::newRow("full-width space not quoted") << Items{Bank, "x", "", "", ""} << (Bank + ",x,,,")
-                                                 << Items{Bank, "x", "", ""};
+    QTest::newRow("full-width space not quoted") << Items{bank, "x", "", "", ""} << (bank + ",x,,,")
+                                                 << Items{bank, "x", "", ""};
 }
 
 void TestCommaText::entryRows()
@@ -44,8 +44,8 @@ void TestCommaText::entryRows()
     QFETCH(Items, items);
     QFETCH(QByteArray, text);
     QFETCH(Items, split);
-    QCOMPARE(JoinCommaText(items), text);
-    QCOMPARE(SplitCommaText(text), split);
+    QCOMPARE(joinCommaText(items), text);
+    QCOMPARE(splitCommaText(text), split);
 }
 
 void TestCommaText::join_data()
@@ -70,7 +70,7 @@ void TestCommaText::join()
 {
     QFETCH(Items, items);
     QFETCH(QByteArray, text);
-    QCOMPARE(JoinCommaText(items), text);
+    QCOMPARE(joinCommaText(items), text);
 }
 
 void TestCommaText::split_data()
@@ -99,7 +99,7 @@ void TestCommaText::split()
 {
     QFETCH(QByteArray, text);
     QFETCH(Items, items);
-    QCOMPARE(SplitCommaText(text), items);
+    QCOMPARE(splitCommaText(text), items);
 }
 
 // Any items without a NUL come back from join and split, less an empty last
@@ -122,11 +122,11 @@ void TestCommaText::roundTripRandomItems()
             }
             items.append(item);
         }
-        const QByteArray text = JoinCommaText(items);
+        const QByteArray text = joinCommaText(items);
         Items expected = items;
         if (expected.size() > 1 && expected.back().isEmpty())
             expected.removeLast();
-        const Items got = SplitCommaText(text);
+        const Items got = splitCommaText(text);
         if (got != expected) {
             QFAIL(qPrintable(QStringLiteral("round %1: text %2").arg(round).arg(QString::fromLatin1(text.toHex(' ')))));
         }

@@ -11,43 +11,43 @@ using Tabs = QList<Tab>;
 
 namespace {
 
-TAnsiCodec Codec() { return {Platform::ToAnsi, Platform::FromAnsi}; }
+CodePageCodec codec() { return {Platform::toCodePage, Platform::fromCodePage}; }
 
-QByteArray Ansi(const QString &text)
+QByteArray ansi(const QString &text)
 {
     QByteArray out;
-    if (!Platform::ToAnsi(text, &out)) qFatal("not code page 932: %s", qPrintable(text));
+    if (!Platform::toCodePage(text, &out)) qFatal("not code page 932: %s", qPrintable(text));
     return out;
 }
 
-TAccountTabs Make(const Tabs &tabs)
+AccountTabs make(const Tabs &tabs)
 {
-    TAccountTabs t;
-    t.Names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
+    AccountTabs t;
+    t.names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
     for (int i = 0; i < 3; ++i) {
         QList<AccountEntry> list;
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
             list.append(entry.isEmpty() ? AccountEntry()
-                                        : AccountEntry{Ansi(f.value(0)), Ansi(f.value(1)), Ansi(f.value(2)), Ansi(f.value(3))});
+                                        : AccountEntry{ansi(f.value(0)), ansi(f.value(1)), ansi(f.value(2)), ansi(f.value(3))});
         }
-        t.Book.setRows(i, list);
+        t.book.setRows(i, list);
     }
     return t;
 }
 
-Tabs Show(const TAccountTabs &t)
+Tabs show(const AccountTabs &t)
 {
     Tabs out;
     for (int i = 0; i < AccountBook::TabCount; ++i) {
         Tab tab;
-        for (const AccountEntry &entry : t.Book.rows(i)) {
+        for (const AccountEntry &entry : t.book.rows(i)) {
             if (entry.isEmpty()) {
                 tab << QString();
                 continue;
             }
             QStringList f;
-            for (int k = 0; k < AccountEntry::FieldCount; ++k) f << Platform::FromAnsi(entry.field(k));
+            for (int k = 0; k < AccountEntry::fieldCount; ++k) f << Platform::fromCodePage(entry.field(k));
             tab << f.join(u'|');
         }
         out << tab;
@@ -55,35 +55,35 @@ Tabs Show(const TAccountTabs &t)
     return out;
 }
 
-const char *ReasonName(TCsvRefusal r)
+const char *reasonName(CsvRefusal r)
 {
     switch (r) {
-    case TCsvRefusal::BadQuotes: return "quotes";
-    case TCsvRefusal::MissingFields: return "fields";
-    case TCsvRefusal::ControlChar: return "control";
-    case TCsvRefusal::NotAnsi: return "cp932";
-    case TCsvRefusal::TooLong: return "long";
-    case TCsvRefusal::PasswordTooLong: return "password";
-    case TCsvRefusal::TabFull: return "full";
+    case CsvRefusal::BadQuotes: return "quotes";
+    case CsvRefusal::MissingFields: return "fields";
+    case CsvRefusal::ControlChar: return "control";
+    case CsvRefusal::NotAnsi: return "cp932";
+    case CsvRefusal::TooLong: return "long";
+    case CsvRefusal::PasswordTooLong: return "password";
+    case CsvRefusal::TabFull: return "full";
     }
     return "?";
 }
 
-QStringList Refusals(const TCsvImport &r)
+QStringList refusals(const CsvImport &r)
 {
     QStringList out;
-    for (const TCsvRefusedRow &row : r.Listed) out << QStringLiteral("%1 %2").arg(row.Line).arg(ReasonName(row.Reason));
+    for (const CsvRefusedRow &row : r.listed) out << QStringLiteral("%1 %2").arg(row.line).arg(reasonName(row.reason));
     return out;
 }
 
-Tab Filled(int n, const char *name = "x")
+Tab filled(int n, const char *name = "x")
 {
     Tab t;
     for (int i = 1; i <= n; ++i) t << QStringLiteral("%1%2|u|p|").arg(QLatin1String(name)).arg(i);
     return t;
 }
 
-const QByteArray Header("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n");
+const QByteArray header("\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\r\n");
 
 }  // namespace
 
@@ -104,29 +104,29 @@ private slots:
 
 void TestCsvAccounts::exportWritesFilledRows()
 {
-    const TAccountTabs tabs = Make({{QString::fromUtf8("銀行|u1|pw1|https://bank.example/"), "",
+    const AccountTabs tabs = make({{QString::fromUtf8("銀行|u1|pw1|https://bank.example/"), "",
                                      "   |||", QString::fromUtf8("a,b|say \"hi\"|   |")},
                                     {},
                                     {"", "mail|me||"}});
-    const TCsvExport out = ExportAccountsCsv(tabs, Codec());
-    QCOMPARE(out.Rows, 3);
-    QVERIFY(out.Damaged.isEmpty());
-    QCOMPARE(QString::fromUtf8(out.Text),
-             QString::fromUtf8(Header + "\"分類１\",\"銀行\",\"u1\",\"pw1\",\"https://bank.example/\",\"\"\r\n"
+    const CsvExport out = exportAccountsCsv(tabs, codec());
+    QCOMPARE(out.rows, 3);
+    QVERIFY(out.damaged.isEmpty());
+    QCOMPARE(QString::fromUtf8(out.text),
+             QString::fromUtf8(header + "\"分類１\",\"銀行\",\"u1\",\"pw1\",\"https://bank.example/\",\"\"\r\n"
                                         "\"分類１\",\"a,b\",\"say \"\"hi\"\"\",\"   \",\"\",\"\"\r\n"
                                         "\"銀行, \"\"本店\"\"\",\"mail\",\"me\",\"\",\"\",\"\"\r\n"));
-    QCOMPARE(CsvLine(CsvColumns), Header);
+    QCOMPARE(csvLine(CsvColumns), header);
 }
 
 void TestCsvAccounts::exportReportsUndecodableBytes()
 {
-    TAccountTabs tabs = Make({{}, {"ok|u|p|"}});
-    tabs.Book.setEntry(1, 2, AccountEntry{"bad\x81", "u", "p", ""});  // a lead byte cut off
-    const TCsvExport out = ExportAccountsCsv(tabs, Codec());
-    QCOMPARE(out.Rows, 2);
-    QCOMPARE(out.Damaged, (QList<std::pair<int, int>>{{1, 2}}));
-    QVERIFY(QString::fromUtf8(out.Text).contains(QString::fromUtf8("bad\uFFFD")));
-    QVERIFY(CsvExportReport(out, tabs, QStringLiteral("/tmp/x.csv")).contains(QStringLiteral("「Work」のNo2")));
+    AccountTabs tabs = make({{}, {"ok|u|p|"}});
+    tabs.book.setEntry(1, 2, AccountEntry{"bad\x81", "u", "p", ""});  // a lead byte cut off
+    const CsvExport out = exportAccountsCsv(tabs, codec());
+    QCOMPARE(out.rows, 2);
+    QCOMPARE(out.damaged, (QList<std::pair<int, int>>{{1, 2}}));
+    QVERIFY(QString::fromUtf8(out.text).contains(QString::fromUtf8("bad\uFFFD")));
+    QVERIFY(csvExportReport(out, tabs, QStringLiteral("/tmp/x.csv")).contains(QStringLiteral("「Work」のNo2")));
 }
 
 void TestCsvAccounts::import_data()
@@ -138,7 +138,7 @@ void TestCsvAccounts::import_data()
     QTest::addColumn<QStringList>("refused");
 
     QTest::newRow("group picks the tab; none or unknown: the current one")
-        << Header + "\"Work\",\"a\",\"u\",\"p\",\"\",\"\"\r\n"
+        << header + "\"Work\",\"a\",\"u\",\"p\",\"\",\"\"\r\n"
                     "\"Elsewhere\",\"b\",\"\",\"\",\"\",\"\"\r\n"
                     ",\"c\",,,,\r\n"
                     "\"work\",\"d\",,,,\r\n"
@@ -150,13 +150,13 @@ void TestCsvAccounts::import_data()
         << QByteArray("name,Title,Username,Password,URL,TOTP\nn,t,u,p,l,otp\n") << Tabs{} << 0
         << Tabs{{"t|u|p|l"}, {}, {}} << QStringList{};
     QTest::newRow("first empty rows, never over a filled row")
-        << Header + ",\"n1\",,,,\r\n,\"n2\",,,,\r\n,\"n3\",,,,\r\n"
+        << header + ",\"n1\",,,,\r\n,\"n2\",,,,\r\n,\"n3\",,,,\r\n"
         << Tabs{{"a|||", "", "b|||", "   ||   |"}} << 0 << Tabs{{"a|||", "n1|||", "b|||", "n2|||", "n3|||"}, {}, {}}
         << QStringList{};
     QTest::newRow("rows behind the list are filled up to")
-        << Header + ",\"n1\",,,,\r\n" << Tabs{{}, {"a|||"}} << 1 << Tabs{{}, {"a|||", "n1|||"}, {}} << QStringList{};
+        << header + ",\"n1\",,,,\r\n" << Tabs{{}, {"a|||"}} << 1 << Tabs{{}, {"a|||", "n1|||"}, {}} << QStringList{};
     QTest::newRow("refused row by row, with the file's line")
-        << Header + ",\"smile \xF0\x9F\x98\x80\",,,,\r\n"               // 2: emoji
+        << header + ",\"smile \xF0\x9F\x98\x80\",,,,\r\n"               // 2: emoji
                     ",\"two\nlines\",,,,\r\n"                            // 3-4: line break
                     ",\"tab\there\",,,,\r\n"                             // 5: control
                     ",\"p29\",,\"12345678901234567890123456789\",,\r\n"  // 6: 29 bytes
@@ -170,15 +170,15 @@ void TestCsvAccounts::import_data()
         << Tabs{{"p28||1234567890123456789012345678|", QString::fromUtf8("wave ～|||")}, {}, {}}
         << QStringList{"2 cp932", "3 control", "5 control", "6 password", "8 password", "9 quotes", "10 fields"};
     QTest::newRow("a byte order mark inside the file is a character, not dropped")
-        << Header + ",\"\xEF\xBB\xBF" "bom\",,,,\r\n" << Tabs{} << 0 << Tabs{{}, {}, {}} << QStringList{"2 cp932"};
+        << header + ",\"\xEF\xBB\xBF" "bom\",,,,\r\n" << Tabs{} << 0 << Tabs{{}, {}, {}} << QStringList{"2 cp932"};
     QTest::newRow("blank lines and rows of blanks only are no accounts")
-        << Header + "\r\n,,,,,\r\n,\"  \",\" \",,,\"a note\"\r\n\r\n,\"x\",,,,\r\n" << Tabs{} << 0
+        << header + "\r\n,,,,,\r\n,\"  \",\" \",,,\"a note\"\r\n\r\n,\"x\",,,,\r\n" << Tabs{} << 0
         << Tabs{{"x|||"}, {}, {}} << QStringList{};
     QTest::newRow("a full tab refuses the rest, the others still take rows")
-        << Header + ",\"last\",,,,\r\n,\"over\",,,,\r\n\"Work\",\"w\",,,,\r\n,\"over2\",,,,\r\n"
-        << Tabs{Filled(49)} << 0 << Tabs{Filled(49) << "last|||", {"w|||"}, {}} << QStringList{"3 full", "5 full"};
+        << header + ",\"last\",,,,\r\n,\"over\",,,,\r\n\"Work\",\"w\",,,,\r\n,\"over2\",,,,\r\n"
+        << Tabs{filled(49)} << 0 << Tabs{filled(49) << "last|||", {"w|||"}, {}} << QStringList{"3 full", "5 full"};
     QTest::newRow("the fifty rows count, not the grid's entries behind them")
-        << Header + ",\"n\",,,,\r\n" << Tabs{Filled(50) << ""} << 0 << Tabs{Filled(50) << "", {}, {}}
+        << header + ",\"n\",,,,\r\n" << Tabs{filled(50) << ""} << 0 << Tabs{filled(50) << "", {}, {}}
         << QStringList{"2 full"};
 }
 
@@ -189,16 +189,16 @@ void TestCsvAccounts::import()
     QFETCH(int, current);
     QFETCH(Tabs, after);
     QFETCH(QStringList, refused);
-    TAccountTabs tabs = Make(before);
-    const TCsvImport r = ImportAccountsCsv(csv, tabs, current, Codec());
-    QCOMPARE(r.Failed, TCsvImport::None);
-    QCOMPARE(Show(tabs), after);
-    QCOMPARE(Refusals(r), refused);
-    QCOMPARE(r.Refused, refused.size());
+    AccountTabs tabs = make(before);
+    const CsvImport r = importAccountsCsv(csv, tabs, current, codec());
+    QCOMPARE(r.Failed, CsvImport::None);
+    QCOMPARE(show(tabs), after);
+    QCOMPARE(refusals(r), refused);
+    QCOMPARE(r.refused, refused.size());
     // The rows reported as added are the rows that changed.
-    const TAccountTabs old = Make(before);
+    const AccountTabs old = make(before);
     for (int t = 0; t < 3; ++t)
-        for (int row : r.AddedRows[t]) QVERIFY(!old.Book.entry(t, row) || *old.Book.entry(t, row) != *tabs.Book.entry(t, row));
+        for (int row : r.addedRows[t]) QVERIFY(!old.book.entry(t, row) || *old.book.entry(t, row) != *tabs.book.entry(t, row));
 }
 
 void TestCsvAccounts::refusedFiles_data()
@@ -206,16 +206,16 @@ void TestCsvAccounts::refusedFiles_data()
     QTest::addColumn<QByteArray>("csv");
     QTest::addColumn<int>("failure");
     QTest::addColumn<int>("line");
-    QTest::newRow("empty file") << QByteArray() << int(TCsvImport::NoHeader) << 0;
-    QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << int(TCsvImport::NoHeader) << 0;
-    QTest::newRow("no header, data first") << QByteArray("Google,https://g.example/,me,pw\n") << int(TCsvImport::NoHeader)
+    QTest::newRow("empty file") << QByteArray() << int(CsvImport::NoHeader) << 0;
+    QTest::newRow("bom only") << QByteArray("\xEF\xBB\xBF") << int(CsvImport::NoHeader) << 0;
+    QTest::newRow("no header, data first") << QByteArray("Google,https://g.example/,me,pw\n") << int(CsvImport::NoHeader)
                                            << 0;
-    QTest::newRow("password column missing") << QByteArray("Title,Username,URL\nx,y,z\n") << int(TCsvImport::NoHeader)
+    QTest::newRow("password column missing") << QByteArray("Title,Username,URL\nx,y,z\n") << int(CsvImport::NoHeader)
                                              << 0;
     QTest::newRow("shift-jis file") << QByteArray("name,url,username,password\nx,,,\n\x8b\xe2\x8d\x73,,,\n")
-                                    << int(TCsvImport::NotUtf8) << 3;
+                                    << int(CsvImport::NotUtf8) << 3;
     QTest::newRow("bad byte in a quoted line break") << QByteArray("name,url,username,password\n\"a\nb\xff\",,,\n")
-                                                     << int(TCsvImport::NotUtf8) << 3;
+                                                     << int(CsvImport::NotUtf8) << 3;
 }
 
 void TestCsvAccounts::refusedFiles()
@@ -223,16 +223,16 @@ void TestCsvAccounts::refusedFiles()
     QFETCH(QByteArray, csv);
     QFETCH(int, failure);
     QFETCH(int, line);
-    TAccountTabs tabs = Make({{"a|||", ""}, {"b|||"}});
-    const Tabs before = Show(tabs);
-    const TCsvImport r = ImportAccountsCsv(csv, tabs, 0, Codec());
+    AccountTabs tabs = make({{"a|||", ""}, {"b|||"}});
+    const Tabs before = show(tabs);
+    const CsvImport r = importAccountsCsv(csv, tabs, 0, codec());
     QCOMPARE(int(r.Failed), failure);
-    QCOMPARE(r.FailureLine, line);
-    QCOMPARE(Show(tabs), before);
-    QCOMPARE(r.Added(), 0);
-    const QString text = CsvImportFailureText(r, QStringLiteral("/home/u/x.csv"));
+    QCOMPARE(r.failureLine, line);
+    QCOMPARE(show(tabs), before);
+    QCOMPARE(r.added(), 0);
+    const QString text = csvImportFailureText(r, QStringLiteral("/home/u/x.csv"));
     QVERIFY(text.endsWith(QStringLiteral("/home/u/x.csv")));
-    if (failure == TCsvImport::NoHeader)
+    if (failure == CsvImport::NoHeader)
         for (const char *column : {"Title", "name", "Username", "Password", "URL"})
             QVERIFY2(text.contains(QLatin1String(column)), column);
     else
@@ -245,29 +245,29 @@ void TestCsvAccounts::roundTrip()
                         QString::fromUtf8("a,b|say \"hi\"|   |")},
                        {QString::fromUtf8("メール|me@example.com|\"\"|")},
                        {QString::fromUtf8("〜ー−|x|y|z"), "only name|||"}};
-    const TAccountTabs source = Make(rows);
-    TAccountTabs target = Make({});
-    target.Names = source.Names;
-    const TCsvImport r = ImportAccountsCsv(ExportAccountsCsv(source, Codec()).Text, target, 0, Codec());
-    QCOMPARE(r.Failed, TCsvImport::None);
-    QCOMPARE(r.Refused, 0);
-    QCOMPARE(Show(target), Show(source));
-    QVERIFY(target.Book == source.Book);
+    const AccountTabs source = make(rows);
+    AccountTabs target = make({});
+    target.names = source.names;
+    const CsvImport r = importAccountsCsv(exportAccountsCsv(source, codec()).text, target, 0, codec());
+    QCOMPARE(r.Failed, CsvImport::None);
+    QCOMPARE(r.refused, 0);
+    QCOMPARE(show(target), show(source));
+    QVERIFY(target.book == source.book);
 }
 
 void TestCsvAccounts::tenThousandRows()
 {
     QByteArray csv = "name,url,username,password\n";
     for (int i = 0; i < 10000; ++i) csv += "site" + QByteArray::number(i) + ",https://s.example/,user,pw\n";
-    TAccountTabs tabs = Make({});
-    const TCsvImport r = ImportAccountsCsv(csv, tabs, 1, Codec());
-    QCOMPARE(r.Added(), 50);
-    QCOMPARE(r.AddedRows[1].size(), 50);
-    QCOMPARE(tabs.Book.count(1), 50);
-    QCOMPARE(r.Refused, 9950);
-    QCOMPARE(r.Listed.size(), MaxListedRefusals);
-    QCOMPARE(r.Listed.front().Line, 52);
-    const QString report = CsvImportReport(r, tabs);
+    AccountTabs tabs = make({});
+    const CsvImport r = importAccountsCsv(csv, tabs, 1, codec());
+    QCOMPARE(r.added(), 50);
+    QCOMPARE(r.addedRows[1].size(), 50);
+    QCOMPARE(tabs.book.count(1), 50);
+    QCOMPARE(r.refused, 9950);
+    QCOMPARE(r.listed.size(), MaxListedRefusals);
+    QCOMPARE(r.listed.front().line, 52);
+    const QString report = csvImportReport(r, tabs);
     QVERIFY(report.contains(QStringLiteral("ほか9930行")));
     QCOMPARE(report.count(QStringLiteral("行目: ")), MaxListedRefusals);
 }
@@ -276,38 +276,38 @@ void TestCsvAccounts::hugeFields()
 {
     // Ten megabytes on one line, in a password and in a name.
     const QByteArray big(10 << 20, 'a');
-    TAccountTabs tabs = Make({});
-    TCsvImport r = ImportAccountsCsv("name,url,username,password\nx,,," + big + "\n" + big + ",,,\nok,,,\n", tabs, 0,
-                                     Codec());
-    QCOMPARE(Refusals(r), (QStringList{"2 password", "3 long"}));
-    QCOMPARE(Show(tabs), (Tabs{{"ok|||"}, {}, {}}));
+    AccountTabs tabs = make({});
+    CsvImport r = importAccountsCsv("name,url,username,password\nx,,," + big + "\n" + big + ",,,\nok,,,\n", tabs, 0,
+                                     codec());
+    QCOMPARE(refusals(r), (QStringList{"2 password", "3 long"}));
+    QCOMPARE(show(tabs), (Tabs{{"ok|||"}, {}, {}}));
 
     // The longest value the account file gives back still goes in; a byte more does not.
-    tabs = Make({});
-    r = ImportAccountsCsv("name,url,username,password\n" + QByteArray(65535, 'n') + ",,,\n" +
+    tabs = make({});
+    r = importAccountsCsv("name,url,username,password\n" + QByteArray(65535, 'n') + ",,,\n" +
                               QByteArray(65536, 'n') + ",,,\n",
-                          tabs, 0, Codec());
-    QCOMPARE(Refusals(r), QStringList{"3 long"});
-    QCOMPARE(r.Added(), 1);
+                          tabs, 0, codec());
+    QCOMPARE(refusals(r), QStringList{"3 long"});
+    QCOMPARE(r.added(), 1);
 }
 
 void TestCsvAccounts::reportTexts()
 {
-    TAccountTabs tabs = Make({});
-    const TCsvImport r = ImportAccountsCsv(Header + "\"Work\",\"a\",,,,\"note\"\r\n,\"b\",,,,\r\n"
+    AccountTabs tabs = make({});
+    const CsvImport r = importAccountsCsv(header + "\"Work\",\"a\",,,,\"note\"\r\n,\"b\",,,,\r\n"
                                                     ",\"c\",,\"12345678901234567890123456789\",,\r\n",
-                                           tabs, 0, Codec());
-    QCOMPARE(CsvImportReport(r, tabs),
+                                           tabs, 0, codec());
+    QCOMPARE(csvImportReport(r, tabs),
              QString::fromUtf8("2行を追加しました。（「分類１」に1行、「Work」に1行）\r"
                                "Notes（メモ）の列は読み込みません（1行にありました）。\r\r"
                                "次の1行は追加しませんでした:\r"
                                "4行目: パスワードが28バイトを超えています"));
-    TAccountTabs none = Make({});
-    QCOMPARE(CsvImportReport(ImportAccountsCsv(Header, none, 0, Codec()), none),
+    AccountTabs none = make({});
+    QCOMPARE(csvImportReport(importAccountsCsv(header, none, 0, codec()), none),
              QString::fromUtf8("CSVファイルに追加できる行がありませんでした。"));
-    QCOMPARE(CsvRefusalText({7, TCsvRefusal::NotAnsi, QString::fromUtf8("😀")}),
+    QCOMPARE(csvRefusalText({7, CsvRefusal::NotAnsi, QString::fromUtf8("😀")}),
              QString::fromUtf8("7行目: 「😀」はこのソフトでは使えない文字です（Shift-JISにない文字）"));
-    QCOMPARE(CsvRefusalText({9, TCsvRefusal::TabFull, QStringLiteral("%2")}),
+    QCOMPARE(csvRefusalText({9, CsvRefusal::TabFull, QStringLiteral("%2")}),
              QString::fromUtf8("9行目: タブ「%2」に空いている行がありません（50行まで）"));
 }
 

@@ -53,7 +53,7 @@ void TestCsvText::writeLine()
 {
     QFETCH(QStringList, fields);
     QFETCH(QByteArray, line);
-    QCOMPARE(CsvLine(fields), line);
+    QCOMPARE(csvLine(fields), line);
 }
 
 void TestCsvText::read_data()
@@ -103,11 +103,11 @@ void TestCsvText::read()
     Records gotRecords;
     QList<int> gotLines;
     QList<bool> gotBad;
-    while (reader.Next(rec)) {
+    while (reader.next(rec)) {
         gotRecords << rec.Fields;
-        gotLines << rec.Line;
+        gotLines << rec.line;
         gotBad << rec.BadQuotes;
-        QCOMPARE(rec.FieldCount, rec.Fields.size());
+        QCOMPARE(rec.fieldCount, rec.Fields.size());
     }
     QCOMPARE(gotRecords, records);
     QCOMPARE(gotLines, lines);
@@ -128,17 +128,17 @@ void TestCsvText::roundTripRandomFields()
             for (int k = 0; k < len; ++k) f += alphabet.at(int(random.bounded(alphabet.size())));
             fields << f;
         }
-        const QByteArray text = CsvLine(fields) + CsvLine(fields);
+        const QByteArray text = csvLine(fields) + csvLine(fields);
         CsvReader reader(text);
         CsvReader::Record rec;
         for (int copy = 0; copy < 2; ++copy) {
-            QVERIFY(reader.Next(rec));
+            QVERIFY(reader.next(rec));
             QVERIFY(!rec.BadQuotes);
             QStringList back;
             for (const QByteArray &f : rec.Fields) back << QString::fromUtf8(f);
             QCOMPARE(back, fields);
         }
-        QVERIFY(!reader.Next(rec));
+        QVERIFY(!reader.next(rec));
     }
 }
 
@@ -148,10 +148,10 @@ void TestCsvText::lineOfEveryRecordCountsBreaksInQuotes()
     CsvReader reader(text);
     CsvReader::Record rec;
     QList<int> lines;
-    while (reader.Next(rec)) lines << rec.Line;
+    while (reader.next(rec)) lines << rec.line;
     QCOMPARE(lines, (QList<int>{1, 2, 4, 7}));
-    QCOMPARE(CsvReader::LineOfOffset(text, text.indexOf("last")), 7);
-    QCOMPARE(CsvReader::LineOfOffset(text, 0), 1);
+    QCOMPARE(CsvReader::lineOfOffset(text, text.indexOf("last")), 7);
+    QCOMPARE(CsvReader::lineOfOffset(text, 0), 1);
 }
 
 void TestCsvText::fieldsBeyondTheKeptOnesAreCounted()
@@ -159,13 +159,13 @@ void TestCsvText::fieldsBeyondTheKeptOnesAreCounted()
     const QByteArray text = "a" + QByteArray(100000, ',') + "\nb\n";
     CsvReader reader(text);
     CsvReader::Record rec;
-    QVERIFY(reader.Next(rec));
-    QCOMPARE(rec.FieldCount, qsizetype(100001));
+    QVERIFY(reader.next(rec));
+    QCOMPARE(rec.fieldCount, qsizetype(100001));
     QCOMPARE(rec.Fields.size(), qsizetype(CsvReader::MaxKeptFields));
     QCOMPARE(rec.Fields.front(), QByteArray("a"));
-    QVERIFY(reader.Next(rec));
+    QVERIFY(reader.next(rec));
     QCOMPARE(rec.Fields, Fields{"b"});
-    QCOMPARE(rec.Line, 2);
+    QCOMPARE(rec.line, 2);
 }
 
 void TestCsvText::utf8Check_data()
@@ -191,33 +191,33 @@ void TestCsvText::utf8Check()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, offset);
-    QCOMPARE(FirstInvalidUtf8(bytes), qsizetype(offset));
+    QCOMPARE(firstInvalidUtf8(bytes), qsizetype(offset));
 }
 
 void TestCsvText::boundedRead()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.csv"));
-    QVERIFY(WriteAll(path, QByteArray(1000, 'x')));
+    QVERIFY(writeAll(path, QByteArray(1000, 'x')));
     QByteArray bytes;
     QString error;
     bool tooLarge = true;
-    QVERIFY(ReadBoundedFile(path, 1000, &bytes, &error, &tooLarge));
+    QVERIFY(readBoundedFile(path, 1000, &bytes, &error, &tooLarge));
     QCOMPARE(bytes.size(), 1000);
     QVERIFY(!tooLarge);
 
     bytes = "unchanged";
-    QVERIFY(!ReadBoundedFile(path, 999, &bytes, &error, &tooLarge));
+    QVERIFY(!readBoundedFile(path, 999, &bytes, &error, &tooLarge));
     QVERIFY(tooLarge);
     QCOMPARE(bytes, QByteArray("unchanged"));
 
     // A device without end stops at the bound too.
-    QVERIFY(!ReadBoundedFile(QStringLiteral("/dev/zero"), 3 << 20, &bytes, &error, &tooLarge));
+    QVERIFY(!readBoundedFile(QStringLiteral("/dev/zero"), 3 << 20, &bytes, &error, &tooLarge));
     QVERIFY(tooLarge);
 
     for (const QString &bad : {dir.filePath(QStringLiteral("missing.csv")), dir.path()}) {
         error.clear();
-        QVERIFY2(!ReadBoundedFile(bad, 1000, &bytes, &error, &tooLarge), qPrintable(bad));
+        QVERIFY2(!readBoundedFile(bad, 1000, &bytes, &error, &tooLarge), qPrintable(bad));
         QVERIFY(!tooLarge);
         QVERIFY(!error.isEmpty());
     }
@@ -228,20 +228,20 @@ void TestCsvText::privateWrite()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("out.csv"));
     QString error;
-    QVERIFY(WritePrivateFile(path, "one", &error));
-    QCOMPARE(ReadAll(path), QByteArray("one"));
+    QVERIFY(writePrivateFile(path, "one", &error));
+    QCOMPARE(readAll(path), QByteArray("one"));
 #ifdef Q_OS_UNIX  // on Windows a new file takes the access rights of its folder
-    QCOMPARE(ModeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(path), mode_t(0600));
 
     // Over a file that others could read: the new one is the owner's only.
     QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                             QFileDevice::ReadOther));
-    QCOMPARE(ModeOf(path), mode_t(0644));
+    QCOMPARE(modeOf(path), mode_t(0644));
 #endif
-    QVERIFY(WritePrivateFile(path, "two", &error));
-    QCOMPARE(ReadAll(path), QByteArray("two"));
+    QVERIFY(writePrivateFile(path, "two", &error));
+    QCOMPARE(readAll(path), QByteArray("two"));
 #ifdef Q_OS_UNIX
-    QCOMPARE(ModeOf(path), mode_t(0600));
+    QCOMPARE(modeOf(path), mode_t(0600));
 #endif
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
@@ -250,11 +250,11 @@ void TestCsvText::privateWriteFailureKeepsOldFile()
 {
     QTemporaryDir dir;
     const QString plainFile = dir.filePath(QStringLiteral("notafolder"));
-    QVERIFY(WriteAll(plainFile, "x"));
+    QVERIFY(writeAll(plainFile, "x"));
     QString error;
-    QVERIFY(!WritePrivateFile(plainFile + QStringLiteral("/out.csv"), "data", &error));
+    QVERIFY(!writePrivateFile(plainFile + QStringLiteral("/out.csv"), "data", &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(ReadAll(plainFile), QByteArray("x"));
+    QCOMPARE(readAll(plainFile), QByteArray("x"));
 }
 
 void TestCsvText::privateWriteOnFullDisk()
@@ -273,11 +273,11 @@ void TestCsvText::privateWriteOnFullDisk()
         ~Unmount() { QProcess::execute(QStringLiteral("umount"), {path}); }
     } unmount{mountPoint};
     const QString path = mountPoint + QStringLiteral("/out.csv");
-    QVERIFY(WriteAll(path, "old"));
+    QVERIFY(writeAll(path, "old"));
     QString error;
-    QVERIFY(!WritePrivateFile(path, QByteArray(200 * 1024, 'a'), &error));
+    QVERIFY(!writePrivateFile(path, QByteArray(200 * 1024, 'a'), &error));
     QVERIFY(!error.isEmpty());
-    QCOMPARE(ReadAll(path), QByteArray("old"));
+    QCOMPARE(readAll(path), QByteArray("old"));
     QCOMPARE(QDir(mountPoint).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.csv")});
 }
 

@@ -44,7 +44,7 @@ void TestFindText::matching()
     QFETCH(QString, text);
     QFETCH(QString, needle);
     QFETCH(bool, expected);
-    QCOMPARE(ContainsFindText(text, needle), expected);
+    QCOMPARE(containsFindText(text, needle), expected);
 }
 
 using Places = QList<FindPlace>;
@@ -83,7 +83,7 @@ void TestFindText::walk()
     QFETCH(int, row);
     const int rows[3] = {3, 2, 4};
     QList<FindPlace> asked;
-    const auto found = FindNextPlace(rows, from, forward, [&](int t, int r) {
+    const auto found = findNextPlace(rows, from, forward, [&](int t, int r) {
         asked.append({t, r});
         return hits.contains(FindPlace{t, r});
     });
@@ -122,16 +122,16 @@ void TestFindText::clipboardSeconds()
     QFETCH(int, expected);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("v.ini"));
-    if (!file.isEmpty()) QVERIFY(WriteAll(path, file));
-    auto ini = SectionStore::Create(path);
+    if (!file.isEmpty()) QVERIFY(writeAll(path, file));
+    auto ini = SectionStore::create(path);
     QVERIFY(ini);
-    QCOMPARE(ReadClipboardSeconds(*ini), expected);
+    QCOMPARE(readClipboardSeconds(*ini), expected);
     // Written back as read; a negative value never reaches the file.
-    WriteClipboardSeconds(*ini, -3);
-    QCOMPARE(ini->ReadString("Config", "ClipSec", "?"), QByteArray("0"));
-    WriteClipboardSeconds(*ini, expected);
-    QCOMPARE(ReadClipboardSeconds(*ini), expected);
-    ini->WriteOnDestroy = false;
+    writeClipboardSeconds(*ini, -3);
+    QCOMPARE(ini->readString("Config", "ClipSec", "?"), QByteArray("0"));
+    writeClipboardSeconds(*ini, expected);
+    QCOMPARE(readClipboardSeconds(*ini), expected);
+    ini->writeOnDestroy = false;
 }
 
 QTEST_GUILESS_MAIN(TestFindText)

@@ -18,10 +18,10 @@
 // access rights of its folder.
 #ifdef Q_OS_UNIX
 #define SKIP_UNLESS_POSIX()
-static bool IsRoot() { return ::geteuid() == 0; }
+static bool isRoot() { return ::geteuid() == 0; }
 #else
 #define SKIP_UNLESS_POSIX() QSKIP("POSIX file modes, root and mounts")
-static bool IsRoot() { return false; }
+static bool isRoot() { return false; }
 #endif
 
 using Lines = QList<QByteArray>;
@@ -58,12 +58,12 @@ private:
 void TestStringLX::init()
 {
     m_reported.clear();
-    LineFile::SetWriteErrorHandler([this](const QString &fileName) { m_reported.append(fileName); });
+    LineFile::setWriteErrorHandler([this](const QString &fileName) { m_reported.append(fileName); });
 }
 
 void TestStringLX::cleanup()
 {
-    LineFile::SetWriteErrorHandler({});
+    LineFile::setWriteErrorHandler({});
 }
 
 void TestStringLX::splitLines_data()
@@ -87,15 +87,15 @@ void TestStringLX::splitLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Lines, lines);
-    QCOMPARE(LineFile::SplitLines(bytes), lines);
+    QCOMPARE(LineFile::splitLines(bytes), lines);
 }
 
 void TestStringLX::text()
 {
     LineFile list;
-    QCOMPARE(list.Text(), QByteArray());
+    QCOMPARE(list.text(), QByteArray());
     list.Lines = {"[A]", "", "k=v"};
-    QCOMPARE(list.Text(), QByteArray("[A]\r\n\r\nk=v\r\n"));
+    QCOMPARE(list.text(), QByteArray("[A]\r\n\r\nk=v\r\n"));
 }
 
 void TestStringLX::loadFailsOnUnreadableFile()
@@ -107,10 +107,10 @@ void TestStringLX::loadFailsOnUnreadableFile()
     LineFile list;
     list.Lines = {"kept"};
     QString error;
-    QVERIFY(!list.LoadFromFile(path, &error));
+    QVERIFY(!list.loadFromFile(path, &error));
     QVERIFY(!error.isEmpty());
 
-    QVERIFY(!list.LoadFromFile(QStringLiteral("/nonexistent/vorpass.ini"), &error));
+    QVERIFY(!list.loadFromFile(QStringLiteral("/nonexistent/vorpass.ini"), &error));
 }
 
 void TestStringLX::newFileIsOwnerOnly()
@@ -121,11 +121,11 @@ void TestStringLX::newFileIsOwnerOnly()
     const mode_t oldMask = ::umask(0022);
     LineFile list;
     list.Lines = {"[A1]", "Name=x", ""};
-    const bool ok = list.SaveToFile(path);
+    const bool ok = list.saveToFile(path);
     ::umask(oldMask);
     QVERIFY(ok);
-    QCOMPARE(ReadAll(path), QByteArray("[A1]\r\nName=x\r\n\r\n"));
-    QCOMPARE(ModeOf(path), mode_t(0600));
+    QCOMPARE(readAll(path), QByteArray("[A1]\r\nName=x\r\n\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0600));
     QVERIFY(m_reported.isEmpty());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("new.sec")});
 }
@@ -135,45 +135,45 @@ void TestStringLX::existingFileKeepsItsMode()
     SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.ini"));
-    QVERIFY(WriteAll(path, "old contents that are longer than the new\r\n"));
+    QVERIFY(writeAll(path, "old contents that are longer than the new\r\n"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     LineFile list;
     list.Lines = {"new"};
-    QVERIFY(list.SaveToFile(path));
-    QCOMPARE(ReadAll(path), QByteArray("new\r\n"));
-    QCOMPARE(ModeOf(path), mode_t(0640));
+    QVERIFY(list.saveToFile(path));
+    QCOMPARE(readAll(path), QByteArray("new\r\n"));
+    QCOMPARE(modeOf(path), mode_t(0640));
 }
 
 void TestStringLX::unwritablePathReportsOnce()
 {
     QTemporaryDir dir;
     const QString plainFile = dir.filePath(QStringLiteral("notafolder"));
-    QVERIFY(WriteAll(plainFile, "x"));
+    QVERIFY(writeAll(plainFile, "x"));
     const QString path = plainFile + QStringLiteral("/vorpass.sec");
     LineFile list;
     list.Lines = {"[A1]"};
-    QVERIFY(!list.SaveToFile(path));
+    QVERIFY(!list.saveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
-    QCOMPARE(ReadAll(plainFile), QByteArray("x"));
+    QCOMPARE(readAll(plainFile), QByteArray("x"));
 }
 
 void TestStringLX::readOnlyFolderWritesInPlace()
 {
     SKIP_UNLESS_POSIX();
-    if (IsRoot())
+    if (isRoot())
         QSKIP("root writes into read-only folders; folderOfAnotherUser covers it as another user");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
     const QByteArray old("[A1]\r\nName=old\r\n\r\n");
-    QVERIFY(WriteAll(path, old));
+    QVERIFY(writeAll(path, old));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     LineFile list;
     list.Lines = {"[A1]", "Name=new", ""};
-    const bool ok = list.SaveToFile(path);
+    const bool ok = list.saveToFile(path);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(ok);
     QCOMPARE(m_reported, QStringList());
-    QCOMPARE(ReadAll(path), list.Text());
+    QCOMPARE(readAll(path), list.text());
 }
 
 // A folder owned by root, the file by the user who saves (a shared folder):
@@ -196,7 +196,7 @@ void TestStringLX::folderOfAnotherUser()
 #else
     QFETCH(bool, fileWritable);
     QFETCH(bool, fullDisk);
-    const bool root = IsRoot();
+    const bool root = isRoot();
     if (fullDisk && !root)
         QSKIP("mounting a small tmpfs needs root");
     constexpr uid_t User = 65534;
@@ -219,7 +219,7 @@ void TestStringLX::folderOfAnotherUser()
     }
     const QString path = folder + QStringLiteral("/vorpass.sec");
     const QByteArray old("[A1]\r\nName=old\r\n\r\n");
-    QVERIFY(WriteAll(path, old));
+    QVERIFY(writeAll(path, old));
     if (fullDisk) {
         QFile filler(folder + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -247,7 +247,7 @@ void TestStringLX::folderOfAnotherUser()
             QSKIP("cannot take another file-system user id here");
         }
     }
-    const bool ok = list.SaveToFile(path);
+    const bool ok = list.saveToFile(path);
     if (root)
         ::setfsuid(0);
     ::chmod(folder8.constData(), 0700);
@@ -255,8 +255,8 @@ void TestStringLX::folderOfAnotherUser()
     const bool saved = fileWritable && !fullDisk;
     QCOMPARE(ok, saved);
     QCOMPARE(m_reported, saved ? QStringList() : QStringList{path});
-    QCOMPARE(ReadAll(path), saved ? list.Text() : old);
-    QCOMPARE(ModeOf(path), mode_t(fileWritable ? 0600 : 0400));
+    QCOMPARE(readAll(path), saved ? list.text() : old);
+    QCOMPARE(modeOf(path), mode_t(fileWritable ? 0600 : 0400));
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), entries);
 #endif
 }
@@ -282,7 +282,7 @@ void TestStringLX::writesThroughLinks()
     QFETCH(bool, linkForeign);
     QFETCH(bool, chainForeign);
     QFETCH(bool, written);
-    if ((linkForeign || chainForeign) && !IsRoot())
+    if ((linkForeign || chainForeign) && !isRoot())
         QSKIP("giving a link to another user needs root");
     constexpr uid_t OtherUser = 65534;
     QTemporaryDir dir;
@@ -292,7 +292,7 @@ void TestStringLX::writesThroughLinks()
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
     const QString victim = dir.filePath(QStringLiteral("notes.txt"));
     const QByteArray notes("my notes\n");
-    QVERIFY(WriteAll(victim, notes));
+    QVERIFY(writeAll(victim, notes));
     const QString middle = shared + QStringLiteral("/middle");
     const QString link = shared + QStringLiteral("/export.csv");
     QVERIFY(QFile::link(victim, middle));
@@ -302,8 +302,8 @@ void TestStringLX::writesThroughLinks()
 
     QString reason;
     const QByteArray csv("a,b\r\n");
-    QCOMPARE(LineFile::WriteFileBytes(link, csv, LineFile::Access::OwnerOnly, &reason), written);
-    QCOMPARE(ReadAll(victim), written ? csv : notes);
+    QCOMPARE(LineFile::writeFileBytes(link, csv, LineFile::Access::OwnerOnly, &reason), written);
+    QCOMPARE(readAll(victim), written ? csv : notes);
     QVERIFY(QFileInfo(link).isSymLink());  // the link stays a link either way
     QVERIFY(QFileInfo(middle).isSymLink());
     if (!written) QVERIFY2(reason.contains(linkForeign ? link : middle), qPrintable(reason));
@@ -335,13 +335,13 @@ void TestStringLX::staleTemporaryFiles()
     QFETCH(bool, removed);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
-    QVERIFY(WriteAll(path, "[A1]\r\n"));
-    QVERIFY(WriteAll(dir.filePath(name), "[A1]\r\nName=cut"));
+    QVERIFY(writeAll(path, "[A1]\r\n"));
+    QVERIFY(writeAll(dir.filePath(name), "[A1]\r\nName=cut"));
     // The same name as a folder is never touched.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(name));
-    LineFile::RemoveStaleTemporaryFiles(path);
-    LineFile::RemoveStaleTemporaryFiles(other.filePath(QStringLiteral("vorpass.sec")));
+    LineFile::removeStaleTemporaryFiles(path);
+    LineFile::removeStaleTemporaryFiles(other.filePath(QStringLiteral("vorpass.sec")));
     QCOMPARE(QFileInfo::exists(dir.filePath(name)), !removed);
     QVERIFY(QFileInfo(other.filePath(name)).isDir());
     QVERIFY(QFileInfo::exists(path));
@@ -364,7 +364,7 @@ void TestStringLX::fullDiskKeepsOldFile()
     QFETCH(int, freeKb);
     QFETCH(int, textKb);
     SKIP_UNLESS_POSIX();
-    if (!IsRoot())
+    if (!isRoot())
         QSKIP("mounting a small tmpfs needs root");
     QTemporaryDir dir;
     const QString mountPoint = dir.path();
@@ -379,7 +379,7 @@ void TestStringLX::fullDiskKeepsOldFile()
 
     const QString path = mountPoint + QStringLiteral("/vorpass.sec");
     const QByteArray old("[A1]\r\nName=old\r\n\r\n");
-    QVERIFY(WriteAll(path, old));
+    QVERIFY(writeAll(path, old));
     {
         QFile filler(mountPoint + QStringLiteral("/filler"));
         QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -392,16 +392,16 @@ void TestStringLX::fullDiskKeepsOldFile()
     LineFile list;
     for (int i = 0; i < textKb; ++i)
         list.Lines.append(QByteArray(1022, 'a'));
-    QVERIFY(!list.SaveToFile(path));
+    QVERIFY(!list.saveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
-    QCOMPARE(ReadAll(path), old);
+    QCOMPARE(readAll(path), old);
     const QStringList left = QDir(mountPoint).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     QCOMPARE(left, (QStringList{QStringLiteral("filler"), QStringLiteral("vorpass.sec")}));
 }
 
 void TestStringLX::writeErrorText()
 {
-    QCOMPARE(LineFile::WriteErrorText(QStringLiteral("/home/u/VorPass.sec")),
+    QCOMPARE(LineFile::writeErrorText(QStringLiteral("/home/u/VorPass.sec")),
              QStringLiteral("以下のファイルが書き込めません！\r\r/home/u/VorPass.sec"));
 }
 

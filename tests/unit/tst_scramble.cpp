@@ -9,7 +9,7 @@
 namespace {
 
 // 14 double-byte characters: あいうえおかきくけこさしすせ in code page 932.
-QByteArray FourteenKana()
+QByteArray fourteenKana()
 {
     QByteArray s;
     for (unsigned char trail : {0xA0, 0xA2, 0xA4, 0xA6, 0xA8, 0xA9, 0xAB, 0xAD, 0xAF, 0xB1, 0xB3, 0xB5, 0xB7, 0xB9}) {
@@ -19,25 +19,25 @@ QByteArray FourteenKana()
     return s;
 }
 
-std::unique_ptr<SectionStore> NewStore()
+std::unique_ptr<SectionStore> newStore()
 {
-    auto store = SectionStore::Create(QString());
-    store->WriteOnDestroy = false;
+    auto store = SectionStore::create(QString());
+    store->writeOnDestroy = false;
     return store;
 }
 
-// The tick count the next WriteScrambled starts from.
-void FixTick(uint32_t tick)
+// The tick count the next writeScrambled starts from.
+void fixTick(uint32_t tick)
 {
-    SetTickSourceForTests([tick] { return tick; });
+    setTickSourceForTests([tick] { return tick; });
 }
 
-QByteArray Scramble(const QByteArray &value, uint32_t tick)
+QByteArray scramble(const QByteArray &value, uint32_t tick)
 {
-    FixTick(tick);
-    auto store = NewStore();
-    store->WriteScrambled("Config", "pPass", value);
-    return store->ReadString("Config", "pPass", "");
+    fixTick(tick);
+    auto store = newStore();
+    store->writeScrambled("Config", "pPass", value);
+    return store->readString("Config", "pPass", "");
 }
 
 struct ReadResult {
@@ -45,13 +45,13 @@ struct ReadResult {
     uint32_t seed;
 };
 
-ReadResult Unscramble(const QByteArray &raw)
+ReadResult unscramble(const QByteArray &raw)
 {
-    auto store = NewStore();
-    store->WriteString("A1", "Pass", raw);
-    store->FSeed = 12345;
-    const QByteArray value = store->ReadScrambled("A1", "Pass");
-    return {value, store->FSeed};
+    auto store = newStore();
+    store->writeString("A1", "Pass", raw);
+    store->randomSeed = 12345;
+    const QByteArray value = store->readScrambled("A1", "Pass");
+    return {value, store->randomSeed};
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ ReadResult Unscramble(const QByteArray &raw)
 class TestScramble : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { SetTickSourceForTests({}); }
+    void cleanup() { setTickSourceForTests({}); }
     void roundTrip_data();
     void roundTrip();
     void textFormat();
@@ -80,7 +80,7 @@ void TestScramble::roundTrip_data()
     QTest::newRow("odd length") << QByteArray("abcde") << 0xFFFFFFFFu;
     QTest::newRow("spaces kept") << QByteArray(" pa ss ") << 777u;
     QTest::newRow("28 bytes") << QByteArray("0123456789abcdefghijklmnopqr") << 123456789u;
-    QTest::newRow("14 double-byte chars") << FourteenKana() << 0x80000000u;
+    QTest::newRow("14 double-byte chars") << fourteenKana() << 0x80000000u;
     QTest::newRow("high bytes") << QByteArray("\xff\x01\xfe\x80") << 42u;
 }
 
@@ -89,13 +89,13 @@ void TestScramble::roundTrip()
 {
     QFETCH(QByteArray, value);
     QFETCH(uint, tick);
-    FixTick(tick);
-    auto store = NewStore();
-    store->WriteScrambled("A1", "Pass", value);
-    const uint32_t seedAfterWrite = store->FSeed;
-    store->FSeed = 0;
-    QCOMPARE(store->ReadScrambled("a1", "PASS"), value);
-    QCOMPARE(store->FSeed, seedAfterWrite);
+    fixTick(tick);
+    auto store = newStore();
+    store->writeScrambled("A1", "Pass", value);
+    const uint32_t seedAfterWrite = store->randomSeed;
+    store->randomSeed = 0;
+    QCOMPARE(store->readScrambled("a1", "PASS"), value);
+    QCOMPARE(store->randomSeed, seedAfterWrite);
 }
 
 // 15 plain decimal numbers of 16 bits joined by "x"; the header holds the
@@ -104,7 +104,7 @@ void TestScramble::textFormat()
 {
     const uint32_t tick = 0xDEADBEEF;
     const QByteArray value("abc");
-    const QByteArray text = Scramble(value, tick);
+    const QByteArray text = scramble(value, tick);
     const QList<QByteArray> numbers = text.split('x');
     QCOMPARE(numbers.size(), 15);
     for (const QByteArray &n : numbers) {
@@ -132,16 +132,16 @@ void TestScramble::textFormat()
 void TestScramble::longValueKeepsFirst28Bytes()
 {
     const QByteArray value("0123456789abcdefghijklmnopqrSTUVWXYZ");
-    const QByteArray text = Scramble(value, 99);
+    const QByteArray text = scramble(value, 99);
     QCOMPARE(text.split('x').front().toUInt() & 0x1F, 28u);
-    QCOMPARE(Unscramble(text).value, value.left(28));
+    QCOMPARE(unscramble(text).value, value.left(28));
 }
 
 void TestScramble::sameTickSameText()
 {
-    QCOMPARE(Scramble("secret", 5000), Scramble("secret", 5000));
-    QVERIFY(Scramble("secret", 5000) != Scramble("secret", 5001));
-    QVERIFY(Scramble("", 5000) != Scramble("", 6000));
+    QCOMPARE(scramble("secret", 5000), scramble("secret", 5000));
+    QVERIFY(scramble("secret", 5000) != scramble("secret", 5001));
+    QVERIFY(scramble("", 5000) != scramble("", 6000));
 }
 
 // A text decodes to exactly L bytes however it was damaged; what a group
@@ -149,7 +149,7 @@ void TestScramble::sameTickSameText()
 void TestScramble::tolerantReading_data()
 {
     const QByteArray value("0123456789abcdefghijklmnopqr");  // 28 bytes, 14 groups
-    const QByteArray text = Scramble(value, 31337);
+    const QByteArray text = scramble(value, 31337);
     const QList<QByteArray> parts = text.split('x');
     auto groups = [&](int n) { return parts.mid(0, n + 1).join('x'); };
 
@@ -176,24 +176,24 @@ void TestScramble::tolerantReading()
 {
     QFETCH(QByteArray, raw);
     QFETCH(QByteArray, expected);
-    const ReadResult first = Unscramble(raw);
+    const ReadResult first = unscramble(raw);
     QCOMPARE(first.value, expected);
-    QCOMPARE(Unscramble(raw).value, first.value);  // the same for every read
+    QCOMPARE(unscramble(raw).value, first.value);  // the same for every read
 }
 
 void TestScramble::missingKey()
 {
-    auto store = NewStore();
-    store->FSeed = 777;
-    QCOMPARE(store->ReadScrambled("Config", "pPass"), QByteArray());
-    QCOMPARE(store->FSeed, 0u);
-    QCOMPARE(Unscramble("junk").seed, 0u);
+    auto store = newStore();
+    store->randomSeed = 777;
+    QCOMPARE(store->readScrambled("Config", "pPass"), QByteArray());
+    QCOMPARE(store->randomSeed, 0u);
+    QCOMPARE(unscramble("junk").seed, 0u);
 
     // Each group read costs one step, and groups behind the 17th are not read.
-    const QByteArray text = Scramble("abc", 1);
-    const uint32_t seed17 = Unscramble(text + "x0x0x0").seed;
-    QCOMPARE(Unscramble(text + "x0x0x0x0x0").seed, seed17);
-    QVERIFY(Unscramble(text + "x0x0").seed != seed17);
+    const QByteArray text = scramble("abc", 1);
+    const uint32_t seed17 = unscramble(text + "x0x0x0").seed;
+    QCOMPARE(unscramble(text + "x0x0x0x0x0").seed, seed17);
+    QVERIFY(unscramble(text + "x0x0").seed != seed17);
 }
 
 // Full period modulo 2^32 by Hull and Dobell: the addend is odd (coprime to
@@ -206,15 +206,15 @@ void TestScramble::fullPeriod()
 
     // The same conditions give the low 16 bits of the state, an LCG modulo
     // 2^16 of its own, the full period of 65536: check that one by walking it.
-    auto store = NewStore();
-    store->FSeed = 0x12340000;
-    const uint32_t start = store->FSeed & 0xFFFF;
+    auto store = newStore();
+    store->randomSeed = 0x12340000;
+    const uint32_t start = store->randomSeed & 0xFFFF;
     uint32_t period = 0;
     do {
-        const uint32_t r = store->NextRandom();
-        QCOMPARE(r, store->FSeed >> 12);
+        const uint32_t r = store->nextRandom();
+        QCOMPARE(r, store->randomSeed >> 12);
         ++period;
-    } while ((store->FSeed & 0xFFFF) != start && period <= 70000);
+    } while ((store->randomSeed & 0xFFFF) != start && period <= 70000);
     QCOMPARE(period, 65536u);
 }
 

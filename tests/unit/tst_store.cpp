@@ -50,7 +50,7 @@ private slots:
     void strayLinesTakeLittleMemory();
 
 private:
-    std::unique_ptr<SectionStore> StoreWith(const QByteArray &bytes);
+    std::unique_ptr<SectionStore> storeWith(const QByteArray &bytes);
     QTemporaryDir m_dir;
     QString m_path;
     int m_reports = 0;
@@ -61,20 +61,20 @@ void TestStore::init()
     m_path = m_dir.filePath(QStringLiteral("%1.ini").arg(QString::fromLatin1(QTest::currentTestFunction())));
     QFile::remove(m_path);
     m_reports = 0;
-    LineFile::SetWriteErrorHandler([this](const QString &) { ++m_reports; });
+    LineFile::setWriteErrorHandler([this](const QString &) { ++m_reports; });
 }
 
 void TestStore::cleanup()
 {
-    LineFile::SetWriteErrorHandler({});
+    LineFile::setWriteErrorHandler({});
 }
 
-std::unique_ptr<SectionStore> TestStore::StoreWith(const QByteArray &bytes)
+std::unique_ptr<SectionStore> TestStore::storeWith(const QByteArray &bytes)
 {
-    if (!WriteAll(m_path, bytes))
+    if (!writeAll(m_path, bytes))
         return nullptr;
     QString error;
-    auto store = SectionStore::Create(m_path, &error);
+    auto store = SectionStore::create(m_path, &error);
     if (!store)
         qWarning() << error;
     return store;
@@ -110,46 +110,46 @@ void TestStore::readsFile()
     QFETCH(QByteArray, file);
     QFETCH(QByteArray, written);
     {
-        auto store = StoreWith(file);
+        auto store = storeWith(file);
         QVERIFY(store);
-        QCOMPARE(store->BuildText(), written);
+        QCOMPARE(store->buildText(), written);
     }
     // Rewritten in the store's own form at destruction, no value having changed,
     // unless the file already had that form.
-    QCOMPARE(ReadAll(m_path), written);
+    QCOMPARE(readAll(m_path), written);
 }
 
 void TestStore::canonicalFileIsNotRewritten()
 {
     // Comments and a header not followed by an empty line: the saved text is the
     // file's lines, so the difference from the built text triggers one rewrite.
-    auto store = StoreWith("[A]\nk=1\n;c\n");
+    auto store = storeWith("[A]\nk=1\n;c\n");
     QVERIFY(store);
-    QCOMPARE(store->SavedText(), QByteArray("[A]\r\nk=1\r\n;c\r\n"));
-    store->UpdateFile();
-    QCOMPARE(store->SavedText(), QByteArray("[A]\r\nk=1\r\n\r\n"));
-    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
+    QCOMPARE(store->savedText(), QByteArray("[A]\r\nk=1\r\n;c\r\n"));
+    store->updateFile();
+    QCOMPARE(store->savedText(), QByteArray("[A]\r\nk=1\r\n\r\n"));
+    QCOMPARE(readAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
 }
 
 void TestStore::missingFileOrFolderIsEmpty()
 {
     QString error;
-    auto missing = SectionStore::Create(m_dir.filePath(QStringLiteral("none.ini")), &error);
+    auto missing = SectionStore::create(m_dir.filePath(QStringLiteral("none.ini")), &error);
     QVERIFY(missing);
     QVERIFY(error.isEmpty());
-    QCOMPARE(missing->BuildText(), QByteArray());
+    QCOMPARE(missing->buildText(), QByteArray());
 
     // A link of the user's to a file not made yet: written there later.
 #ifdef Q_OS_UNIX
     QVERIFY(QFile::link(m_dir.filePath(QStringLiteral("later.ini")), m_dir.filePath(QStringLiteral("link.ini"))));
 #endif
-    auto dangling = SectionStore::Create(m_dir.filePath(QStringLiteral("link.ini")), &error);
+    auto dangling = SectionStore::create(m_dir.filePath(QStringLiteral("link.ini")), &error);
     QVERIFY(dangling);
     QVERIFY(error.isEmpty());
 
-    auto unnamed = SectionStore::Create(QString(), &error);
+    auto unnamed = SectionStore::create(QString(), &error);
     QVERIFY(unnamed);
-    QCOMPARE(unnamed->ReadString("A", "k", "d"), QByteArray("d"));
+    QCOMPARE(unnamed->readString("A", "k", "d"), QByteArray("d"));
 }
 
 void TestStore::unreadableFileFailsCreate()
@@ -158,55 +158,55 @@ void TestStore::unreadableFileFailsCreate()
     if (!QFileInfo(path).isFile())
         QSKIP("needs /proc/self/mem");
     QString error;
-    QVERIFY(!SectionStore::Create(path, &error));
+    QVERIFY(!SectionStore::create(path, &error));
     QVERIFY(!error.isEmpty());
 }
 
 void TestStore::lookupRules()
 {
-    auto store = StoreWith("[Config]\r\nmax=1\r\nMax=2\r\nKeta = 8\r\n\r\n[CONFIG]\r\nPage=2\r\n\r\n");
+    auto store = storeWith("[Config]\r\nmax=1\r\nMax=2\r\nKeta = 8\r\n\r\n[CONFIG]\r\nPage=2\r\n\r\n");
     QVERIFY(store);
     // Section and key without regard to case, first match wins.
-    QCOMPARE(store->ReadString("config", "MAX", ""), QByteArray("1"));
-    QCOMPARE(store->ReadString("Config", "Page", "none"), QByteArray("none"));
+    QCOMPARE(store->readString("config", "MAX", ""), QByteArray("1"));
+    QCOMPARE(store->readString("Config", "Page", "none"), QByteArray("none"));
     // A space before "=" belongs to the key.
-    QCOMPARE(store->ReadString("Config", "Keta", "none"), QByteArray("none"));
-    QCOMPARE(store->ReadString("Config", "Keta ", ""), QByteArray(" 8"));
+    QCOMPARE(store->readString("Config", "Keta", "none"), QByteArray("none"));
+    QCOMPARE(store->readString("Config", "Keta ", ""), QByteArray(" 8"));
 
-    store->WriteString("Config", "Max", "5");
-    store->WriteString("Config", "Keta", "9");
-    store->WriteString("config", "Page", "0");
-    store->WriteString("TabSet", "Tab1", "x=y");
-    QCOMPARE(store->BuildText(),
+    store->writeString("Config", "Max", "5");
+    store->writeString("Config", "Keta", "9");
+    store->writeString("config", "Page", "0");
+    store->writeString("TabSet", "Tab1", "x=y");
+    QCOMPARE(store->buildText(),
              QByteArray("[Config]\r\nMax=5\r\nMax=2\r\nKeta = 8\r\nKeta=9\r\nPage=0\r\n\r\n"
                         "[CONFIG]\r\nPage=2\r\n\r\n[TabSet]\r\nTab1=x=y\r\n\r\n"));
     // The key ends at the first "=": the rest is the value.
-    QCOMPARE(store->ReadString("TabSet", "Tab1", ""), QByteArray("x=y"));
-    QCOMPARE(store->ReadString("TabSet", "Tab1=x", "none"), QByteArray("none"));
-    QCOMPARE(store->ReadString("Missing", "Tab1", "def "), QByteArray("def "));
+    QCOMPARE(store->readString("TabSet", "Tab1", ""), QByteArray("x=y"));
+    QCOMPARE(store->readString("TabSet", "Tab1=x", "none"), QByteArray("none"));
+    QCOMPARE(store->readString("Missing", "Tab1", "def "), QByteArray("def "));
 
     // First match also right after the section before a repeated one.
-    auto repeated = StoreWith("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n[a]\r\nk=3\r\n\r\n");
+    auto repeated = storeWith("[A]\r\nk=1\r\n\r\n[B]\r\nk=2\r\n\r\n[a]\r\nk=3\r\n\r\n");
     QVERIFY(repeated);
-    QCOMPARE(repeated->ReadString("B", "k", ""), QByteArray("2"));
-    QCOMPARE(repeated->ReadString("a", "k", ""), QByteArray("1"));
-    repeated->WriteString("B", "k", "4");
-    repeated->WriteString("A", "k", "5");
-    QCOMPARE(repeated->BuildText(), QByteArray("[A]\r\nk=5\r\n\r\n[B]\r\nk=4\r\n\r\n[a]\r\nk=3\r\n\r\n"));
+    QCOMPARE(repeated->readString("B", "k", ""), QByteArray("2"));
+    QCOMPARE(repeated->readString("a", "k", ""), QByteArray("1"));
+    repeated->writeString("B", "k", "4");
+    repeated->writeString("A", "k", "5");
+    QCOMPARE(repeated->buildText(), QByteArray("[A]\r\nk=5\r\n\r\n[B]\r\nk=4\r\n\r\n[a]\r\nk=3\r\n\r\n"));
 }
 
 void TestStore::readStringTrimsAndCuts()
 {
-    auto store = SectionStore::Create(m_path);
+    auto store = SectionStore::create(m_path);
     QVERIFY(store);
-    store->WriteString("A", "k", "  lead and trail \t\x01\x1f ");
-    QCOMPARE(store->ReadString("A", "k", ""), QByteArray("  lead and trail"));
-    store->WriteString("A", "dbcs", "\x81\x40\x81\x40");  // full-width spaces stay
-    QCOMPARE(store->ReadString("A", "dbcs", ""), QByteArray("\x81\x40\x81\x40"));
-    store->WriteString("A", "long", QByteArray(70000, 'v'));
-    QCOMPARE(store->ReadString("A", "long", "").size(), 65535);
-    store->WriteString("A", "empty", "");
-    QCOMPARE(store->ReadString("A", "empty", "def"), QByteArray());
+    store->writeString("A", "k", "  lead and trail \t\x01\x1f ");
+    QCOMPARE(store->readString("A", "k", ""), QByteArray("  lead and trail"));
+    store->writeString("A", "dbcs", "\x81\x40\x81\x40");  // full-width spaces stay
+    QCOMPARE(store->readString("A", "dbcs", ""), QByteArray("\x81\x40\x81\x40"));
+    store->writeString("A", "long", QByteArray(70000, 'v'));
+    QCOMPARE(store->readString("A", "long", "").size(), 65535);
+    store->writeString("A", "empty", "");
+    QCOMPARE(store->readString("A", "empty", "def"), QByteArray());
 }
 
 void TestStore::readInteger_data()
@@ -243,12 +243,12 @@ void TestStore::readInteger()
 {
     QFETCH(QByteArray, value);
     QFETCH(int, expected);
-    auto store = SectionStore::Create(m_path);
+    auto store = SectionStore::create(m_path);
     QVERIFY(store);
-    store->WriteString("Config", "Keta", value);
-    QCOMPARE(store->ReadInteger("Config", "Keta", 99), expected);
-    QCOMPARE(store->ReadInteger("Config", "Other", 99), 99);
-    QCOMPARE(store->ReadInteger("Nowhere", "Keta", -5), -5);
+    store->writeString("Config", "Keta", value);
+    QCOMPARE(store->readInteger("Config", "Keta", 99), expected);
+    QCOMPARE(store->readInteger("Config", "Other", 99), 99);
+    QCOMPARE(store->readInteger("Nowhere", "Keta", -5), -5);
 }
 
 void TestStore::readBool_data()
@@ -267,60 +267,60 @@ void TestStore::readBool()
 {
     QFETCH(QByteArray, value);
     QFETCH(bool, expected);
-    auto store = SectionStore::Create(m_path);
+    auto store = SectionStore::create(m_path);
     QVERIFY(store);
-    store->WriteString("Config", "nPass", value);
-    QCOMPARE(store->ReadBool("Config", "nPass"), expected);
-    QCOMPARE(store->ReadBool("Config", "missing"), false);
+    store->writeString("Config", "nPass", value);
+    QCOMPARE(store->readBool("Config", "nPass"), expected);
+    QCOMPARE(store->readBool("Config", "missing"), false);
 }
 
 void TestStore::writeTypedValues()
 {
-    auto store = SectionStore::Create(m_path);
+    auto store = SectionStore::create(m_path);
     QVERIFY(store);
-    store->WriteInteger("C", "a", -2147483647 - 1);
-    store->WriteInteger("C", "b", 680);
-    store->WriteBool("C", "c", true);
-    store->WriteBool("C", "d", false);
-    QCOMPARE(store->BuildText(), QByteArray("[C]\r\na=-2147483648\r\nb=680\r\nc=1\r\nd=0\r\n\r\n"));
-    QCOMPARE(store->ReadInteger("C", "a", 0), -2147483647 - 1);
+    store->writeInteger("C", "a", -2147483647 - 1);
+    store->writeInteger("C", "b", 680);
+    store->writeBool("C", "c", true);
+    store->writeBool("C", "d", false);
+    QCOMPARE(store->buildText(), QByteArray("[C]\r\na=-2147483648\r\nb=680\r\nc=1\r\nd=0\r\n\r\n"));
+    QCOMPARE(store->readInteger("C", "a", 0), -2147483647 - 1);
 }
 
 void TestStore::writeOrDelete()
 {
-    auto store = StoreWith("[A1]\r\nName=x\r\nURL=u\r\n\r\n");
+    auto store = storeWith("[A1]\r\nName=x\r\nURL=u\r\n\r\n");
     QVERIFY(store);
-    const QByteArray before = store->BuildText();
-    store->WriteOrDelete("A1", "U_ID", "");
-    store->WriteOrDelete("B1", "U_ID", "");
-    QCOMPARE(store->BuildText(), before);  // nothing to delete, no section made
-    store->WriteOrDelete("A1", "Name", "   ");
-    QCOMPARE(store->ReadString("A1", "Name", "d"), QByteArray());  // written, reads empty
-    store->WriteOrDelete("a1", "name", "");
-    store->WriteOrDelete("A1", "URL", "");
-    QCOMPARE(store->BuildText(), QByteArray("[A1]\r\n\r\n"));
+    const QByteArray before = store->buildText();
+    store->writeOrDelete("A1", "U_ID", "");
+    store->writeOrDelete("B1", "U_ID", "");
+    QCOMPARE(store->buildText(), before);  // nothing to delete, no section made
+    store->writeOrDelete("A1", "Name", "   ");
+    QCOMPARE(store->readString("A1", "Name", "d"), QByteArray());  // written, reads empty
+    store->writeOrDelete("a1", "name", "");
+    store->writeOrDelete("A1", "URL", "");
+    QCOMPARE(store->buildText(), QByteArray("[A1]\r\n\r\n"));
 }
 
 void TestStore::eraseSectionAndDeleteKey()
 {
-    auto store = StoreWith("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n");
+    auto store = storeWith("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n");
     QVERIFY(store);
-    store->EraseSection("Z");
-    store->DeleteKey("Z", "k");
-    store->DeleteKey("B", "z");
-    QCOMPARE(store->BuildText(), QByteArray("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n"));
-    store->DeleteKey("A", "K");  // first line only
-    QCOMPARE(store->ReadString("A", "k", ""), QByteArray("2"));
-    store->DeleteKey("B", "k");  // the section stays, empty
-    store->EraseSection("a");    // the first of the two
-    QCOMPARE(store->BuildText(), QByteArray("[B]\r\n\r\n[a]\r\nk=4\r\n\r\n"));
-    QCOMPARE(store->ReadString("A", "k", "gone"), QByteArray("4"));
+    store->eraseSection("Z");
+    store->deleteKey("Z", "k");
+    store->deleteKey("B", "z");
+    QCOMPARE(store->buildText(), QByteArray("[A]\r\nk=1\r\nk=2\r\n\r\n[B]\r\nk=3\r\n\r\n[a]\r\nk=4\r\n\r\n"));
+    store->deleteKey("A", "K");  // first line only
+    QCOMPARE(store->readString("A", "k", ""), QByteArray("2"));
+    store->deleteKey("B", "k");  // the section stays, empty
+    store->eraseSection("a");    // the first of the two
+    QCOMPARE(store->buildText(), QByteArray("[B]\r\n\r\n[a]\r\nk=4\r\n\r\n"));
+    QCOMPARE(store->readString("A", "k", "gone"), QByteArray("4"));
 }
 
 void TestStore::unchangedStoreLeavesFileAlone()
 {
     const QByteArray file("[Config]\r\nKeta=8\r\n\r\n[TabSet]\r\nTab1=\x95\xaa\x97\xde\x82\x50\r\n\r\n");
-    QVERIFY(WriteAll(m_path, file));
+    QVERIFY(writeAll(m_path, file));
     const QDateTime old = QDateTime::fromString(QStringLiteral("2001-02-03T04:05:06Z"), Qt::ISODate);
     {
         QFile f(m_path);
@@ -329,14 +329,14 @@ void TestStore::unchangedStoreLeavesFileAlone()
     }
     const auto inode = QFileInfo(m_path).fileTime(QFileDevice::FileMetadataChangeTime);
     {
-        auto store = SectionStore::Create(m_path);
+        auto store = SectionStore::create(m_path);
         QVERIFY(store);
-        store->WriteString("Config", "Keta", "8");  // same text
-        store->WriteString("Config", "Tmp", "1");   // changed and changed back
-        store->DeleteKey("Config", "Tmp");
-        store->UpdateFile();
+        store->writeString("Config", "Keta", "8");  // same text
+        store->writeString("Config", "Tmp", "1");   // changed and changed back
+        store->deleteKey("Config", "Tmp");
+        store->updateFile();
     }
-    QCOMPARE(ReadAll(m_path), file);
+    QCOMPARE(readAll(m_path), file);
     QCOMPARE(QFileInfo(m_path).fileTime(QFileDevice::FileModificationTime), old);
     QCOMPARE(QFileInfo(m_path).fileTime(QFileDevice::FileMetadataChangeTime), inode);
     QCOMPARE(m_reports, 0);
@@ -345,10 +345,10 @@ void TestStore::unchangedStoreLeavesFileAlone()
 void TestStore::erasedStoreWritesEmptyFile()
 {
     {
-        auto store = StoreWith("[A1]\r\nName=x\r\n\r\n[A2]\r\n\r\n");
+        auto store = storeWith("[A1]\r\nName=x\r\n\r\n[A2]\r\n\r\n");
         QVERIFY(store);
-        store->EraseSection("A1");
-        store->EraseSection("A2");
+        store->eraseSection("A1");
+        store->eraseSection("A2");
     }
     QVERIFY(QFileInfo(m_path).isFile());
     QCOMPARE(QFileInfo(m_path).size(), 0);
@@ -357,17 +357,17 @@ void TestStore::erasedStoreWritesEmptyFile()
 void TestStore::emptyStoreCreatesNoFile()
 {
     {
-        auto store = SectionStore::Create(m_path);
+        auto store = SectionStore::create(m_path);
         QVERIFY(store);
-        store->WriteString("A", "k", "v");
-        store->EraseSection("A");
+        store->writeString("A", "k", "v");
+        store->eraseSection("A");
     }
     QVERIFY(!QFileInfo::exists(m_path));
     {
-        auto store = SectionStore::Create(m_path);
-        store->WriteString("A", "k", "v");
+        auto store = SectionStore::create(m_path);
+        store->writeString("A", "k", "v");
     }
-    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=v\r\n\r\n"));
+    QCOMPARE(readAll(m_path), QByteArray("[A]\r\nk=v\r\n\r\n"));
 #ifdef Q_OS_UNIX  // on Windows a new file takes the access rights of its folder
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(m_path).constData(), &st), 0);
@@ -378,36 +378,36 @@ void TestStore::emptyStoreCreatesNoFile()
 void TestStore::writeErrorReportedOncePerText()
 {
     const QString plainFile = m_dir.filePath(QStringLiteral("plain"));
-    QVERIFY(WriteAll(plainFile, "keep"));
+    QVERIFY(writeAll(plainFile, "keep"));
     const QString path = plainFile + QStringLiteral("/VorPass.sec");
     QStringList reported;
-    LineFile::SetWriteErrorHandler([&](const QString &fileName) { reported.append(fileName); });
+    LineFile::setWriteErrorHandler([&](const QString &fileName) { reported.append(fileName); });
     {
-        auto store = SectionStore::Create(path);
+        auto store = SectionStore::create(path);
         QVERIFY(store);
-        store->WriteString("A1", "Name", "x");
-        store->UpdateFile();
+        store->writeString("A1", "Name", "x");
+        store->updateFile();
         QCOMPARE(reported.size(), 1);
-        QCOMPARE(store->SavedText(), store->BuildText());
-        store->UpdateFile();
+        QCOMPARE(store->savedText(), store->buildText());
+        store->updateFile();
         QCOMPARE(reported.size(), 1);
-        store->WriteString("A1", "Name", "y");
-        store->UpdateFile();
+        store->writeString("A1", "Name", "y");
+        store->updateFile();
         QCOMPARE(reported.size(), 2);
     }
     QCOMPARE(reported, (QStringList{path, path}));  // none more from the destructor
-    QCOMPARE(ReadAll(plainFile), QByteArray("keep"));
+    QCOMPARE(readAll(plainFile), QByteArray("keep"));
 }
 
 void TestStore::writeOnDestroyOff()
 {
-    QVERIFY(WriteAll(m_path, "[A]\r\nk=1\r\n\r\n"));
+    QVERIFY(writeAll(m_path, "[A]\r\nk=1\r\n\r\n"));
     {
-        auto store = SectionStore::Create(m_path);
-        store->WriteString("A", "k", "2");
-        store->WriteOnDestroy = false;
+        auto store = SectionStore::create(m_path);
+        store->writeString("A", "k", "2");
+        store->writeOnDestroy = false;
     }
-    QCOMPARE(ReadAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
+    QCOMPARE(readAll(m_path), QByteArray("[A]\r\nk=1\r\n\r\n"));
 }
 
 // Refused files: the error names the file by its full path and gives the
@@ -423,10 +423,10 @@ void TestStore::readErrorNamesTheFile_data()
 #ifdef Q_OS_UNIX
     // Nothing that is no regular file opens as an empty list (which the
     // close would then write over it); a pipe must not hang the start.
-    QTest::newRow("a folder") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("folder");
-    QTest::newRow("a pipe") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("fifo");
-    QTest::newRow("a link to a device") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("/dev/zero");
-    QTest::newRow("a link to a folder") << qint64(0) << LineFile::NotAFileText() << QStringLiteral("/");
+    QTest::newRow("a folder") << qint64(0) << LineFile::notAFileText() << QStringLiteral("folder");
+    QTest::newRow("a pipe") << qint64(0) << LineFile::notAFileText() << QStringLiteral("fifo");
+    QTest::newRow("a link to a device") << qint64(0) << LineFile::notAFileText() << QStringLiteral("/dev/zero");
+    QTest::newRow("a link to a folder") << qint64(0) << LineFile::notAFileText() << QStringLiteral("/");
 #endif
 }
 
@@ -447,7 +447,7 @@ void TestStore::readErrorNamesTheFile()
 #endif
         else
             QVERIFY(QFile::link(notAFile, m_path));
-        QVERIFY(!SectionStore::Create(relative, &error));
+        QVERIFY(!SectionStore::create(relative, &error));
         QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(QFileInfo(m_path).isSymLink() || QFileInfo(m_path).exists());  // left as it was
@@ -458,7 +458,7 @@ void TestStore::readErrorNamesTheFile()
     if (size < 0) {
         // Unreadable even for root: a folder where the file's bytes should be
         // is a store of its own rule, so a path through a file is used.
-        QVERIFY(WriteAll(m_path, "[A]\r\nk=v\r\n"));
+        QVERIFY(writeAll(m_path, "[A]\r\nk=v\r\n"));
         QVERIFY(::chmod(QFile::encodeName(m_path).constData(), 0) == 0);
         if (::access(QFile::encodeName(m_path).constData(), R_OK) == 0)
             QSKIP("root reads any file; the unreadable case runs in the window's bad-file test");
@@ -468,7 +468,7 @@ void TestStore::readErrorNamesTheFile()
         QVERIFY(f.resize(size));  // sparse: no disk space taken
     }
     const QFileInfo before(m_path);
-    QVERIFY(!SectionStore::Create(relative, &error));
+    QVERIFY(!SectionStore::create(relative, &error));
     QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QFileInfo(m_path).size(), before.size());
@@ -500,7 +500,7 @@ void TestStore::strayLinesTakeLittleMemory()
     bytes.reserve(size + line.size());
     while (bytes.size() + line.size() <= size)
         bytes += line;
-    QVERIFY(WriteAll(m_path, bytes));
+    QVERIFY(writeAll(m_path, bytes));
     const qint64 fileSize = bytes.size();
     bytes = QByteArray();
 
@@ -524,10 +524,10 @@ void TestStore::strayLinesTakeLittleMemory()
         if (::setrlimit(RLIMIT_DATA, &lim) != 0)
             ::_exit(4);
         try {
-            auto store = SectionStore::Create(m_path);
+            auto store = SectionStore::create(m_path);
             if (!store)
                 ::_exit(5);
-            store->WriteOnDestroy = false;
+            store->writeOnDestroy = false;
         } catch (...) {
             ::_exit(6);
         }

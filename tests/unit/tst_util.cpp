@@ -1,4 +1,4 @@
-// ParseLeadingInt, IsBlank, trimming, the number-list readers and the tick source.
+// parseLeadingInt, isBlank, trimming, the number-list readers and the tick source.
 #include "Util.h"
 
 #include <QtTest>
@@ -45,7 +45,7 @@ void TestUtil::parseLeadingInt()
 {
     QFETCH(QByteArray, text);
     QFETCH(int, expected);
-    QCOMPARE(ParseLeadingInt(text), expected);
+    QCOMPARE(::parseLeadingInt(text), expected);
 }
 
 void TestUtil::isBlank_data()
@@ -63,7 +63,7 @@ void TestUtil::isBlank()
 {
     QFETCH(QByteArray, text);
     QFETCH(bool, expected);
-    QCOMPARE(IsBlank(text), expected);
+    QCOMPARE(::isBlank(text), expected);
 }
 
 void TestUtil::trim_data()
@@ -84,16 +84,16 @@ void TestUtil::trim()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, both);
     QFETCH(QByteArray, right);
-    QCOMPARE(TrimBytes(text), both);
-    QCOMPARE(TrimRightBytes(text), right);
+    QCOMPARE(trimBytes(text), both);
+    QCOMPARE(trimRightBytes(text), right);
 }
 
-// calls: "I" NextIntOrZero, "S" NextSize, after ParseLeadingInt of the start.
+// calls: "I" nextIntOrZero, "S" nextSize, after parseLeadingInt of the start.
 void TestUtil::numberList_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QByteArray>("calls");
-    QTest::addColumn<QList<int>>("expected");  // first: ParseLeadingInt
+    QTest::addColumn<QList<int>>("expected");  // first: parseLeadingInt
     QTest::newRow("main default") << QByteArray("9,9,680,380") << QByteArray("ISSSSII")
                                   << QList<int>{9, 9, 680, 380, 64, 64, 0, 0};
     QTest::newRow("negatives") << QByteArray("-5,-3,-700") << QByteArray("IS") << QList<int>{-5, -3, 64};
@@ -112,10 +112,10 @@ void TestUtil::numberList()
     QFETCH(QByteArray, text);
     QFETCH(QByteArray, calls);
     QFETCH(QList<int>, expected);
-    QList<int> got{ParseLeadingInt(text)};
+    QList<int> got{::parseLeadingInt(text)};
     const char *cursor = text.constData();
     for (char call : calls)
-        got.append(call == 'I' ? NextIntOrZero(cursor) : NextSize(cursor));
+        got.append(call == 'I' ? nextIntOrZero(cursor) : nextSize(cursor));
     QCOMPARE(got, expected);
 }
 
@@ -123,32 +123,32 @@ void TestUtil::numberListCursorStopsAtColon()
 {
     const QByteArray text("1,2:30,40");
     const char *cursor = text.constData();
-    QCOMPARE(NextIntOrZero(cursor), 2);
-    QCOMPARE(NextIntOrZero(cursor), 0);
+    QCOMPARE(nextIntOrZero(cursor), 2);
+    QCOMPARE(nextIntOrZero(cursor), 0);
     QCOMPARE(*cursor, ':');
-    QCOMPARE(NextIntOrZero(cursor), 0);  // stuck for good
+    QCOMPARE(nextIntOrZero(cursor), 0);  // stuck for good
     QCOMPARE(*cursor, ':');
-    // NextSize takes the colon as the current number's end and goes on.
-    QCOMPARE(NextSize(cursor), 40);
-    QCOMPARE(NextSize(cursor), 64);
+    // nextSize takes the colon as the current number's end and goes on.
+    QCOMPARE(nextSize(cursor), 40);
+    QCOMPARE(nextSize(cursor), 64);
     QCOMPARE(*cursor, '\0');
 }
 
 void TestUtil::cutNumberList()
 {
     const QByteArray longList = QByteArray("1,").repeated(200);
-    QCOMPARE(CutNumberList(longList).size(), 255);
-    QCOMPARE(CutNumberList("1,2"), QByteArray("1,2"));
+    QCOMPARE(::cutNumberList(longList).size(), 255);
+    QCOMPARE(::cutNumberList("1,2"), QByteArray("1,2"));
 }
 
 void TestUtil::tickSource()
 {
-    SetTickSourceForTests([] { return 0xFFFFFFF0u; });
-    QCOMPARE(GetTickCount(), 0xFFFFFFF0u);
-    SetTickSourceForTests({});
-    const uint32_t a = GetTickCount();
+    setTickSourceForTests([] { return 0xFFFFFFF0u; });
+    QCOMPARE(tickMs(), 0xFFFFFFF0u);
+    setTickSourceForTests({});
+    const uint32_t a = tickMs();
     QTest::qSleep(20);
-    const uint32_t b = GetTickCount();
+    const uint32_t b = tickMs();
     // The real clock again: it moves on, and wrapping arithmetic still counts the gap.
     QVERIFY(uint32_t(b - a) >= 15u);
     QVERIFY(uint32_t(b - a) < 5000u);

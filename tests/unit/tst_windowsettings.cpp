@@ -18,7 +18,7 @@ Q_DECLARE_METATYPE(WindowSettings)
 namespace {
 
 // What reading a file without any key gives.
-WindowSettings Defaults()
+WindowSettings defaults()
 {
     WindowSettings s;
     for (auto &tab : s.columnWidths)
@@ -30,20 +30,20 @@ WindowSettings Defaults()
     return s;
 }
 
-WindowSettings With(const std::function<void(WindowSettings &)> &change)
+WindowSettings with(const std::function<void(WindowSettings &)> &change)
 {
-    WindowSettings s = Defaults();
+    WindowSettings s = defaults();
     change(s);
     return s;
 }
 
 // "Main" with the place and size given and twelve stored widths 64 and flags 0.
-QByteArray MainLine(const QByteArray &placeAndSize)
+QByteArray mainLine(const QByteArray &placeAndSize)
 {
     return "[Config]\r\nMain=" + placeAndSize + ",64,64,64,64,64,64,64,64,64,64,64,64,0\r\n";
 }
 
-void StoreAllWidths(WindowSettings &s)
+void storeAllWidths(WindowSettings &s)
 {
     for (auto &tab : s.columnWidthStored)
         tab.fill(true);
@@ -78,30 +78,30 @@ void TestWindowSettings::read_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<WindowSettings>("expected");
 
-    QTest::newRow("no file") << QByteArray() << Defaults();
-    QTest::newRow("other sections only") << QByteArray("[Other]\r\nMain=1,2,300,400\r\n") << Defaults();
+    QTest::newRow("no file") << QByteArray() << defaults();
+    QTest::newRow("other sections only") << QByteArray("[Other]\r\nMain=1,2,300,400\r\n") << defaults();
 
     // "Main"
-    QTest::newRow("place and size only") << QByteArray("[Config]\r\nMain=10,20,300,200\r\n") << With([](WindowSettings &s) {
+    QTest::newRow("place and size only") << QByteArray("[Config]\r\nMain=10,20,300,200\r\n") << with([](WindowSettings &s) {
         s.left = 10, s.top = 20, s.width = 300, s.height = 200;
     });
     QTest::newRow("all 17 numbers")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,3\r\n")
-        << With([](WindowSettings &s) {
+        << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
                s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               StoreAllWidths(s);
+               storeAllWidths(s);
                s.maskPassword = s.backupOnExit = true;
            });
     QTest::newRow("16 numbers: no flags")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
-        << With([](WindowSettings &s) {
+        << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
                s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               StoreAllWidths(s);
+               storeAllWidths(s);
            });
     QTest::newRow("widths of tab 1 and half of tab 2")
-        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << With([](WindowSettings &s) {
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
                s.columnWidths[0] = {71, 72, 73, 74};
                s.columnWidths[1] = {81, 82, 64, 64};
@@ -109,89 +109,89 @@ void TestWindowSettings::read_data()
                s.columnWidthStored[1] = {true, true, false, false};
            });
     QTest::newRow("sizes below 6 read as 64") << QByteArray("[Config]\r\nMain=0,0,5,-300,6,0,1,2\r\n")
-                                              << With([](WindowSettings &s) {
+                                              << with([](WindowSettings &s) {
                                                      s.left = s.top = 0, s.width = s.height = 64;
                                                      s.columnWidths[0] = {6, 64, 64, 64};
                                                      s.columnWidthStored[0] = {true, true, true, true};
                                                  });
-    QTest::newRow("negative place") << MainLine("-100,-50,800,600") << With([](WindowSettings &s) {
+    QTest::newRow("negative place") << mainLine("-100,-50,800,600") << with([](WindowSettings &s) {
         s.left = -100, s.top = -50, s.width = 800, s.height = 600;
-        StoreAllWidths(s);
+        storeAllWidths(s);
     });
-    QTest::newRow("huge numbers wrap") << MainLine("2147483648,4294967297,99999,2147483647")
-                                       << With([](WindowSettings &s) {
+    QTest::newRow("huge numbers wrap") << mainLine("2147483648,4294967297,99999,2147483647")
+                                       << with([](WindowSettings &s) {
                                               s.left = INT_MIN, s.top = 1, s.width = 99999, s.height = INT_MAX;
-                                              StoreAllWidths(s);
+                                              storeAllWidths(s);
                                           });
-    QTest::newRow("garbage") << QByteArray("[Config]\r\nMain=abc\r\n") << With([](WindowSettings &s) {
+    QTest::newRow("garbage") << QByteArray("[Config]\r\nMain=abc\r\n") << with([](WindowSettings &s) {
         s.left = s.top = 0, s.width = s.height = 64;
     });
-    QTest::newRow("empty") << QByteArray("[Config]\r\nMain=\r\n") << With([](WindowSettings &s) {
+    QTest::newRow("empty") << QByteArray("[Config]\r\nMain=\r\n") << with([](WindowSettings &s) {
         s.left = s.top = 0, s.width = s.height = 64;
     });
     QTest::newRow("spaces step like commas") << QByteArray("[Config]\r\nMain= 7 8  300 ,400\r\n")
-                                             << With([](WindowSettings &s) {
+                                             << with([](WindowSettings &s) {
                                                     s.left = 7, s.top = 8, s.width = 300, s.height = 400;
                                                 });
     // A colon stops the integer readers there; the size readers step over it.
-    QTest::newRow("colon") << QByteArray("[Config]\r\nMain=5:6,300,400\r\n") << With([](WindowSettings &s) {
+    QTest::newRow("colon") << QByteArray("[Config]\r\nMain=5:6,300,400\r\n") << with([](WindowSettings &s) {
         s.left = 5, s.top = 0, s.width = 300, s.height = 400;
     });
-    QTest::newRow("flag bits beyond 1") << MainLine("1,2,300,400").replace(",0\r\n", ",6\r\n")
-                                        << With([](WindowSettings &s) {
+    QTest::newRow("flag bits beyond 1") << mainLine("1,2,300,400").replace(",0\r\n", ",6\r\n")
+                                        << with([](WindowSettings &s) {
                                                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-                                               StoreAllWidths(s);
+                                               storeAllWidths(s);
                                                s.backupOnExit = true;
                                            });
     QTest::newRow("read from 255 bytes") << "[Config]\r\nMain=1," + QByteArray(260, '0') + "7,300,400\r\n"
-                                         << With([](WindowSettings &s) {
+                                         << with([](WindowSettings &s) {
                                                 s.left = 1, s.top = 0, s.width = 64, s.height = 64;
                                             });
 
     // "Max"
     QTest::newRow("row counts below 3 and above 50")
-        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << With([](WindowSettings &s) { s.rowCounts = {3, 50, 3}; });
+        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << with([](WindowSettings &s) { s.rowCounts = {3, 50, 3}; });
     QTest::newRow("two row counts") << QByteArray("[Config]\r\nMax=2,10\r\n")
-                                    << With([](WindowSettings &s) { s.rowCounts = {3, 10, 3}; });
+                                    << with([](WindowSettings &s) { s.rowCounts = {3, 10, 3}; });
     QTest::newRow("row counts garbage") << QByteArray("[Config]\r\nMax=abc\r\n")
-                                        << With([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                        << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
     QTest::newRow("row counts empty") << QByteArray("[Config]\r\nMax=\r\n")
-                                      << With([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                      << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
 
     // "Row", "TabSet"/"Page"
     QTest::newRow("selected rows as read") << QByteArray("[Config]\r\nRow=7,-2\r\n")
-                                           << With([](WindowSettings &s) { s.selectedRows = {7, -2, 0}; });
+                                           << with([](WindowSettings &s) { s.selectedRows = {7, -2, 0}; });
     for (const char *page : {"3", "-1", "x", ""})
-        QTest::addRow("page '%s'", page) << "[TabSet]\r\nPage=" + QByteArray(page) + "\r\n" << Defaults();
-    QTest::newRow("page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << With([](WindowSettings &s) { s.page = 2; });
+        QTest::addRow("page '%s'", page) << "[TabSet]\r\nPage=" + QByteArray(page) + "\r\n" << defaults();
+    QTest::newRow("page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << with([](WindowSettings &s) { s.page = 2; });
 
     // Integers: as read, garbage 0; the clipboard seconds never below 0.
     QTest::newRow("small values as read")
-        << QByteArray("[Config]\r\nKeta=2\r\nCellH=10\r\nFontSize=-3\r\nClipSec=-5\r\n") << With([](WindowSettings &s) {
+        << QByteArray("[Config]\r\nKeta=2\r\nCellH=10\r\nFontSize=-3\r\nClipSec=-5\r\n") << with([](WindowSettings &s) {
                s.passwordLength = 2, s.cellHeight = 10, s.fontSize = -3, s.clipboardSeconds = 0;
            });
     QTest::newRow("integers garbage")
-        << QByteArray("[Config]\r\nKeta=x\r\nCellH=\r\nFontSize=big\r\nClipSec=soon\r\n") << With([](WindowSettings &s) {
+        << QByteArray("[Config]\r\nKeta=x\r\nCellH=\r\nFontSize=big\r\nClipSec=soon\r\n") << with([](WindowSettings &s) {
                s.passwordLength = 0, s.cellHeight = 0, s.fontSize = 0, s.clipboardSeconds = 0;
            });
     QTest::newRow("huge integers") << QByteArray("[Config]\r\nKeta=2147483647\r\nCellH=99999\r\nClipSec=86400\r\n")
-                                   << With([](WindowSettings &s) {
+                                   << with([](WindowSettings &s) {
                                           s.passwordLength = INT_MAX, s.cellHeight = 99999, s.clipboardSeconds = 86400;
                                       });
     QTest::newRow("keys in any case") << QByteArray("[config]\r\nkETA=12\r\n[TABSET]\r\npage=1\r\n")
-                                      << With([](WindowSettings &s) { s.passwordLength = 12, s.page = 1; });
+                                      << with([](WindowSettings &s) { s.passwordLength = 12, s.page = 1; });
     QTest::newRow("first of two keys") << QByteArray("[Config]\r\nCellH=40\r\nCellH=50\r\n")
-                                       << With([](WindowSettings &s) { s.cellHeight = 40; });
+                                       << with([](WindowSettings &s) { s.cellHeight = 40; });
 
     // Texts: right-trimmed; present and empty is empty, not the default.
     QTest::newRow("texts")
         << QByteArray("[Config]\r\nFontName=IPAGothic  \r\nBak=   \r\n[TabSet]\r\nTab1=\r\nTab2=  two  \r\nTab3=\x81\r\n")
-        << With([](WindowSettings &s) {
+        << with([](WindowSettings &s) {
                s.fontName = "IPAGothic", s.backupFolder = "";
                s.tabNames = {"", "  two", "\x81"};
            });
     QTest::newRow("backup folder") << QByteArray("[Config]\r\nBak=/home/u/\x83\x6f\x83\x62\x83\x4e\r\n")
-                                   << With([](WindowSettings &s) { s.backupFolder = "/home/u/\x83\x6f\x83\x62\x83\x4e"; });
+                                   << with([](WindowSettings &s) { s.backupFolder = "/home/u/\x83\x6f\x83\x62\x83\x4e"; });
 }
 
 void TestWindowSettings::read()
@@ -199,9 +199,9 @@ void TestWindowSettings::read()
     QFETCH(QByteArray, file);
     QFETCH(WindowSettings, expected);
     QTemporaryDir dir;
-    auto store = StoreOf(dir, QStringLiteral("t.ini"), file);
+    auto store = storeOf(dir, QStringLiteral("t.ini"), file);
     QVERIFY(store);
-    const QByteArray before = store->BuildText();
+    const QByteArray before = store->buildText();
     WindowSettings s;
     s.read(*store);
     QCOMPARE(s.left, expected.left);
@@ -214,7 +214,7 @@ void TestWindowSettings::read()
     QCOMPARE(s.selectedRows, expected.selectedRows);
     QCOMPARE(s.tabNames, expected.tabNames);
     QVERIFY(s == expected);  // the rest
-    QCOMPARE(store->BuildText(), before);  // reading changed nothing
+    QCOMPARE(store->buildText(), before);  // reading changed nothing
 }
 
 void TestWindowSettings::fitting_data()
@@ -256,7 +256,7 @@ void TestWindowSettings::write_data()
     QTest::addColumn<WindowSettings>("settings");
     QTest::addColumn<QByteArray>("after");
 
-    WindowSettings fresh = Defaults();
+    WindowSettings fresh = defaults();
     fresh.fitSelectedRows();
     const QByteArray names = "Tab1=\x95\xaa\x97\xde\x82\x50\r\nTab2=\x95\xaa\x97\xde\x82\x51\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n";
     // New sections and keys go to the end in the order written.
@@ -268,7 +268,7 @@ void TestWindowSettings::write_data()
     // Existing keys are replaced where they stand; other lines stay.
     QTest::newRow("over existing keys")
         << QByteArray("[Config]\r\nnPass=1\r\nketa=3\r\nExtra = x \r\nBak=/old\r\n[TabSet]\r\nTab2=old\r\n")
-        << With([](WindowSettings &s) {
+        << with([](WindowSettings &s) {
                s.selectedRows = {2, 3, 4};
                s.passwordLength = 12;
                s.backupFolder = "/new";
@@ -280,7 +280,7 @@ void TestWindowSettings::write_data()
     // The lower limits of the close; empty texts remove their keys.
     QTest::newRow("odd values")
         << QByteArray("[Config]\r\nBak=/old\r\n[TabSet]\r\nTab1=a\r\nTab2=b\r\nTab3=c\r\n")
-        << With([](WindowSettings &s) {
+        << with([](WindowSettings &s) {
                s.left = -20, s.top = INT_MIN, s.width = 5, s.height = 0;
                s.columnWidths = {{{1, 2, 3, 4}, {-1, 0, 70, 80}, {INT_MAX, 64, 64, 64}}};
                s.maskPassword = true;
@@ -303,20 +303,20 @@ void TestWindowSettings::write()
     QFETCH(WindowSettings, settings);
     QFETCH(QByteArray, after);
     QTemporaryDir dir;
-    auto store = StoreOf(dir, QStringLiteral("t.ini"), before);
+    auto store = storeOf(dir, QStringLiteral("t.ini"), before);
     QVERIFY(store);
     settings.write(*store);
-    QCOMPARE(store->BuildText(), after);
+    QCOMPARE(store->buildText(), after);
 }
 
 void TestWindowSettings::writeFont()
 {
-    auto store = MemoryStore();
-    store->WriteString("Config", "FontSize", "9");
-    WindowSettings s = Defaults();
+    auto store = memoryStore();
+    store->writeString("Config", "FontSize", "9");
+    WindowSettings s = defaults();
     s.fontSize = 0;
     s.writeFont(*store);
-    QCOMPARE(store->BuildText(), "[Config]\r\nFontSize=0\r\nFontName=" + WindowSettings::defaultFontName() + "\r\n\r\n");
+    QCOMPARE(store->buildText(), "[Config]\r\nFontSize=0\r\nFontName=" + WindowSettings::defaultFontName() + "\r\n\r\n");
 }
 
 void TestWindowSettings::roundTrip_data()
@@ -335,19 +335,19 @@ void TestWindowSettings::roundTrip()
     QFETCH(QString, sec);
     QFETCH(QString, written);
     QTemporaryDir dir;
-    auto config = StoreOf(dir, QStringLiteral("t.ini"), RoundTripFile(ini));
+    auto config = storeOf(dir, QStringLiteral("t.ini"), roundTripFile(ini));
     QTemporaryDir secDir;
     auto accounts = [&] {
         const QString path = secDir.filePath(QStringLiteral("t.sec"));
         QFile f(path);
-        const QByteArray bytes = RoundTripFile(sec);
+        const QByteArray bytes = roundTripFile(sec);
         f.open(QIODevice::WriteOnly);
         f.write(bytes);
         f.close();
-        return SectionStore::Create(path);
+        return SectionStore::create(path);
     }();
     QVERIFY(config && accounts);
-    accounts->WriteOnDestroy = false;
+    accounts->writeOnDestroy = false;
     WindowSettings s;
     s.read(*config);
     std::array<int, 3> stored{};
@@ -356,7 +356,7 @@ void TestWindowSettings::roundTrip()
     s.showStoredRows(stored);
     s.fitSelectedRows();
     s.write(*config);
-    QCOMPARE(config->BuildText(), RoundTripFile(written));
+    QCOMPARE(config->buildText(), roundTripFile(written));
 }
 
 QTEST_GUILESS_MAIN(TestWindowSettings)

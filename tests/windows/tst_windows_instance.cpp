@@ -14,7 +14,7 @@ namespace {
 // Exit codes of a start run as a child.
 enum : int { StartedFirst = 10, StartedOther = 11, StartedBlocked = 12 };
 
-int StartCode(Platform::InstanceStart start)
+int startCode(Platform::InstanceStart start)
 {
     switch (start) {
     case Platform::InstanceStart::First: return StartedFirst;
@@ -51,9 +51,9 @@ private slots:
     }
     void laterStartAsksTheFirstForward()
     {
-        QCOMPARE(Platform::BecomeFirstInstance(), Platform::InstanceStart::First);
+        QCOMPARE(Platform::becomeFirstInstance(), Platform::InstanceStart::First);
         int raised = 0;
-        Platform::ListenForLaterStarts([&raised](const QByteArray &token) {
+        Platform::listenForLaterStarts([&raised](const QByteArray &token) {
             QVERIFY(token.isEmpty());
             ++raised;
         });
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && !qstrcmp(argv[1], "first")) {
         // Holds the mutex until killed, like a first instance that crashes.
-        if (Platform::BecomeFirstInstance() != Platform::InstanceStart::First) return StartedBlocked;
+        if (Platform::becomeFirstInstance() != Platform::InstanceStart::First) return StartedBlocked;
         std::puts("first");
         std::fflush(stdout);
         std::this_thread::sleep_for(std::chrono::minutes(5));
@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && !qstrcmp(argv[1], "later")) {
         QString message;
-        return StartCode(Platform::BecomeFirstInstance(&message));
+        return startCode(Platform::becomeFirstInstance(&message));
     }
     QCoreApplication app(argc, argv);
     TestWindowsInstance test;

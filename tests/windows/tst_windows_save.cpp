@@ -41,7 +41,7 @@ private slots:
             QCOMPARE(file.write(old), old.size());
         }
         QStringList reported;
-        LineFile::SetWriteErrorHandler([&reported](const QString &fileName) { reported.append(fileName); });
+        LineFile::setWriteErrorHandler([&reported](const QString &fileName) { reported.append(fileName); });
 
         QProcess holder;
         holder.start(QCoreApplication::applicationFilePath(),
@@ -52,14 +52,14 @@ private slots:
 
         LineFile lines;
         lines.Lines = {"[A1]", "Name=new"};
-        QCOMPARE(lines.SaveToFile(path), saved);
+        QCOMPARE(lines.saveToFile(path), saved);
         holder.kill();
         holder.waitForFinished();
-        LineFile::SetWriteErrorHandler({});
+        LineFile::setWriteErrorHandler({});
 
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), saved ? lines.Text() : old);
+        QCOMPARE(file.readAll(), saved ? lines.text() : old);
         QCOMPARE(reported, saved ? QStringList() : QStringList{path});
         // No temporary file is left beside it either way.
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("vorpass.sec")});

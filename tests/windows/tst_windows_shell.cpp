@@ -11,7 +11,7 @@
 #include "DataFilesRule.h"
 #include "Launcher.h"
 
-static QByteArray Contents(const QString &path)
+static QByteArray contents(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -40,7 +40,7 @@ private slots:
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const int result = Platform::CurrentLauncher().OpenDocument(QDir::toNativeSeparators(target));
+        const int result = Platform::currentLauncher().openDocument(QDir::toNativeSeparators(target));
         QVERIFY2(results.contains(result), qPrintable(QString::number(result)));
     }
 
@@ -58,12 +58,12 @@ private slots:
         QFETCH(QStringList, arguments);
         const QString out = dir.filePath(QStringLiteral("args.txt"));
         QFile::remove(out);
-        const int result = Platform::CurrentLauncher().StartProgram(
+        const int result = Platform::currentLauncher().startProgram(
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
             QStringList{QStringLiteral("args"), QDir::toNativeSeparators(out)} + arguments);
         QVERIFY2(result > 32, qPrintable(QString::number(result)));
         QByteArray written;
-        QTRY_VERIFY_WITH_TIMEOUT((written = Contents(out)).endsWith("END\n"), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT((written = contents(out)).endsWith("END\n"), 30000);
         QStringList got = QString::fromUtf8(written).split(u'\n');
         got.removeLast();  // after END
         got.removeLast();  // END
@@ -74,14 +74,14 @@ private slots:
     {
         // A folder that can be written: beside the program, named after it.
         const QString exe = dir.filePath(QStringLiteral("VorPass.exe"));
-        const Platform::DataFiles beside = Platform::LocateDataFiles(exe);
-        QCOMPARE(beside.Ini, dir.filePath(QStringLiteral("VorPass.ini")));
-        QCOMPARE(beside.Sec, dir.filePath(QStringLiteral("VorPass.sec")));
+        const Platform::DataFiles beside = Platform::locateDataFiles(exe);
+        QCOMPARE(beside.ini, dir.filePath(QStringLiteral("VorPass.ini")));
+        QCOMPARE(beside.sec, dir.filePath(QStringLiteral("VorPass.sec")));
         QVERIFY2(QDir(dir.path()).entryList(QDir::Files).filter(QStringLiteral("probe")).isEmpty(),
                  "the write probe stayed behind");
         // Otherwise the user's roaming application data.
         qputenv("APPDATA", QDir::toNativeSeparators(dir.filePath(QStringLiteral("Roaming"))).toLocal8Bit());
-        QCOMPARE(Platform::Detail::UserDataFolder(), dir.filePath(QStringLiteral("Roaming/VorPass")));
+        QCOMPARE(Platform::Detail::userDataFolder(), dir.filePath(QStringLiteral("Roaming/VorPass")));
     }
 };
 

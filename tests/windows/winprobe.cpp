@@ -10,7 +10,7 @@
 
 namespace {
 
-std::string Utf8(const wchar_t *text, int length)
+std::string utf8(const wchar_t *text, int length)
 {
     const int n = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
     std::string out(size_t(n > 0 ? n : 0), '\0');
@@ -18,16 +18,16 @@ std::string Utf8(const wchar_t *text, int length)
     return out;
 }
 
-int PrintForeground()
+int printForeground()
 {
     const HWND window = GetForegroundWindow();
     wchar_t title[512] = {};
     const int length = window ? GetWindowTextW(window, title, 512) : 0;
-    std::printf("%s\n", Utf8(title, length).c_str());
+    std::printf("%s\n", utf8(title, length).c_str());
     return 0;
 }
 
-LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK plainWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_DESTROY) {
         PostQuitMessage(0);
@@ -36,10 +36,10 @@ LRESULT CALLBACK PlainWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
-int ShowPlainWindow(const char *title)
+int showPlainWindow(const char *title)
 {
     WNDCLASSW windowClass = {};
-    windowClass.lpfnWndProc = PlainWindowProc;
+    windowClass.lpfnWndProc = plainWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     windowClass.lpszClassName = L"winprobe";
@@ -62,8 +62,8 @@ int ShowPlainWindow(const char *title)
 
 int main(int argc, char **argv)
 {
-    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) return PrintForeground();
-    if (argc == 3 && std::strcmp(argv[1], "window") == 0) return ShowPlainWindow(argv[2]);
+    if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) return printForeground();
+    if (argc == 3 && std::strcmp(argv[1], "window") == 0) return showPlainWindow(argv[2]);
     std::fprintf(stderr, "usage: winprobe foreground | window TITLE\n");
     return 2;
 }

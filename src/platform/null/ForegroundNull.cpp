@@ -6,14 +6,14 @@ namespace Platform {
 namespace {
 class NullForeground : public Foreground {
 public:
-    WindowId ActiveWindow() override { return 0; }
-    bool ActivateWindow(WindowId) override { return false; }
-    bool IsOwnWindow(WindowId) override { return false; }
-    WindowId NoteForeignWindow(WindowId last) override { return last; }
-    void HandOff(WindowId, QWidget *) override {}
+    WindowId activeWindow() override { return 0; }
+    bool activateWindow(WindowId) override { return false; }
+    bool isOwnWindow(WindowId) override { return false; }
+    WindowId noteForeignWindow(WindowId last) override { return last; }
+    void handOff(WindowId, QWidget *) override {}
 };
 }  // namespace
 
-std::unique_ptr<Foreground> MakeNullForeground() { return std::make_unique<NullForeground>(); }
+std::unique_ptr<Foreground> makeNullForeground() { return std::make_unique<NullForeground>(); }
 
 }  // namespace Platform

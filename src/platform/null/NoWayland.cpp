@@ -4,9 +4,9 @@
 
 namespace Platform {
 
-std::unique_ptr<Foreground> MakeWaylandForeground() { return MakeNullForeground(); }
-std::unique_ptr<Foreground> MakeWaylandToplevelForeground() { return nullptr; }
+std::unique_ptr<Foreground> makeWaylandForeground() { return makeNullForeground(); }
+std::unique_ptr<Foreground> makeWaylandToplevelForeground() { return nullptr; }
 
-bool EraseFromClipboard(bool, const QString &, bool) { return false; }
+bool eraseFromClipboard(bool, const QString &, bool) { return false; }
 
 }  // namespace Platform

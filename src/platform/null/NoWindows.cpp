@@ -2,5 +2,5 @@
 #include "ForegroundBackends.h"
 
 namespace Platform {
-std::unique_ptr<Foreground> MakeWindowsForeground() { return nullptr; }
+std::unique_ptr<Foreground> makeWindowsForeground() { return nullptr; }
 }  // namespace Platform

@@ -2,5 +2,5 @@
 #include "ForegroundBackends.h"
 
 namespace Platform {
-std::unique_ptr<Foreground> MakeX11Foreground(bool) { return nullptr; }
+std::unique_ptr<Foreground> makeX11Foreground(bool) { return nullptr; }
 }  // namespace Platform

@@ -52,9 +52,9 @@ private:
 
 namespace Platform {
 
-bool ToAnsi(const QString &text, QByteArray *out)
+bool toCodePage(const QString &text, QByteArray *out)
 {
-    if (CodePageText::HasLoneSurrogate(text))
+    if (CodePageText::hasLoneSurrogate(text))
         return false;
     const QByteArray utf8 = text.toUtf8();
     Converter cv("CP932", "UTF-8");
@@ -71,7 +71,7 @@ bool ToAnsi(const QString &text, QByteArray *out)
     return true;
 }
 
-QString FromAnsi(const QByteArray &bytes)
+QString fromCodePage(const QByteArray &bytes)
 {
     // Code page 932 is ASCII below 0x80: no converter for ASCII text (and no
     // conversion module loaded at start for an ASCII configuration file).
@@ -102,10 +102,10 @@ QString FromAnsi(const QByteArray &bytes)
     return QString::fromUtf8(utf8);
 }
 
-QString FirstRefusedChar(const QString &text)
+QString firstRefusedChar(const QString &text)
 {
     Converter cv("CP932", "UTF-8");
-    return CodePageText::FirstRefusedChar(text, [&cv](const QString &one) {
+    return CodePageText::firstRefusedChar(text, [&cv](const QString &one) {
         const QByteArray utf8 = one.toUtf8();
         const char *in = utf8.constData();
         size_t left = size_t(utf8.size());

@@ -11,7 +11,7 @@
 
 namespace Platform::Detail {
 
-QString UserDataFolder()
+QString userDataFolder()
 {
     QString base = qEnvironmentVariable("XDG_DATA_HOME");
     // The XDG rule: a relative value is invalid and is ignored.
@@ -20,7 +20,7 @@ QString UserDataFolder()
     return QDir::cleanPath(base + QStringLiteral("/vorpass"));
 }
 
-bool IsInstallFolder(const QString &folder)
+bool isInstallFolder(const QString &folder)
 {
     // An installed program keeps its files with the user even where it could
     // write (root in /usr/bin, a user's own ~/.local/bin prefix).
@@ -32,7 +32,7 @@ bool IsInstallFolder(const QString &folder)
 #endif
 }
 
-bool FolderWritable(const QString &folder)
+bool folderWritable(const QString &folder)
 {
     // QFileInfo alone says yes to root everywhere; access() also sees
     // read-only mounts and the like.
@@ -40,7 +40,7 @@ bool FolderWritable(const QString &folder)
         && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
 }
 
-void MakeUserDataFolder(const QString &folder)
+void makeUserDataFolder(const QString &folder)
 {
     QDir().mkpath(QFileInfo(folder).absolutePath());
     // The account file is private: its folder is the user's alone.

@@ -10,7 +10,7 @@
 
 namespace Platform {
 
-bool SyncToDisk(QFileDevice &file, QString *reason)
+bool syncToDisk(QFileDevice &file, QString *reason)
 {
     // A delayed allocation failure (a full disk) shows up here.
     if (::fsync(file.handle()) == 0)
@@ -19,7 +19,7 @@ bool SyncToDisk(QFileDevice &file, QString *reason)
     return false;
 }
 
-bool MoveIntoPlace(const QString &source, const QString &target, QString *reason)
+bool moveIntoPlace(const QString &source, const QString &target, QString *reason)
 {
     // rename() replaces the old file in one step.
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0)

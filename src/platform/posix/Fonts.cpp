@@ -10,7 +10,7 @@
 
 namespace Platform {
 
-void InstallFontSubstitutions()
+void installFontSubstitutions()
 {
     const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("IPAexGothic"),
                                 QStringLiteral("Noto Sans Mono CJK JP"), QStringLiteral("Noto Sans CJK JP"),
@@ -28,7 +28,7 @@ void InstallFontSubstitutions()
         QFont::insertSubstitutions(QString::fromUtf8(name), mincho);
 }
 
-QString JapaneseFamilyName(const QString &family)
+QString japaneseFamilyName(const QString &family)
 {
     // Every name of each installed family, to the one fontconfig marks as
     // Japanese. Fonts are not installed while the dialog is used: read once.

@@ -28,7 +28,7 @@ constexpr int kBadFormat = 11;         // the file is no program that can run
 constexpr int kNoAssociation = 31;
 
 // A scheme of two letters or more: "C:\..." is a Windows drive, not an address.
-bool IsAddress(const QString &text)
+bool isAddress(const QString &text)
 {
     static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
     return scheme.match(text).hasMatch();
@@ -36,7 +36,7 @@ bool IsAddress(const QString &text)
 
 // The address the Windows shell makes of a text without a scheme that starts
 // with "www." or "ftp."; empty for any other text.
-QString GuessedAddress(const QString &text)
+QString guessedAddress(const QString &text)
 {
     if (text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
         return QStringLiteral("http://") + text;
@@ -46,7 +46,7 @@ QString GuessedAddress(const QString &text)
 }
 
 // Why a path cannot be reached, in the shell's numbers; 0 when it exists.
-int PathError(const QString &path)
+int pathError(const QString &path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
@@ -64,7 +64,7 @@ int PathError(const QString &path)
 
 // Runnable: an executable regular file that is a binary or a script. Files
 // on a FAT stick carry the execute bit whatever they are; those are documents.
-bool IsProgramFile(const QString &path)
+bool isProgramFile(const QString &path)
 {
     const QFileInfo info(path);
     if (!info.isFile() || !info.isExecutable())
@@ -76,7 +76,7 @@ bool IsProgramFile(const QString &path)
     return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
 }
 
-int Start(const QString &program, const QStringList &arguments)
+int start(const QString &program, const QStringList &arguments)
 {
     if (QProcess::startDetached(program, arguments))
         return kStarted;
@@ -85,65 +85,65 @@ int Start(const QString &program, const QStringList &arguments)
 
 class DesktopLauncher final : public Launcher {
 public:
-    int OpenDocument(const QString &target) override
+    int openDocument(const QString &target) override
     {
         if (target.isEmpty())
             return kFileNotFound;
         // Unless such a file exists, "www.…" and "ftp.…" name a site, as the
         // Windows shell guesses ("www.example.com:8080" would read as a scheme).
-        if (const QString guessed = GuessedAddress(target); !guessed.isEmpty() && PathError(target) != 0)
-            return OpenDocument(guessed);
-        if (IsAddress(target)) {
+        if (const QString guessed = guessedAddress(target); !guessed.isEmpty() && pathError(target) != 0)
+            return openDocument(guessed);
+        if (isAddress(target)) {
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid())
                 return kFileNotFound;
             return QDesktopServices::openUrl(url) ? kStarted : kNoAssociation;
         }
-        QString path = ExpandHome(target);
+        QString path = expandHome(target);
         // Windows ignores blanks after a path; a row's URL may well end in one.
-        if (path.endsWith(u' ') && PathError(path) != 0) {
+        if (path.endsWith(u' ') && pathError(path) != 0) {
             QString trimmed = path;
             while (trimmed.endsWith(u' '))
                 trimmed.chop(1);
-            if (!trimmed.isEmpty() && PathError(trimmed) == 0)
+            if (!trimmed.isEmpty() && pathError(trimmed) == 0)
                 path = trimmed;
         }
-        if (const int error = PathError(path)) {
+        if (const int error = pathError(path)) {
             // A bare program name is looked up on PATH, as the shell does.
             if (!path.contains(u'/')) {
                 const QString found = QStandardPaths::findExecutable(path);
                 if (!found.isEmpty())
-                    return Start(found, {});
+                    return start(found, {});
             }
             return error;
         }
-        if (IsProgramFile(path))
-            return Start(QFileInfo(path).absoluteFilePath(), {});
+        if (isProgramFile(path))
+            return start(QFileInfo(path).absoluteFilePath(), {});
         if (!QFileInfo(path).isReadable())
             return kAccessDenied;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))
             ? kStarted : kNoAssociation;
     }
 
-    int StartProgram(const QString &program, const QStringList &arguments) override
+    int startProgram(const QString &program, const QStringList &arguments) override
     {
         if (program.isEmpty())
             return kFileNotFound;
-        QString path = ExpandHome(program);
+        QString path = expandHome(program);
         if (!path.contains(u'/')) {
             const QString found = QStandardPaths::findExecutable(path);
             if (found.isEmpty())
-                return QFileInfo::exists(path) ? StartExisting(QFileInfo(path).absoluteFilePath(), arguments)
+                return QFileInfo::exists(path) ? startExisting(QFileInfo(path).absoluteFilePath(), arguments)
                                                : kFileNotFound;
             path = found;
         }
-        if (const int error = PathError(path))
+        if (const int error = pathError(path))
             return error;
-        return StartExisting(path, arguments);
+        return startExisting(path, arguments);
     }
 
 private:
-    static QString ExpandHome(const QString &path)
+    static QString expandHome(const QString &path)
     {
         if (path == u'~')
             return QDir::homePath();
@@ -152,18 +152,18 @@ private:
         return path;
     }
 
-    static int StartExisting(const QString &path, const QStringList &arguments)
+    static int startExisting(const QString &path, const QStringList &arguments)
     {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isExecutable())
             return kAccessDenied;
-        return Start(info.absoluteFilePath(), arguments);
+        return start(info.absoluteFilePath(), arguments);
     }
 };
 
 }  // namespace
 
-Launcher &Detail::SystemLauncher()
+Launcher &Detail::systemLauncher()
 {
     static DesktopLauncher real;
     return real;

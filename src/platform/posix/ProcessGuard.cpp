@@ -13,7 +13,7 @@
 
 namespace Platform {
 
-bool ProtectProcessMemory()
+bool protectProcessMemory()
 {
     bool ok = true;
 #ifdef Q_OS_LINUX

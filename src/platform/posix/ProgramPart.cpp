@@ -11,7 +11,7 @@ namespace Platform {
 namespace {
 
 // The folder of the running program, with its final slash.
-std::string ProgramFolder()
+std::string programFolder()
 {
     std::string path(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
@@ -22,9 +22,9 @@ std::string ProgramFolder()
 
 }  // namespace
 
-void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
+void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
 {
-    const std::string folder = ProgramFolder();
+    const std::string folder = programFolder();
     if (folder.empty()) {
         *errors += "\n  the program's own folder is unknown (/proc/self/exe)";
         return nullptr;
@@ -44,6 +44,6 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
     return nullptr;
 }
 
-void ReportStartFailure(const std::string &utf8Text) { std::fprintf(stderr, "vorpass: %s\n", utf8Text.c_str()); }
+void reportStartFailure(const std::string &utf8Text) { std::fprintf(stderr, "vorpass: %s\n", utf8Text.c_str()); }
 
 }  // namespace Platform

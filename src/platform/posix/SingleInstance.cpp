@@ -40,7 +40,7 @@ constexpr int kMaxConnections = 8;
 constexpr int kRequestDeadlineMs = 1000;
 
 // Tokens are opaque printable text; anything else is not passed on.
-bool IsActivationToken(const QByteArray &token)
+bool isActivationToken(const QByteArray &token)
 {
     if (token.isEmpty() || token.size() > kMaxRequestBytes - 8) return false;
     for (char c : token)
@@ -52,7 +52,7 @@ bool IsActivationToken(const QByteArray &token)
 // plant a lock or socket in it. Ours when it is a real folder (no link) of
 // this user with no access for others; a folder of ours that others may enter
 // is closed first.
-bool IsPrivateFolder(const QString &folder, bool create)
+bool isPrivateFolder(const QString &folder, bool create)
 {
     if (folder.isEmpty()) return false;
     const QByteArray path = QFile::encodeName(folder);
@@ -65,23 +65,23 @@ bool IsPrivateFolder(const QString &folder, bool create)
 // The session's runtime folder; without one a folder of our own in the
 // temporary folder, then in the user's cache folder. Empty when none is
 // private (the error names the one tried in the temporary folder).
-QString RuntimeFolder(QString *tried = nullptr)
+QString runtimeFolder(QString *tried = nullptr)
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (IsPrivateFolder(runtime, false)) return runtime;
+    if (isPrivateFolder(runtime, false)) return runtime;
     const QString temp = QDir::tempPath() + QStringLiteral("/vorpass-") + QString::number(::geteuid());
     if (tried) *tried = temp;
-    if (IsPrivateFolder(temp, true)) return temp;
+    if (isPrivateFolder(temp, true)) return temp;
     QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
     if (cache.isEmpty()) cache = QDir::homePath() + QStringLiteral("/.cache");
     QDir().mkpath(cache);
     cache += QStringLiteral("/vorpass");
-    if (IsPrivateFolder(cache, true)) return cache;
+    if (isPrivateFolder(cache, true)) return cache;
     return {};
 }
 
 // The uid keeps users apart even in a shared folder.
-QString InstancePath(const QString &folder, const char *suffix)
+QString instancePath(const QString &folder, const char *suffix)
 {
     return folder + u'/' + QLatin1StringView(kInstanceName) + u'-' + QString::number(::getuid())
         + QLatin1StringView(suffix);
@@ -90,13 +90,13 @@ QString InstancePath(const QString &folder, const char *suffix)
 // The lock this instance holds, until exit; the file goes with it.
 struct HeldLock {
     QString Folder;
-    QByteArray Path;
-    int Fd = -1;
+    QByteArray path;
+    int fd = -1;
     ~HeldLock()
     {
-        if (Fd < 0) return;
-        ::unlink(Path.constData());
-        ::close(Fd);
+        if (fd < 0) return;
+        ::unlink(path.constData());
+        ::close(fd);
     }
 };
 HeldLock &Held()
@@ -110,7 +110,7 @@ enum class LockResult { Taken, Held, Failed };
 // Takes the lock file, whatever a crashed or foreign program left in it: a
 // running instance keeps its file locked (flock) for as long as it runs, and
 // the content means nothing. An unreadable file is no instance's of ours.
-LockResult TakeLock(const QByteArray &path, int *fdOut)
+LockResult takeLock(const QByteArray &path, int *fdOut)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
@@ -139,7 +139,7 @@ LockResult TakeLock(const QByteArray &path, int *fdOut)
     return LockResult::Failed;
 }
 
-bool SocketAddress(const QString &path, sockaddr_un *address)
+bool socketAddress(const QString &path, sockaddr_un *address)
 {
     const QByteArray p = QFile::encodeName(path);
     *address = {};
@@ -151,7 +151,7 @@ bool SocketAddress(const QString &path, sockaddr_un *address)
 
 // Where this process shows its window: the display servers it would use. A
 // second start on another one would hand over to a window the user cannot see.
-QByteArray SessionPlace()
+QByteArray sessionPlace()
 {
     QByteArray place;
     QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
@@ -167,7 +167,7 @@ QByteArray SessionPlace()
 }
 
 // The process id the first instance wrote into its lock file; 0 when unknown.
-qint64 LockHolder(const QByteArray &lockPath)
+qint64 lockHolder(const QByteArray &lockPath)
 {
     const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) return 0;
@@ -186,13 +186,13 @@ enum class Answer { ComesForward, Elsewhere, Silent };
 // one deadline: a stopped or hung first instance (its socket's queue full, or
 // never read) must not hold this start, nor may it pass for a success.
 // The first may still be starting (lock taken, socket not yet listening).
-Answer AskFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
+Answer askFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
 {
     sockaddr_un address;
-    if (!SocketAddress(socketPath, &address)) return Answer::Silent;
+    if (!socketAddress(socketPath, &address)) return Answer::Silent;
     QByteArray line = kRaiseMessage;
     const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
-    if (IsActivationToken(token)) line += ' ' + token;
+    if (isActivationToken(token)) line += ' ' + token;
     line += '\n';
     QDeadlineTimer deadline(kAnswerDeadlineMs);
     const auto waitFor = [&deadline](int fd, short events) {
@@ -234,7 +234,7 @@ Answer AskFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
     const qsizetype end = reply.indexOf('\n');
     if (end >= 0 && (reply.startsWith(QByteArray(kAnsweredMessage) + ' ') || reply.left(end) == kAnsweredMessage)) {
         const QByteArray place = reply.left(end).mid(qsizetype(sizeof kAnsweredMessage));
-        const QByteArray here = SessionPlace();
+        const QByteArray here = sessionPlace();
         if (!place.isEmpty() && !here.isEmpty() && place != here) {
             if (firstPlace) *firstPlace = place;
             return Answer::Elsewhere;
@@ -250,40 +250,40 @@ Answer AskFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
 class Listener : public QObject {
 public:
     Listener(int fd, QByteArray path, std::function<void(const QByteArray &)> raise)
-        : QObject(QCoreApplication::instance()), FFd(fd), FPath(std::move(path)), FRaise(std::move(raise)),
-          FPlace(SessionPlace()), FNotifier(fd, QSocketNotifier::Read, this)
+        : QObject(QCoreApplication::instance()), m_fd(fd), m_path(std::move(path)), m_raise(std::move(raise)),
+          m_place(sessionPlace()), m_notifier(fd, QSocketNotifier::Read, this)
     {
-        connect(&FNotifier, &QSocketNotifier::activated, this, &Listener::Accept);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Listener::accept);
         // Out of files (EMFILE): look again later rather than spin on a
         // connection that cannot be taken.
-        FRetry.setSingleShot(true);
-        FRetry.setInterval(200);
-        connect(&FRetry, &QTimer::timeout, this, [this] { FNotifier.setEnabled(FActive < kMaxConnections); });
+        m_retry.setSingleShot(true);
+        m_retry.setInterval(200);
+        connect(&m_retry, &QTimer::timeout, this, [this] { m_notifier.setEnabled(m_active < kMaxConnections); });
     }
     ~Listener() override
     {
-        ::unlink(FPath.constData());
-        ::close(FFd);
+        ::unlink(m_path.constData());
+        ::close(m_fd);
     }
 
-    void Finished()
+    void finished()
     {
-        --FActive;
-        if (!FRetry.isActive()) FNotifier.setEnabled(true);
+        --m_active;
+        if (!m_retry.isActive()) m_notifier.setEnabled(true);
     }
-    const QByteArray &Place() const { return FPlace; }
-    const std::function<void(const QByteArray &)> &Raise() const { return FRaise; }
+    const QByteArray &place() const { return m_place; }
+    const std::function<void(const QByteArray &)> &Raise() const { return m_raise; }
 
 private:
-    void Accept();
+    void accept();
 
-    int FFd;
-    QByteArray FPath;
-    std::function<void(const QByteArray &)> FRaise;
-    QByteArray FPlace;
-    QSocketNotifier FNotifier;
-    QTimer FRetry;
-    int FActive = 0;
+    int m_fd;
+    QByteArray m_path;
+    std::function<void(const QByteArray &)> m_raise;
+    QByteArray m_place;
+    QSocketNotifier m_notifier;
+    QTimer m_retry;
+    int m_active = 0;
 };
 
 // One connection of a later start: one bounded line within a deadline,
@@ -291,106 +291,106 @@ private:
 class Request : public QObject {
 public:
     Request(int fd, Listener *listener)
-        : QObject(listener), FFd(fd), FListener(listener), FNotifier(fd, QSocketNotifier::Read, this)
+        : QObject(listener), m_fd(fd), m_listener(listener), m_notifier(fd, QSocketNotifier::Read, this)
     {
-        connect(&FNotifier, &QSocketNotifier::activated, this, &Request::Read);
-        FDeadline.setSingleShot(true);
-        connect(&FDeadline, &QTimer::timeout, this, &Request::Done);
-        FDeadline.start(kRequestDeadlineMs);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &Request::read);
+        m_deadline.setSingleShot(true);
+        connect(&m_deadline, &QTimer::timeout, this, &Request::done);
+        m_deadline.start(kRequestDeadlineMs);
     }
-    ~Request() override { ::close(FFd); }
+    ~Request() override { ::close(m_fd); }
 
 private:
-    void Read()
+    void read()
     {
         char chunk[kMaxRequestBytes];
-        const ssize_t n = ::recv(FFd, chunk, size_t(kMaxRequestBytes - FLine.size()), MSG_DONTWAIT);
+        const ssize_t n = ::recv(m_fd, chunk, size_t(kMaxRequestBytes - m_line.size()), MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
-        if (n <= 0) return Done();
-        FLine.append(chunk, n);
-        const qsizetype end = FLine.indexOf('\n');
+        if (n <= 0) return done();
+        m_line.append(chunk, n);
+        const qsizetype end = m_line.indexOf('\n');
         if (end < 0) {
             // Whatever else a peer sends is dropped with the connection,
             // never gathered in memory.
-            if (FLine.size() >= kMaxRequestBytes) Done();
+            if (m_line.size() >= kMaxRequestBytes) done();
             return;
         }
-        QByteArray line = FLine.left(end);
+        QByteArray line = m_line.left(end);
         if (line.endsWith('\r')) line.chop(1);
         QByteArray token;
         const bool raise = line == kRaiseMessage;
         const bool raiseWithToken = line.startsWith(QByteArray(kRaiseMessage) + ' ');
         if (raiseWithToken) {
             token = line.mid(sizeof kRaiseMessage);
-            if (!IsActivationToken(token)) token.clear();
+            if (!isActivationToken(token)) token.clear();
         }
         if (raise || raiseWithToken) {
             // The answer first: the later start waits for it, not for the window.
             QByteArray answer = kAnsweredMessage;
-            if (!FListener->Place().isEmpty()) answer += ' ' + FListener->Place();
+            if (!m_listener->place().isEmpty()) answer += ' ' + m_listener->place();
             answer += '\n';
-            ::send(FFd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            ::send(m_fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
-        Done();
-        if ((raise || raiseWithToken) && FListener->Raise()) FListener->Raise()(token);
+        done();
+        if ((raise || raiseWithToken) && m_listener->Raise()) m_listener->Raise()(token);
     }
 
-    void Done()
+    void done()
     {
-        if (FDone) return;
-        FDone = true;
-        FNotifier.setEnabled(false);
-        FDeadline.stop();
-        FListener->Finished();
+        if (m_done) return;
+        m_done = true;
+        m_notifier.setEnabled(false);
+        m_deadline.stop();
+        m_listener->finished();
         deleteLater();
     }
 
-    int FFd;
-    Listener *FListener;
-    QSocketNotifier FNotifier;
-    QTimer FDeadline;
-    QByteArray FLine;
-    bool FDone = false;
+    int m_fd;
+    Listener *m_listener;
+    QSocketNotifier m_notifier;
+    QTimer m_deadline;
+    QByteArray m_line;
+    bool m_done = false;
 };
 
-void Listener::Accept()
+void Listener::accept()
 {
-    while (FActive < kMaxConnections) {
-        const int peer = ::accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    while (m_active < kMaxConnections) {
+        const int peer = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (peer < 0) {
             if (errno != EAGAIN && errno != EINTR && errno != ECONNABORTED) {
-                FNotifier.setEnabled(false);
-                FRetry.start();
+                m_notifier.setEnabled(false);
+                m_retry.start();
             }
             return;
         }
-        ++FActive;
+        ++m_active;
         new Request(peer, this);
     }
     // Full: the rest wait in the socket's queue until a connection ends.
-    FNotifier.setEnabled(false);
+    m_notifier.setEnabled(false);
 }
 
 }  // namespace
 
-InstanceStart BecomeFirstInstance(QString *message)
+InstanceStart becomeFirstInstance(QString *message)
 {
-    if (Held().Fd >= 0) return InstanceStart::First;
+    if (Held().fd >= 0) return InstanceStart::First;
     QString tried;
-    const QString folder = RuntimeFolder(&tried);
+    const QString folder = runtimeFolder(&tried);
     if (folder.isEmpty()) {
         if (message)
             *message = QStringLiteral("以下のフォルダーはほかのユーザーのものか、ほかのユーザーも使えるため、"
                                       "二重起動の確認に使えません。\r\r") + tried;
         return InstanceStart::Blocked;
     }
-    const QString path = InstancePath(folder, ".lock");
+    const QString path = instancePath(folder, ".lock");
     int fd = -1;
-    const LockResult result = TakeLock(QFile::encodeName(path), &fd);
+    const LockResult result = takeLock(QFile::encodeName(path), &fd);
     if (result == LockResult::Taken) {
         Held().Folder = folder;
-        Held().Path = QFile::encodeName(path);
-        Held().Fd = fd;
+        Held().path = QFile::encodeName(path);
+        Held().fd = fd;
         // Named in a later start's message when this one stops answering.
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
         if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
@@ -400,7 +400,7 @@ InstanceStart BecomeFirstInstance(QString *message)
     }
     if (result == LockResult::Held) {
         QByteArray place;
-        switch (AskFirstToComeForward(InstancePath(folder, ".socket"), &place)) {
+        switch (askFirstToComeForward(instancePath(folder, ".socket"), &place)) {
         case Answer::ComesForward: return InstanceStart::Other;
         case Answer::Elsewhere:
             if (message)
@@ -413,7 +413,7 @@ InstanceStart BecomeFirstInstance(QString *message)
         case Answer::Silent: break;
         }
         if (message) {
-            const qint64 pid = LockHolder(QFile::encodeName(path));
+            const qint64 pid = lockHolder(QFile::encodeName(path));
             *message = QStringLiteral("VorPass は既に起動していますが、応答がありません")
                 + (pid > 0 ? QStringLiteral("（プロセス番号 %1）").arg(pid) : QString())
                 + QStringLiteral("。\r応答しない VorPass を終了してから、もう一度起動してください。\r\r") + path;
@@ -424,13 +424,13 @@ InstanceStart BecomeFirstInstance(QString *message)
     return InstanceStart::Blocked;
 }
 
-void ListenForLaterStarts(std::function<void(const QByteArray &)> raise)
+void listenForLaterStarts(std::function<void(const QByteArray &)> raise)
 {
-    const QString folder = Held().Folder.isEmpty() ? RuntimeFolder() : Held().Folder;
+    const QString folder = Held().Folder.isEmpty() ? runtimeFolder() : Held().Folder;
     if (folder.isEmpty()) return;
-    const QString name = InstancePath(folder, ".socket");
+    const QString name = instancePath(folder, ".socket");
     sockaddr_un address;
-    if (!SocketAddress(name, &address)) return;
+    if (!socketAddress(name, &address)) return;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return;
     // A crashed instance leaves its socket file behind; the lock says it is ours.

@@ -14,7 +14,7 @@ namespace {
 
 int SignalPipe[2] = {-1, -1};
 
-void OnSignal(int)
+void onSignal(int)
 {
     const char c = 1;
     [[maybe_unused]] ssize_t n = ::write(SignalPipe[1], &c, 1);
@@ -22,7 +22,7 @@ void OnSignal(int)
 
 }  // namespace
 
-void CloseOnTermination(QObject *context, std::function<void()> close)
+void closeOnTermination(QObject *context, std::function<void()> close)
 {
     if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
     auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);
@@ -32,7 +32,7 @@ void CloseOnTermination(QObject *context, std::function<void()> close)
         close();
     });
     struct sigaction sa = {};
-    sa.sa_handler = OnSignal;
+    sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int s : {SIGTERM, SIGHUP, SIGINT}) sigaction(s, &sa, nullptr);

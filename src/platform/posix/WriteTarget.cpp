@@ -11,7 +11,7 @@
 
 namespace Platform {
 
-bool ResolveWriteTarget(const QString &fileName, QString *target, QString *reason)
+bool resolveWriteTarget(const QString &fileName, QString *target, QString *reason)
 {
     // Link by link, as the system would follow them (at most as many).
     QString path = fileName;

@@ -21,18 +21,18 @@ namespace {
 
 constexpr const char *TextMime = "text/plain;charset=utf-8";
 
-bool EraseByDataControl(Wayland::Client &client, bool ownSelection, const QString &secret)
+bool eraseByDataControl(Wayland::Client &client, bool ownSelection, const QString &secret)
 {
     if (ownSelection) {
-        if (client.HasSelection()) client.ClearSelection();
+        if (client.hasSelection()) client.clearSelection();
         return true;
     }
     if (secret.isEmpty()) return true;
     // Another owner answers from its own process: read its text, and take
     // it off only when it is the secret.
     const QByteArray expected = secret.toUtf8();
-    const QByteArray now = client.ReadSelection(TextMime, 1000, expected.size());
-    if (now == expected) client.ClearSelection();
+    const QByteArray now = client.readSelection(TextMime, 1000, expected.size());
+    if (now == expected) client.clearSelection();
     return true;
 }
 
@@ -40,7 +40,7 @@ bool EraseByDataControl(Wayland::Client &client, bool ownSelection, const QStrin
 // some compositors (mutter) ignore its own: wl-paste and wl-copy take the
 // focus for a moment. wl-copy offers the empty text in place of the
 // selection; a clipboard manager keeps that copy instead.
-QByteArray ReadThroughWlPaste(qsizetype maxBytes)
+QByteArray readThroughWlPaste(qsizetype maxBytes)
 {
     QProcess paste;
     paste.setStandardInputFile(QProcess::nullDevice());
@@ -58,7 +58,7 @@ QByteArray ReadThroughWlPaste(qsizetype maxBytes)
     return paste.readAllStandardOutput().left(maxBytes + 1);
 }
 
-void ReplaceThroughWlCopy()
+void replaceThroughWlCopy()
 {
     QProcess copy;
     copy.setStandardInputFile(QProcess::nullDevice());
@@ -68,7 +68,7 @@ void ReplaceThroughWlCopy()
     if (copy.waitForStarted(2000)) copy.waitForFinished(3000);
 }
 
-void AnswerForAMoment()
+void answerForAMoment()
 {
     QElapsedTimer clock;
     clock.start();
@@ -77,33 +77,33 @@ void AnswerForAMoment()
 
 // The empty text, not an offer of nothing: mutter keeps its copy of the
 // password when the new owner offers no text.
-void ReplaceWithEmptyText(bool atExit)
+void replaceWithEmptyText(bool atExit)
 {
     auto *empty = new QMimeData;
     empty->setText(QString());
     QGuiApplication::clipboard()->setMimeData(empty, QClipboard::Clipboard);
     // The compositor's clipboard manager reads the new owner before it drops
     // its copy: an owner gone before it answers leaves the copy standing.
-    if (atExit) AnswerForAMoment();
+    if (atExit) answerForAMoment();
 }
 
 }  // namespace
 
-bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
+bool eraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
 {
-    const QString backend = ForegroundBackendName();
+    const QString backend = foregroundBackendName();
     const bool native = backend == QLatin1StringView("wayland");
     if (!native && backend != QLatin1StringView("xwayland")) return false;
     if (native) {
-        Wayland::Client *client = Wayland::Client::Instance();
-        if (client && client->HasDataControl()) return EraseByDataControl(*client, ownSelection, secret);
+        Wayland::Client *client = Wayland::Client::instance();
+        if (client && client->hasDataControl()) return eraseByDataControl(*client, ownSelection, secret);
     }
     if (!ownSelection) {
         // An X11 owner's text can be read without focus.
         if (!native) {
             const QMimeData *now = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
             if (!secret.isEmpty() && now && now->hasText() && now->text() == secret)
-                ReplaceWithEmptyText(atExit);
+                replaceWithEmptyText(atExit);
             return true;
         }
         // Another owner here may be the compositor with its own copy of the
@@ -111,13 +111,13 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
         // place. Other text stays.
         if (!secret.isEmpty()) {
             const QByteArray expected = secret.toUtf8();
-            if (ReadThroughWlPaste(expected.size()) == expected) ReplaceThroughWlCopy();
+            if (readThroughWlPaste(expected.size()) == expected) replaceThroughWlCopy();
         }
         return true;
     }
     // The X11 selection is replaced without focus.
     if (!native) {
-        ReplaceWithEmptyText(atExit);
+        replaceWithEmptyText(atExit);
         return true;
     }
     // Not so the Wayland one: Qt would withdraw the program's offer even
@@ -125,7 +125,7 @@ bool EraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
     // than the offer's), and the compositor's copy would come back. The offer
     // answers with nothing from now on (the caller's data); at the end it is
     // replaced before this program takes it with it.
-    if (atExit) ReplaceThroughWlCopy();
+    if (atExit) replaceThroughWlCopy();
     return true;
 }
 

@@ -20,7 +20,7 @@ using Wayland::Toplevel;
 
 // The app_id Qt gives this program's windows; on XWayland the compositor
 // takes the X11 window class instead.
-bool IsOwnAppId(const QString &appId)
+bool isOwnAppId(const QString &appId)
 {
     QString desktop = QGuiApplication::desktopFileName();
     if (desktop.endsWith(QLatin1StringView(".desktop"))) desktop.chop(8);
@@ -31,11 +31,11 @@ bool IsOwnAppId(const QString &appId)
         || appId.endsWith(QLatin1Char('.') + base);
 }
 
-bool IsOwn(const Toplevel &t)
+bool isOwn(const Toplevel &t)
 {
-    if (!IsOwnAppId(t.AppId)) return false;
+    if (!isOwnAppId(t.appId)) return false;
     for (const QWindow *w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && w->title() == t.Title) return true;
+        if (w->isVisible() && w->title() == t.title) return true;
     return false;
 }
 
@@ -43,64 +43,64 @@ class WaylandForeground : public Foreground {
 public:
     WaylandForeground()
     {
-        Client *client = Client::Instance();
-        if (client && client->HasToplevels()) Toplevels = client;
+        Client *client = Client::instance();
+        if (client && client->hasToplevels()) toplevels = client;
     }
-    WindowId ActiveWindow() override
+    WindowId activeWindow() override
     {
-        const Toplevel *t = Toplevels ? Toplevels->ActiveToplevel() : nullptr;
-        return t ? t->Id : 0;
+        const Toplevel *t = toplevels ? toplevels->activeToplevel() : nullptr;
+        return t ? t->id : 0;
     }
-    bool ActivateWindow(WindowId window) override
+    bool activateWindow(WindowId window) override
     {
-        if (!Toplevels || !Toplevels->FindToplevel(window)) return false;
-        Toplevels->Activate(window);
+        if (!toplevels || !toplevels->findToplevel(window)) return false;
+        toplevels->activate(window);
         return true;
     }
-    bool IsOwnWindow(WindowId window) override
+    bool isOwnWindow(WindowId window) override
     {
-        const Toplevel *t = Toplevels ? Toplevels->FindToplevel(window) : nullptr;
-        return t && IsOwn(*t);
+        const Toplevel *t = toplevels ? toplevels->findToplevel(window) : nullptr;
+        return t && isOwn(*t);
     }
     // The compositor tells of every activation, also those before this
     // program's window came: the last other window is known without a look
     // at the right moment.
-    WindowId NoteForeignWindow(WindowId) override
+    WindowId noteForeignWindow(WindowId) override
     {
-        const Toplevel *t = LastForeign();
-        return t ? t->Id : 0;
+        const Toplevel *t = lastForeign();
+        return t ? t->id : 0;
     }
-    void HandOff(WindowId, QWidget *own) override
+    void handOff(WindowId, QWidget *own) override
     {
-        if (const Toplevel *t = LastForeign()) {
-            Toplevels->Activate(t->Id);
+        if (const Toplevel *t = lastForeign()) {
+            toplevels->activate(t->id);
             return;
         }
         if (own) own->showMinimized();
     }
-    bool WatchActiveWindow(QObject *context, std::function<void()> changed) override
+    bool watchActiveWindow(QObject *context, std::function<void()> changed) override
     {
-        if (!Toplevels || !context) return false;
-        Toplevels->WatchActivation(context, std::move(changed));
+        if (!toplevels || !context) return false;
+        toplevels->watchActivation(context, std::move(changed));
         return true;
     }
 
 private:
-    const Toplevel *LastForeign() const
+    const Toplevel *lastForeign() const
     {
-        return Toplevels ? Toplevels->LastActivated([](const Toplevel &t) { return !IsOwn(t); }) : nullptr;
+        return toplevels ? toplevels->lastActivated([](const Toplevel &t) { return !isOwn(t); }) : nullptr;
     }
 
-    Client *Toplevels = nullptr;
+    Client *toplevels = nullptr;
 };
 }  // namespace
 
-std::unique_ptr<Foreground> MakeWaylandForeground() { return std::make_unique<WaylandForeground>(); }
+std::unique_ptr<Foreground> makeWaylandForeground() { return std::make_unique<WaylandForeground>(); }
 
-std::unique_ptr<Foreground> MakeWaylandToplevelForeground()
+std::unique_ptr<Foreground> makeWaylandToplevelForeground()
 {
-    Client *client = Client::Instance();
-    if (!client || !client->HasToplevels()) return nullptr;
+    Client *client = Client::instance();
+    if (!client || !client->hasToplevels()) return nullptr;
     return std::make_unique<WaylandForeground>();
 }
 

@@ -16,29 +16,29 @@
 namespace Platform::Wayland {
 namespace {
 
-Client *Self(void *data) { return static_cast<Client *>(data); }
+Client *self(void *data) { return static_cast<Client *>(data); }
 
 const wl_registry_listener RegistryListener = {
     [](void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version) {
-        Self(data)->OnGlobal(registry, name, interface, version);
+        self(data)->onGlobal(registry, name, interface, version);
     },
-    [](void *data, wl_registry *, uint32_t name) { Self(data)->OnGlobalRemove(name); },
+    [](void *data, wl_registry *, uint32_t name) { self(data)->onGlobalRemove(name); },
 };
 
 const zwlr_data_control_offer_v1_listener OfferListener = {
     [](void *data, zwlr_data_control_offer_v1 *offer, const char *mimeType) {
-        Self(data)->OnOfferMime(offer, mimeType);
+        self(data)->onOfferMime(offer, mimeType);
     },
 };
 
 const zwlr_data_control_device_v1_listener DeviceListener = {
     [](void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer) {
-        Self(data)->OnDataOffer(offer);
+        self(data)->onDataOffer(offer);
     },
     [](void *data, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer) {
-        Self(data)->OnSelection(offer);
+        self(data)->onSelection(offer);
     },
-    [](void *data, zwlr_data_control_device_v1 *) { Self(data)->OnDataDeviceFinished(); },
+    [](void *data, zwlr_data_control_device_v1 *) { self(data)->onDataDeviceFinished(); },
     // The primary selection: not ours to look after here, but its offer is
     // made all the same and has to go.
     [](void *, zwlr_data_control_device_v1 *, zwlr_data_control_offer_v1 *offer) {
@@ -46,40 +46,40 @@ const zwlr_data_control_device_v1_listener DeviceListener = {
     },
 };
 
-QString Text(const char *s) { return QString::fromUtf8(s ? s : ""); }
+QString text(const char *s) { return QString::fromUtf8(s ? s : ""); }
 
 const zwlr_foreign_toplevel_handle_v1_listener ToplevelListener = {
     [](void *data, zwlr_foreign_toplevel_handle_v1 *h, const char *title) {
-        if (Toplevel *t = Self(data)->ToplevelOf(h)) t->PendingTitle = Text(title);
+        if (Toplevel *t = self(data)->toplevelOf(h)) t->pendingTitle = text(title);
     },
     [](void *data, zwlr_foreign_toplevel_handle_v1 *h, const char *appId) {
-        if (Toplevel *t = Self(data)->ToplevelOf(h)) t->PendingAppId = Text(appId);
+        if (Toplevel *t = self(data)->toplevelOf(h)) t->pendingAppId = text(appId);
     },
     [](void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {},
     [](void *, zwlr_foreign_toplevel_handle_v1 *, wl_output *) {},
     [](void *data, zwlr_foreign_toplevel_handle_v1 *h, wl_array *states) {
-        Toplevel *t = Self(data)->ToplevelOf(h);
+        Toplevel *t = self(data)->toplevelOf(h);
         if (!t) return;
-        t->PendingActivated = false;
+        t->pendingActivated = false;
         const auto *state = static_cast<const uint32_t *>(states->data);
         for (size_t i = 0; i < states->size / sizeof(uint32_t); ++i)
-            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) t->PendingActivated = true;
+            if (state[i] == ZWLR_FOREIGN_TOPLEVEL_HANDLE_V1_STATE_ACTIVATED) t->pendingActivated = true;
     },
     [](void *data, zwlr_foreign_toplevel_handle_v1 *h) {
-        if (Toplevel *t = Self(data)->ToplevelOf(h)) Self(data)->OnToplevelDone(*t);
+        if (Toplevel *t = self(data)->toplevelOf(h)) self(data)->onToplevelDone(*t);
     },
-    [](void *data, zwlr_foreign_toplevel_handle_v1 *h) { Self(data)->OnToplevelClosed(h); },
+    [](void *data, zwlr_foreign_toplevel_handle_v1 *h) { self(data)->onToplevelClosed(h); },
     [](void *, zwlr_foreign_toplevel_handle_v1 *, zwlr_foreign_toplevel_handle_v1 *) {},
 };
 
 const zwlr_foreign_toplevel_manager_v1_listener ToplevelManagerListener = {
     [](void *data, zwlr_foreign_toplevel_manager_v1 *, zwlr_foreign_toplevel_handle_v1 *h) {
-        Self(data)->OnToplevel(h);
+        self(data)->onToplevel(h);
     },
-    [](void *data, zwlr_foreign_toplevel_manager_v1 *) { Self(data)->OnManagerFinished(); },
+    [](void *data, zwlr_foreign_toplevel_manager_v1 *) { self(data)->onManagerFinished(); },
 };
 
-std::unique_ptr<Client> &Current()
+std::unique_ptr<Client> &current()
 {
     static std::unique_ptr<Client> client;
     return client;
@@ -87,140 +87,140 @@ std::unique_ptr<Client> &Current()
 
 }  // namespace
 
-Client *Client::Instance()
+Client *Client::instance()
 {
     static bool tried = false;
     if (!tried) {
         tried = true;
         std::unique_ptr<Client> client(new Client);
-        if (client->Connect()) Current() = std::move(client);
+        if (client->connect()) current() = std::move(client);
     }
-    return Current().get();
+    return current().get();
 }
 
 Client::~Client()
 {
-    delete Notifier;
-    if (!Display) return;
-    OnDataDeviceFinished();
-    for (const Offer &o : Offers) zwlr_data_control_offer_v1_destroy(o.Object);
-    if (DataControl) zwlr_data_control_manager_v1_destroy(DataControl);
-    if (ToplevelManager) OnManagerFinished();
-    if (Seat) wl_seat_destroy(Seat);
-    if (Registry) wl_registry_destroy(Registry);
-    wl_display_disconnect(Display);
+    delete notifier;
+    if (!display) return;
+    onDataDeviceFinished();
+    for (const Offer &o : offers) zwlr_data_control_offer_v1_destroy(o.object);
+    if (dataControl) zwlr_data_control_manager_v1_destroy(dataControl);
+    if (toplevelManager) onManagerFinished();
+    if (seat) wl_seat_destroy(seat);
+    if (registry) wl_registry_destroy(registry);
+    wl_display_disconnect(display);
 }
 
-bool Client::Connect()
+bool Client::connect()
 {
-    Display = wl_display_connect(nullptr);
-    if (!Display) return false;
-    Registry = wl_display_get_registry(Display);
-    wl_registry_add_listener(Registry, &RegistryListener, this);
+    display = wl_display_connect(nullptr);
+    if (!display) return false;
+    registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &RegistryListener, this);
     // The globals, then what binding them sent (the selection, the toplevels).
-    if (!Roundtrip() || !Roundtrip()) return false;
+    if (!roundtrip() || !roundtrip()) return false;
     if (QCoreApplication::instance()) {
-        Notifier = new QSocketNotifier(wl_display_get_fd(Display), QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(Notifier, &QSocketNotifier::activated, [this] { Dispatch(); });
+        notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier, &QSocketNotifier::activated, [this] { dispatch(); });
     }
     return true;
 }
 
-void Client::Dispatch()
+void Client::dispatch()
 {
-    if (wl_display_dispatch(Display) < 0) {
+    if (wl_display_dispatch(display) < 0) {
         // The compositor is gone: nothing more will come.
-        if (Notifier) Notifier->setEnabled(false);
+        if (notifier) notifier->setEnabled(false);
         return;
     }
-    wl_display_flush(Display);
+    wl_display_flush(display);
 }
 
-bool Client::Roundtrip()
+bool Client::roundtrip()
 {
-    if (wl_display_roundtrip(Display) < 0) {
-        if (Notifier) Notifier->setEnabled(false);
+    if (wl_display_roundtrip(display) < 0) {
+        if (notifier) notifier->setEnabled(false);
         return false;
     }
     return true;
 }
 
-void Client::OnGlobal(wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
+void Client::onGlobal(wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
 {
     const QByteArray kind(interface);
-    if (kind == wl_seat_interface.name && !Seat) {
-        Seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        SeatName = name;
-    } else if (kind == zwlr_data_control_manager_v1_interface.name && !DataControl) {
-        DataControl = static_cast<zwlr_data_control_manager_v1 *>(
+    if (kind == wl_seat_interface.name && !seat) {
+        seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        seatName = name;
+    } else if (kind == zwlr_data_control_manager_v1_interface.name && !dataControl) {
+        dataControl = static_cast<zwlr_data_control_manager_v1 *>(
             wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
-    } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !ToplevelManager) {
-        ToplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
+    } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !toplevelManager) {
+        toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
             registry, name, &zwlr_foreign_toplevel_manager_v1_interface, qMin<uint32_t>(version, 2)));
-        zwlr_foreign_toplevel_manager_v1_add_listener(ToplevelManager, &ToplevelManagerListener, this);
+        zwlr_foreign_toplevel_manager_v1_add_listener(toplevelManager, &ToplevelManagerListener, this);
     }
-    if (Seat && DataControl && !DataDevice) {
-        DataDevice = zwlr_data_control_manager_v1_get_data_device(DataControl, Seat);
-        zwlr_data_control_device_v1_add_listener(DataDevice, &DeviceListener, this);
+    if (seat && dataControl && !dataDevice) {
+        dataDevice = zwlr_data_control_manager_v1_get_data_device(dataControl, seat);
+        zwlr_data_control_device_v1_add_listener(dataDevice, &DeviceListener, this);
     }
 }
 
-void Client::OnGlobalRemove(uint32_t name)
+void Client::onGlobalRemove(uint32_t name)
 {
-    if (name == SeatName && DataDevice) OnDataDeviceFinished();
+    if (name == seatName && dataDevice) onDataDeviceFinished();
 }
 
-void Client::OnDataOffer(zwlr_data_control_offer_v1 *offer)
+void Client::onDataOffer(zwlr_data_control_offer_v1 *offer)
 {
     zwlr_data_control_offer_v1_add_listener(offer, &OfferListener, this);
-    Offers.push_back({offer, {}});
+    offers.push_back({offer, {}});
 }
 
-void Client::OnOfferMime(zwlr_data_control_offer_v1 *offer, const char *mimeType)
+void Client::onOfferMime(zwlr_data_control_offer_v1 *offer, const char *mimeType)
 {
-    for (Offer &o : Offers)
-        if (o.Object == offer) o.MimeTypes.append(Text(mimeType));
+    for (Offer &o : offers)
+        if (o.object == offer) o.mimeTypes.append(text(mimeType));
 }
 
-void Client::DropOffer(zwlr_data_control_offer_v1 *offer)
+void Client::dropOffer(zwlr_data_control_offer_v1 *offer)
 {
     if (!offer) return;
-    std::erase_if(Offers, [offer](const Offer &o) { return o.Object == offer; });
+    std::erase_if(offers, [offer](const Offer &o) { return o.object == offer; });
     zwlr_data_control_offer_v1_destroy(offer);
 }
 
-void Client::OnSelection(zwlr_data_control_offer_v1 *offer)
+void Client::onSelection(zwlr_data_control_offer_v1 *offer)
 {
-    if (Selection != offer) DropOffer(Selection);
-    Selection = offer;
+    if (selection != offer) dropOffer(selection);
+    selection = offer;
 }
 
-void Client::OnDataDeviceFinished()
+void Client::onDataDeviceFinished()
 {
-    DropOffer(Selection);
-    Selection = nullptr;
-    if (DataDevice) zwlr_data_control_device_v1_destroy(DataDevice);
-    DataDevice = nullptr;
+    dropOffer(selection);
+    selection = nullptr;
+    if (dataDevice) zwlr_data_control_device_v1_destroy(dataDevice);
+    dataDevice = nullptr;
 }
 
-bool Client::HasSelection() { return DataDevice && Roundtrip() && Selection; }
+bool Client::hasSelection() { return dataDevice && roundtrip() && selection; }
 
-bool Client::SelectionOffers(const char *mimeType)
+bool Client::selectionOffers(const char *mimeType)
 {
-    if (!HasSelection()) return false;
-    for (const Offer &o : Offers)
-        if (o.Object == Selection) return o.MimeTypes.contains(QLatin1StringView(mimeType));
+    if (!hasSelection()) return false;
+    for (const Offer &o : offers)
+        if (o.object == selection) return o.mimeTypes.contains(QLatin1StringView(mimeType));
     return false;
 }
 
-QByteArray Client::ReadSelection(const char *mimeType, int timeoutMs, qsizetype maxBytes)
+QByteArray Client::readSelection(const char *mimeType, int timeoutMs, qsizetype maxBytes)
 {
-    if (!SelectionOffers(mimeType)) return {};
+    if (!selectionOffers(mimeType)) return {};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    zwlr_data_control_offer_v1_receive(Selection, mimeType, fds[1]);
+    zwlr_data_control_offer_v1_receive(selection, mimeType, fds[1]);
     close(fds[1]);
-    wl_display_flush(Display);
+    wl_display_flush(display);
     // The owner writes straight into the pipe; an owner that never answers
     // (or never closes) is given up on.
     QByteArray data;
@@ -241,99 +241,99 @@ QByteArray Client::ReadSelection(const char *mimeType, int timeoutMs, qsizetype 
     return data;
 }
 
-void Client::ClearSelection()
+void Client::clearSelection()
 {
-    if (!DataDevice) return;
-    zwlr_data_control_device_v1_set_selection(DataDevice, nullptr);
-    Roundtrip();
+    if (!dataDevice) return;
+    zwlr_data_control_device_v1_set_selection(dataDevice, nullptr);
+    roundtrip();
 }
 
-Toplevel *Client::ToplevelOf(zwlr_foreign_toplevel_handle_v1 *handle)
+Toplevel *Client::toplevelOf(zwlr_foreign_toplevel_handle_v1 *handle)
 {
-    for (auto &t : Toplevels)
-        if (t->Handle == handle) return t.get();
+    for (auto &t : toplevels)
+        if (t->handle == handle) return t.get();
     return nullptr;
 }
 
-const Toplevel *Client::FindToplevel(uint64_t id) const
+const Toplevel *Client::findToplevel(uint64_t id) const
 {
-    for (const auto &t : Toplevels)
-        if (t->Id == id) return t.get();
+    for (const auto &t : toplevels)
+        if (t->id == id) return t.get();
     return nullptr;
 }
 
-const Toplevel *Client::ActiveToplevel() const
+const Toplevel *Client::activeToplevel() const
 {
-    for (const auto &t : Toplevels)
-        if (t->Activated) return t.get();
+    for (const auto &t : toplevels)
+        if (t->activated) return t.get();
     return nullptr;
 }
 
-const Toplevel *Client::LastActivated(const std::function<bool(const Toplevel &)> &pass) const
+const Toplevel *Client::lastActivated(const std::function<bool(const Toplevel &)> &pass) const
 {
     const Toplevel *last = nullptr;
-    for (const auto &t : Toplevels)
-        if (t->ActivatedAt && (!last || t->ActivatedAt > last->ActivatedAt) && pass(*t)) last = t.get();
+    for (const auto &t : toplevels)
+        if (t->activatedAt && (!last || t->activatedAt > last->activatedAt) && pass(*t)) last = t.get();
     return last;
 }
 
-void Client::OnToplevel(zwlr_foreign_toplevel_handle_v1 *handle)
+void Client::onToplevel(zwlr_foreign_toplevel_handle_v1 *handle)
 {
     auto t = std::make_unique<Toplevel>();
-    t->Handle = handle;
-    t->Id = NextToplevelId++;
+    t->handle = handle;
+    t->id = nextToplevelId++;
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &ToplevelListener, this);
-    Toplevels.push_back(std::move(t));
+    toplevels.push_back(std::move(t));
 }
 
-void Client::OnToplevelDone(Toplevel &t)
+void Client::onToplevelDone(Toplevel &t)
 {
-    const bool changed = t.Activated != t.PendingActivated;
-    t.Title = t.PendingTitle;
-    t.AppId = t.PendingAppId;
-    t.Activated = t.PendingActivated;
+    const bool changed = t.activated != t.pendingActivated;
+    t.title = t.pendingTitle;
+    t.appId = t.pendingAppId;
+    t.activated = t.pendingActivated;
     if (!changed) return;
-    if (t.Activated) t.ActivatedAt = ++Activations;
-    const auto watchers = Watchers;
-    for (const auto &w : watchers) w->Changed();
+    if (t.activated) t.activatedAt = ++activations;
+    const auto current = watchers;
+    for (const auto &w : current) w->Changed();
 }
 
-void Client::OnToplevelClosed(zwlr_foreign_toplevel_handle_v1 *handle)
+void Client::onToplevelClosed(zwlr_foreign_toplevel_handle_v1 *handle)
 {
-    std::erase_if(Toplevels, [handle](const auto &t) { return t->Handle == handle; });
+    std::erase_if(toplevels, [handle](const auto &t) { return t->handle == handle; });
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
 }
 
-void Client::OnManagerFinished()
+void Client::onManagerFinished()
 {
-    for (auto &t : Toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t->Handle);
-    Toplevels.clear();
-    zwlr_foreign_toplevel_manager_v1_destroy(ToplevelManager);
-    ToplevelManager = nullptr;
+    for (auto &t : toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
+    toplevels.clear();
+    zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager);
+    toplevelManager = nullptr;
 }
 
-void Client::Activate(uint64_t id)
+void Client::activate(uint64_t id)
 {
-    const Toplevel *t = FindToplevel(id);
-    if (!t || !Seat) return;
-    zwlr_foreign_toplevel_handle_v1_activate(t->Handle, Seat);
-    wl_display_flush(Display);
+    const Toplevel *t = findToplevel(id);
+    if (!t || !seat) return;
+    zwlr_foreign_toplevel_handle_v1_activate(t->handle, seat);
+    wl_display_flush(display);
 }
 
-void Client::WatchActivation(QObject *context, std::function<void()> changed)
+void Client::watchActivation(QObject *context, std::function<void()> changed)
 {
     auto watcher = std::make_shared<Watcher>(Watcher{context, {}});
     QPointer<QObject> guard(context);
     Watcher *raw = watcher.get();
     watcher->Changed = [this, guard, raw, changed = std::move(changed)] {
         if (!guard) {
-            std::erase_if(Watchers, [raw](const auto &w) { return w.get() == raw; });
+            std::erase_if(watchers, [raw](const auto &w) { return w.get() == raw; });
             return;
         }
         // Queued: the listener is not the place to run the window's code.
         QMetaObject::invokeMethod(guard.data(), changed, Qt::QueuedConnection);
     };
-    Watchers.push_back(std::move(watcher));
+    watchers.push_back(std::move(watcher));
 }
 
 }  // namespace Platform::Wayland

@@ -12,7 +12,7 @@ constexpr UINT kCodePage = 932;
 // Linux input methods and files give these characters in their Unicode
 // forms; code page 932 holds them under their Windows forms (as glibc's
 // CP932 writes them), so the two builds take the same text.
-QString WindowsForms(QString text)
+QString windowsForms(QString text)
 {
     static const char16_t pairs[][2] = {
         {0x301C, 0xFF5E},  // wave dash
@@ -31,7 +31,7 @@ QString WindowsForms(QString text)
 
 // Converts text that holds no lone surrogate; false when a character has no
 // code page 932 form (no best-fit guess, no default character accepted).
-bool Encode(const QString &text, QByteArray *out)
+bool encode(const QString &text, QByteArray *out)
 {
     if (text.isEmpty()) {
         if (out) out->clear();
@@ -54,7 +54,7 @@ bool Encode(const QString &text, QByteArray *out)
 }
 
 // Decodes bytes that all decode; false (out untouched) when one does not.
-bool DecodeStrict(const char *bytes, int size, QString *out)
+bool decodeStrict(const char *bytes, int size, QString *out)
 {
     if (size == 0) {
         out->clear();
@@ -75,17 +75,17 @@ bool DecodeStrict(const char *bytes, int size, QString *out)
 
 namespace Platform {
 
-bool ToAnsi(const QString &text, QByteArray *out)
+bool toCodePage(const QString &text, QByteArray *out)
 {
-    if (CodePageText::HasLoneSurrogate(text))
+    if (CodePageText::hasLoneSurrogate(text))
         return false;
-    return Encode(WindowsForms(text), out);
+    return encode(windowsForms(text), out);
 }
 
-QString FromAnsi(const QByteArray &bytes)
+QString fromCodePage(const QByteArray &bytes)
 {
     QString text;
-    if (DecodeStrict(bytes.constData(), int(bytes.size()), &text))
+    if (decodeStrict(bytes.constData(), int(bytes.size()), &text))
         return text;
     // One character at a time: a byte that starts no valid character shows
     // as U+FFFD and the next byte is read afresh, as on Linux.
@@ -98,7 +98,7 @@ QString FromAnsi(const QByteArray &bytes)
             break;
         }
         QString one;
-        if (DecodeStrict(bytes.constData() + i, lead ? 2 : 1, &one)) {
+        if (decodeStrict(bytes.constData() + i, lead ? 2 : 1, &one)) {
             text += one;
             i += lead ? 2 : 1;
         } else {
@@ -109,9 +109,9 @@ QString FromAnsi(const QByteArray &bytes)
     return text;
 }
 
-QString FirstRefusedChar(const QString &text)
+QString firstRefusedChar(const QString &text)
 {
-    return CodePageText::FirstRefusedChar(text, [](const QString &one) { return Encode(WindowsForms(one), nullptr); });
+    return CodePageText::firstRefusedChar(text, [](const QString &one) { return encode(windowsForms(one), nullptr); });
 }
 
 }  // namespace Platform

@@ -9,7 +9,7 @@
 
 namespace Platform::Detail {
 
-QString UserDataFolder()
+QString userDataFolder()
 {
     QString base = qEnvironmentVariable("APPDATA");
     if (base.isEmpty() || QDir::isRelativePath(base))
@@ -17,9 +17,9 @@ QString UserDataFolder()
     return QDir::cleanPath(base + QStringLiteral("/VorPass"));
 }
 
-bool IsInstallFolder(const QString &) { return false; }
+bool isInstallFolder(const QString &) { return false; }
 
-bool FolderWritable(const QString &folder)
+bool folderWritable(const QString &folder)
 {
     // Access rights and read-only media show only when a file is made
     // (Qt's permission flags on Windows read the read-only attribute alone).
@@ -27,7 +27,7 @@ bool FolderWritable(const QString &folder)
     return probe.open();
 }
 
-void MakeUserDataFolder(const QString &folder)
+void makeUserDataFolder(const QString &folder)
 {
     // %APPDATA% is the user's own; a folder made in it inherits that.
     QDir().mkpath(folder);

@@ -11,7 +11,7 @@
 
 namespace Platform {
 
-bool SyncToDisk(QFileDevice &file, QString *reason)
+bool syncToDisk(QFileDevice &file, QString *reason)
 {
     // Qt gives no handle of some open files (a QTemporaryFile's is -1), so
     // the file is opened once more by name: FlushFileBuffers writes out what
@@ -47,7 +47,7 @@ constexpr DWORD kLongestPause = 200;
 
 // Whether another process has the file open without sharing its deletion:
 // Windows then refuses the rename with "access denied" as well.
-bool HeldOpen(const QString &path)
+bool heldOpen(const QString &path)
 {
     const HANDLE file = CreateFileW(Win::Wide(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -57,7 +57,7 @@ bool HeldOpen(const QString &path)
 }
 
 // ERROR_SUCCESS or the error; *held when the target is open elsewhere.
-DWORD ReplaceOnce(const QString &from, const QString &to, bool *held)
+DWORD replaceOnce(const QString &from, const QString &to, bool *held)
 {
     // One rename on the same volume, through to the disk before it returns.
     if (MoveFileExW(Win::Wide(from), Win::Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
@@ -68,7 +68,7 @@ DWORD ReplaceOnce(const QString &from, const QString &to, bool *held)
         return error;
     // Held open, ReplaceFileW fails the same way (and under Wine leaves a
     // temporary file behind each time).
-    if (HeldOpen(to)) {
+    if (heldOpen(to)) {
         *held = true;
         return error;
     }
@@ -82,14 +82,14 @@ DWORD ReplaceOnce(const QString &from, const QString &to, bool *held)
 
 }  // namespace
 
-bool MoveIntoPlace(const QString &source, const QString &target, QString *reason)
+bool moveIntoPlace(const QString &source, const QString &target, QString *reason)
 {
     const QString from = Win::NativePath(source), to = Win::NativePath(target);
     const ULONGLONG start = GetTickCount64();
     DWORD pause = 10;
     for (;;) {
         bool held = false;
-        const DWORD error = ReplaceOnce(from, to, &held);
+        const DWORD error = replaceOnce(from, to, &held);
         if (error == ERROR_SUCCESS)
             return true;
         const ULONGLONG spent = GetTickCount64() - start;

@@ -2,6 +2,6 @@
 #include "Fonts.h"
 
 namespace Platform {
-void InstallFontSubstitutions() {}
-QString JapaneseFamilyName(const QString &family) { return family; }
+void installFontSubstitutions() {}
+QString japaneseFamilyName(const QString &family) { return family; }
 }  // namespace Platform

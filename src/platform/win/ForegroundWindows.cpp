@@ -8,10 +8,10 @@
 namespace Platform {
 namespace {
 
-HWND Handle(WindowId window) { return reinterpret_cast<HWND>(static_cast<quintptr>(window)); }
-WindowId Id(HWND window) { return WindowId(reinterpret_cast<quintptr>(window)); }
+HWND handle(WindowId window) { return reinterpret_cast<HWND>(static_cast<quintptr>(window)); }
+WindowId id(HWND window) { return WindowId(reinterpret_cast<quintptr>(window)); }
 
-bool Own(HWND window)
+bool own(HWND window)
 {
     DWORD process = 0;
     return window && GetWindowThreadProcessId(window, &process) && process == GetCurrentProcessId();
@@ -19,28 +19,28 @@ bool Own(HWND window)
 
 class WindowsForeground : public Foreground {
 public:
-    WindowId ActiveWindow() override { return Id(GetForegroundWindow()); }
-    bool ActivateWindow(WindowId window) override
+    WindowId activeWindow() override { return id(GetForegroundWindow()); }
+    bool activateWindow(WindowId window) override
     {
-        const HWND w = Handle(window);
+        const HWND w = handle(window);
         return w && IsWindow(w) && SetForegroundWindow(w);
     }
-    bool IsOwnWindow(WindowId window) override { return Own(Handle(window)); }
-    WindowId NoteForeignWindow(WindowId last) override
+    bool isOwnWindow(WindowId window) override { return own(handle(window)); }
+    WindowId noteForeignWindow(WindowId last) override
     {
         const HWND w = GetForegroundWindow();
-        return w && !Own(w) ? Id(w) : last;
+        return w && !own(w) ? id(w) : last;
     }
     // A window that has closed since is not activated (nor anything else).
-    void HandOff(WindowId last, QWidget *) override
+    void handOff(WindowId last, QWidget *) override
     {
-        if (last && !Own(Handle(last)))
-            ActivateWindow(last);
+        if (last && !own(handle(last)))
+            activateWindow(last);
     }
 };
 
 }  // namespace
 
-std::unique_ptr<Foreground> MakeWindowsForeground() { return std::make_unique<WindowsForeground>(); }
+std::unique_ptr<Foreground> makeWindowsForeground() { return std::make_unique<WindowsForeground>(); }
 
 }  // namespace Platform

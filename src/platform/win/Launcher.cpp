@@ -11,7 +11,7 @@ namespace {
 
 // One argument as the Microsoft C runtime reads a command line back:
 // quoted when it holds a blank or a quote, backslashes doubled before a quote.
-QString Quoted(const QString &argument)
+QString quoted(const QString &argument)
 {
     if (!argument.isEmpty() && !argument.contains(u' ') && !argument.contains(u'\t') && !argument.contains(u'"'))
         return argument;
@@ -30,7 +30,7 @@ QString Quoted(const QString &argument)
     return quoted + u'"';
 }
 
-int ShellOpen(const QString &file, const QString &parameters, bool withParameters)
+int shellOpen(const QString &file, const QString &parameters, bool withParameters)
 {
     const auto result = reinterpret_cast<INT_PTR>(
         ShellExecuteW(nullptr, L"open", Win::Wide(file), withParameters ? Win::Wide(parameters) : nullptr, nullptr,
@@ -40,27 +40,27 @@ int ShellOpen(const QString &file, const QString &parameters, bool withParameter
 
 class ShellLauncher final : public Launcher {
 public:
-    int OpenDocument(const QString &target) override
+    int openDocument(const QString &target) override
     {
         if (target.isEmpty())
             return ERROR_FILE_NOT_FOUND;
-        return ShellOpen(target, {}, false);
+        return shellOpen(target, {}, false);
     }
 
-    int StartProgram(const QString &program, const QStringList &arguments) override
+    int startProgram(const QString &program, const QStringList &arguments) override
     {
         if (program.isEmpty())
             return ERROR_FILE_NOT_FOUND;
         QStringList quoted;
         for (const QString &argument : arguments)
-            quoted += Quoted(argument);
-        return ShellOpen(program, quoted.join(u' '), true);
+            quoted += quoted(argument);
+        return shellOpen(program, quoted.join(u' '), true);
     }
 };
 
 }  // namespace
 
-Launcher &Detail::SystemLauncher()
+Launcher &Detail::systemLauncher()
 {
     static ShellLauncher real;
     return real;

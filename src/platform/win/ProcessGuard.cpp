@@ -4,5 +4,5 @@
 #include "ProcessGuard.h"
 
 namespace Platform {
-bool ProtectProcessMemory() { return false; }
+bool protectProcessMemory() { return false; }
 }  // namespace Platform

@@ -10,7 +10,7 @@ namespace Platform {
 
 namespace {
 
-std::wstring Wide(const std::string &utf8)
+std::wstring wide(const std::string &utf8)
 {
     const int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), int(utf8.size()), nullptr, 0);
     std::wstring out(size_t(n > 0 ? n : 0), L'\0');
@@ -19,7 +19,7 @@ std::wstring Wide(const std::string &utf8)
 }
 
 // The folder of the running program, with its final backslash.
-std::wstring ProgramFolder()
+std::wstring programFolder()
 {
     std::wstring path(32768, L'\0');
     const DWORD n = ::GetModuleFileNameW(nullptr, path.data(), DWORD(path.size()));
@@ -30,15 +30,15 @@ std::wstring ProgramFolder()
 
 }  // namespace
 
-void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
+void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
 {
-    const std::wstring folder = ProgramFolder();
+    const std::wstring folder = programFolder();
     if (folder.empty()) {
         *errors += "\n  the program's own folder is unknown (GetModuleFileNameW)";
         return nullptr;
     }
-    std::vector<std::wstring> paths = {folder + Wide(fileName)};
-    if (*fromProgramFolder) paths.push_back(folder + Wide(fromProgramFolder) + L"\\" + Wide(fileName));
+    std::vector<std::wstring> paths = {folder + wide(fileName)};
+    if (*fromProgramFolder) paths.push_back(folder + wide(fromProgramFolder) + L"\\" + wide(fileName));
     for (const std::wstring &path : paths) {
         // Only that file: its own DLLs are looked for beside it, not in the current folder.
         HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
@@ -53,12 +53,12 @@ void *LoadProgramPart(const char *fileName, const char *fromProgramFolder, const
     return nullptr;
 }
 
-void ReportStartFailure(const std::string &utf8Text)
+void reportStartFailure(const std::string &utf8Text)
 {
     std::fprintf(stderr, "vorpass: %s\n", utf8Text.c_str());
     // A window program started from Explorer has no console: without the
     // box the start would end in silence.
-    ::MessageBoxW(nullptr, Wide(utf8Text).c_str(), L"VorPass Ver1.8", MB_OK | MB_ICONERROR);
+    ::MessageBoxW(nullptr, wide(utf8Text).c_str(), L"VorPass Ver1.8", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace Platform

@@ -24,7 +24,7 @@ std::function<void(const QByteArray &)> &RaiseHandler()
     return raise;
 }
 
-LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK instanceWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message != kRaiseMessage)
         return DefWindowProcW(window, message, wParam, lParam);
@@ -36,7 +36,7 @@ LRESULT CALLBACK InstanceWindowProc(HWND window, UINT message, WPARAM wParam, LP
 
 // Asks the first instance to come forward. It may still be starting (mutex
 // made, message window not yet), so give it a moment.
-bool AskFirstToComeForward()
+bool askFirstToComeForward()
 {
     QDeadlineTimer deadline(1500);
     while (!deadline.hasExpired()) {
@@ -56,28 +56,28 @@ bool AskFirstToComeForward()
 
 }  // namespace
 
-InstanceStart BecomeFirstInstance(QString *message)
+InstanceStart becomeFirstInstance(QString *message)
 {
     // Kept open until the process ends; Windows removes it then, even after a crash.
     HANDLE mutex = CreateMutexW(nullptr, FALSE, kInstanceName);
     if (!mutex || GetLastError() != ERROR_ALREADY_EXISTS)
         return InstanceStart::First;  // no mutex at all: start as the only one, as designed
     CloseHandle(mutex);
-    if (AskFirstToComeForward())
+    if (askFirstToComeForward())
         return InstanceStart::Other;
     if (message)
         *message = QStringLiteral("起動中の VorPass が応答しません。終了してから、もう一度起動してください。");
     return InstanceStart::Blocked;
 }
 
-void ListenForLaterStarts(std::function<void(const QByteArray &)> raise)
+void listenForLaterStarts(std::function<void(const QByteArray &)> raise)
 {
     RaiseHandler() = std::move(raise);
     static HWND window = nullptr;
     if (window) return;
     WNDCLASSEXW windowClass = {};
     windowClass.cbSize = sizeof windowClass;
-    windowClass.lpfnWndProc = InstanceWindowProc;
+    windowClass.lpfnWndProc = instanceWindowProc;
     windowClass.hInstance = GetModuleHandleW(nullptr);
     windowClass.lpszClassName = kInstanceName;
     if (!RegisterClassExW(&windowClass) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)

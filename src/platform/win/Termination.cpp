@@ -15,7 +15,7 @@ namespace {
 
 class EndSessionFilter final : public QObject, public QAbstractNativeEventFilter {
 public:
-    EndSessionFilter(QObject *context, std::function<void()> close) : QObject(context), FClose(std::move(close))
+    EndSessionFilter(QObject *context, std::function<void()> close) : QObject(context), m_close(std::move(close))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -29,28 +29,28 @@ public:
         const auto *msg = static_cast<const MSG *>(message);
         if (type != "windows_generic_MSG" || msg->message != WM_QUERYENDSESSION)
             return false;
-        FClose();
+        m_close();
         // Saved and closed: the session may end. A box still waiting for an
         // answer holds the close back, so the session must wait too, or the
         // program would be ended before it saves.
-        *result = AnyWindowOpen() ? FALSE : TRUE;
+        *result = anyWindowOpen() ? FALSE : TRUE;
         return true;
     }
 
 private:
-    static bool AnyWindowOpen()
+    static bool anyWindowOpen()
     {
         for (QWindow *window : QGuiApplication::topLevelWindows())
             if (window->isVisible()) return true;
         return false;
     }
 
-    std::function<void()> FClose;
+    std::function<void()> m_close;
 };
 
 }  // namespace
 
-void CloseOnTermination(QObject *context, std::function<void()> close)
+void closeOnTermination(QObject *context, std::function<void()> close)
 {
     new EndSessionFilter(context, std::move(close));
 }

@@ -7,12 +7,12 @@
 
 namespace Platform::Win {
 
-inline const wchar_t *Wide(const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); }
+inline const wchar_t *wide(const QString &text) { return reinterpret_cast<const wchar_t *>(text.utf16()); }
 
-inline QString NativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+inline QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
 
 // The system's text for an error number, with the number.
-inline QString ErrorText(DWORD error)
+inline QString errorText(DWORD error)
 {
     wchar_t *buffer = nullptr;
     const DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM

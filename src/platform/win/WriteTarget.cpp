@@ -6,7 +6,7 @@ namespace Platform {
 
 // Only administrators (or developer mode) make links on Windows, and folders
 // are not shared as /tmp is: the link's target is written.
-bool ResolveWriteTarget(const QString &fileName, QString *target, QString *)
+bool resolveWriteTarget(const QString &fileName, QString *target, QString *)
 {
     const QFileInfo info(fileName);
     *target = info.isSymLink() ? info.symLinkTarget() : fileName;

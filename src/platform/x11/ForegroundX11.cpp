@@ -22,7 +22,7 @@ namespace Platform {
 namespace {
 
 // Offscreen has the native interface but no connection: X11 only when real.
-xcb_connection_t *Connection()
+xcb_connection_t *connection()
 {
     if (!qGuiApp || QGuiApplication::platformName() != QLatin1StringView("xcb"))
         return nullptr;
@@ -33,7 +33,7 @@ xcb_connection_t *Connection()
 // Public API only (Qt's private native interface would tie the program to
 // one exact Qt build): the root window of the screen DISPLAY names, as Qt
 // opens it.
-xcb_window_t RootWindow(xcb_connection_t *c)
+xcb_window_t rootWindow(xcb_connection_t *c)
 {
     char *host = nullptr;
     int display = 0, screen = 0;
@@ -49,7 +49,7 @@ xcb_window_t RootWindow(xcb_connection_t *c)
 }
 
 // The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
-uint8_t XInputOpcode(xcb_connection_t *c)
+uint8_t xInputOpcode(xcb_connection_t *c)
 {
     static const char name[] = "XInputExtension";
     xcb_query_extension_reply_t *reply =
@@ -59,7 +59,7 @@ uint8_t XInputOpcode(xcb_connection_t *c)
     return opcode;
 }
 
-xcb_atom_t ActiveWindowAtom(xcb_connection_t *c)
+xcb_atom_t activeWindowAtom(xcb_connection_t *c)
 {
     static xcb_atom_t atom = XCB_ATOM_NONE;
     if (atom == XCB_ATOM_NONE) {
@@ -74,7 +74,7 @@ xcb_atom_t ActiveWindowAtom(xcb_connection_t *c)
     return atom;
 }
 
-WindowId ReadActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
+WindowId readActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
 {
     xcb_get_property_reply_t *reply =
         xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
@@ -95,7 +95,7 @@ WindowId ReadActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
 class ActiveWindowWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     ActiveWindowWatch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
-        : QObject(qGuiApp), FRoot(root), FAtom(atom), FXInput(XInputOpcode(c))
+        : QObject(qGuiApp), m_root(root), m_atom(atom), m_xInput(xInputOpcode(c))
     {
         // Qt selects property changes on the root window already; make sure.
         xcb_get_window_attributes_reply_t *attributes =
@@ -114,9 +114,9 @@ public:
         switch (event->response_type & 0x7F) {
         case XCB_PROPERTY_NOTIFY: {
             const auto *notify = static_cast<const xcb_property_notify_event_t *>(message);
-            if (notify->window == FRoot && notify->atom == FAtom) {
-                FKnown = false;
-                TellWatchers();
+            if (notify->window == m_root && notify->atom == m_atom) {
+                m_known = false;
+                tellWatchers();
             }
             break;
         }
@@ -125,45 +125,45 @@ public:
         case XCB_BUTTON_PRESS:
         case XCB_BUTTON_RELEASE:
             // Same layout for all four: the time follows the detail byte.
-            FUserTime = static_cast<const xcb_key_press_event_t *>(message)->time;
+            m_userTime = static_cast<const xcb_key_press_event_t *>(message)->time;
             break;
         case XCB_GE_GENERIC:
-            NoteXInputTime(static_cast<const xcb_ge_generic_event_t *>(message));
+            noteXInputTime(static_cast<const xcb_ge_generic_event_t *>(message));
             break;
         }
         return false;
     }
 
-    xcb_timestamp_t UserTime() const { return FUserTime; }
+    xcb_timestamp_t userTime() const { return m_userTime; }
 
-    WindowId Value(xcb_connection_t *c)
+    WindowId value(xcb_connection_t *c)
     {
-        if (!FKnown) {
-            FValue = ReadActiveWindow(c, FRoot, FAtom);
-            FKnown = true;
+        if (!m_known) {
+            m_value = readActiveWindow(c, m_root, m_atom);
+            m_known = true;
         }
-        return FValue;
+        return m_value;
     }
 
-    bool Watches(xcb_window_t root, xcb_atom_t atom) const { return root == FRoot && atom == FAtom; }
+    bool watches(xcb_window_t root, xcb_atom_t atom) const { return root == m_root && atom == m_atom; }
 
-    void AddWatcher(QObject *context, std::function<void()> changed)
+    void addWatcher(QObject *context, std::function<void()> changed)
     {
-        FWatchers.push_back({context, std::move(changed)});
+        m_watchers.push_back({context, std::move(changed)});
     }
 
 private:
     // XInput 2 device events: event type at byte 8, device at 10, time at 12.
-    void NoteXInputTime(const xcb_ge_generic_event_t *event)
+    void noteXInputTime(const xcb_ge_generic_event_t *event)
     {
         enum { KeyPress = 2, KeyRelease = 3, ButtonPress = 4, ButtonRelease = 5, TouchBegin = 18, TouchEnd = 20 };
-        if (FXInput == 0 || event->extension != FXInput)
+        if (m_xInput == 0 || event->extension != m_xInput)
             return;
         switch (event->event_type) {
         case KeyPress: case KeyRelease: case ButtonPress: case ButtonRelease: case TouchBegin: case TouchEnd: {
             xcb_timestamp_t time;
             std::memcpy(&time, reinterpret_cast<const char *>(event) + 12, sizeof time);
-            FUserTime = time;
+            m_userTime = time;
             break;
         }
         default:
@@ -173,54 +173,54 @@ private:
 
     // Queued: the watchers ask the X server, which must not happen inside
     // Qt's event dispatch.
-    void TellWatchers()
+    void tellWatchers()
     {
-        std::erase_if(FWatchers, [](const Watcher &w) { return !w.Context; });
-        for (const Watcher &w : FWatchers)
-            QMetaObject::invokeMethod(w.Context.data(), w.Changed, Qt::QueuedConnection);
+        std::erase_if(m_watchers, [](const Watcher &w) { return !w.context; });
+        for (const Watcher &w : m_watchers)
+            QMetaObject::invokeMethod(w.context.data(), w.Changed, Qt::QueuedConnection);
     }
 
     struct Watcher {
-        QPointer<QObject> Context;
+        QPointer<QObject> context;
         std::function<void()> Changed;
     };
-    std::vector<Watcher> FWatchers;
-    xcb_window_t FRoot;
-    xcb_atom_t FAtom;
-    uint8_t FXInput;
-    bool FKnown = false;
-    WindowId FValue = 0;
-    xcb_timestamp_t FUserTime = XCB_CURRENT_TIME;
+    std::vector<Watcher> m_watchers;
+    xcb_window_t m_root;
+    xcb_atom_t m_atom;
+    uint8_t m_xInput;
+    bool m_known = false;
+    WindowId m_value = 0;
+    xcb_timestamp_t m_userTime = XCB_CURRENT_TIME;
 };
 
 // One watch per application object: it goes with it.
-ActiveWindowWatch *Watch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
+ActiveWindowWatch *watch(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
 {
     static QPointer<ActiveWindowWatch> watch;
-    if (!watch || !watch->Watches(root, atom))
+    if (!watch || !watch->watches(root, atom))
         watch = new ActiveWindowWatch(c, root, atom);
     return watch;
 }
 
-WindowId X11ActiveWindow()
+WindowId x11ActiveWindow()
 {
-    xcb_connection_t *c = Connection();
+    xcb_connection_t *c = connection();
     if (!c)
         return 0;
-    const xcb_atom_t atom = ActiveWindowAtom(c);
-    const xcb_window_t root = RootWindow(c);
+    const xcb_atom_t atom = activeWindowAtom(c);
+    const xcb_window_t root = rootWindow(c);
     if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return 0;
-    return Watch(c, root, atom)->Value(c);
+    return watch(c, root, atom)->value(c);
 }
 
-bool X11ActivateWindow(WindowId window)
+bool x11ActivateWindow(WindowId window)
 {
-    xcb_connection_t *c = Connection();
+    xcb_connection_t *c = connection();
     if (!c || window == 0)
         return false;
-    const xcb_atom_t atom = ActiveWindowAtom(c);
-    const xcb_window_t root = RootWindow(c);
+    const xcb_atom_t atom = activeWindowAtom(c);
+    const xcb_window_t root = rootWindow(c);
     if (atom == XCB_ATOM_NONE || root == XCB_WINDOW_NONE)
         return false;
 
@@ -232,8 +232,8 @@ bool X11ActivateWindow(WindowId window)
     // Source 2 (a pager-like tool acting for the user): window managers
     // honour it without their focus-stealing guard.
     event.data.data32[0] = 2;
-    event.data.data32[1] = Watch(c, root, atom)->UserTime();
-    event.data.data32[2] = xcb_window_t(ReadActiveWindow(c, root, atom));
+    event.data.data32[1] = watch(c, root, atom)->userTime();
+    event.data.data32[2] = xcb_window_t(readActiveWindow(c, root, atom));
     xcb_send_event(c, 0, root,
                    XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&event));
@@ -241,7 +241,7 @@ bool X11ActivateWindow(WindowId window)
     return true;
 }
 
-bool X11IsOwnWindow(WindowId window)
+bool x11IsOwnWindow(WindowId window)
 {
     if (window == 0 || !qGuiApp)
         return false;
@@ -258,50 +258,50 @@ bool X11IsOwnWindow(WindowId window)
 // a Wayland window. The X11 window seen before is then stale.
 class X11Foreground : public Foreground {
 public:
-    explicit X11Foreground(bool xwayland) : FXWayland(xwayland) {}
-    WindowId ActiveWindow() override { return X11ActiveWindow(); }
-    bool ActivateWindow(WindowId window) override { return X11ActivateWindow(window); }
-    bool IsOwnWindow(WindowId window) override { return X11IsOwnWindow(window); }
-    WindowId NoteForeignWindow(WindowId last) override
+    explicit X11Foreground(bool xwayland) : m_xWayland(xwayland) {}
+    WindowId activeWindow() override { return x11ActiveWindow(); }
+    bool activateWindow(WindowId window) override { return x11ActivateWindow(window); }
+    bool isOwnWindow(WindowId window) override { return x11IsOwnWindow(window); }
+    WindowId noteForeignWindow(WindowId last) override
     {
-        const WindowId w = X11ActiveWindow();
-        if (w && !X11IsOwnWindow(w)) return w;
-        return w == 0 && FXWayland ? 0 : last;
+        const WindowId w = x11ActiveWindow();
+        if (w && !x11IsOwnWindow(w)) return w;
+        return w == 0 && m_xWayland ? 0 : last;
     }
-    void HandOff(WindowId last, QWidget *own) override
+    void handOff(WindowId last, QWidget *own) override
     {
-        if (last && !X11IsOwnWindow(last))
-            X11ActivateWindow(last);
-        else if (FXWayland && own)
+        if (last && !x11IsOwnWindow(last))
+            x11ActivateWindow(last);
+        else if (m_xWayland && own)
             own->showMinimized();
     }
-    bool WatchActiveWindow(QObject *context, std::function<void()> changed) override
+    bool watchActiveWindow(QObject *context, std::function<void()> changed) override
     {
-        xcb_connection_t *c = Connection();
-        if (!c || !context || RootWindow(c) == XCB_WINDOW_NONE)
+        xcb_connection_t *c = connection();
+        if (!c || !context || rootWindow(c) == XCB_WINDOW_NONE)
             return false;
         // The round trips to the X server once the event loop runs, not
         // while the first window is being made.
         QTimer::singleShot(0, context, [changed = std::move(changed), context] {
-            xcb_connection_t *c = Connection();
-            const xcb_atom_t atom = c ? ActiveWindowAtom(c) : XCB_ATOM_NONE;
+            xcb_connection_t *c = connection();
+            const xcb_atom_t atom = c ? activeWindowAtom(c) : XCB_ATOM_NONE;
             if (atom == XCB_ATOM_NONE)
                 return;
-            Watch(c, RootWindow(c), atom)->AddWatcher(context, changed);
+            watch(c, rootWindow(c), atom)->addWatcher(context, changed);
             xcb_flush(c);
         });
         return true;
     }
 
 private:
-    bool FXWayland;
+    bool m_xWayland;
 };
 
 }  // namespace
 
-std::unique_ptr<Foreground> MakeX11Foreground(bool xwayland)
+std::unique_ptr<Foreground> makeX11Foreground(bool xwayland)
 {
-    if (!Connection()) return nullptr;
+    if (!connection()) return nullptr;
     return std::make_unique<X11Foreground>(xwayland);
 }
 
