@@ -49,7 +49,7 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.vorpass.VorPass"));
     QApplication::setQuitOnLastWindowClosed(true);
     Platform::installFontSubstitutions();
-    Platform::installQtTranslation(QCoreApplication::applicationDirPath());
+    Language::installQtTranslation(QCoreApplication::applicationDirPath());
     // The icon built in, not looked up in the icon theme: the lookup reads the
     // themes' index files and costs a sixth of the start-up's work; the theme
     // holds the same picture when installed. Window-manager sizes only: a
@@ -66,19 +66,19 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     QApplication::setWindowIcon(icon);
 
     if (start == Platform::InstanceStart::Blocked) {
-        Platform::messageBox(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Platform::MB_ICONERROR);
+        Dialogs::tell(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Dialogs::BoxIcon::Error);
         return 1;
     }
     // The running instance was asked to come forward where it is; this start
     // only says where that is.
     if (start == Platform::InstanceStart::Elsewhere) {
-        Platform::messageBox(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Platform::MB_ICONINFORMATION);
+        Dialogs::tell(nullptr, blocked, QString::fromUtf8(MainWindow::caption), Dialogs::BoxIcon::Information);
         return 0;
     }
 
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Platform::messageBox(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
-                             Platform::MB_ICONERROR);
+        Dialogs::tell(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
+                             Dialogs::BoxIcon::Error);
     });
 
     const Platform::DataFiles files = Platform::locateDataFiles(QCoreApplication::applicationFilePath());

@@ -49,8 +49,8 @@ bool dropLineWipeKey(QEvent *event)
 
 std::function<void(QWidget *, const QString &)> CodePageEdit::refusalNotice =
     [](QWidget *w, const QString &message) {
-        Platform::messageBox(w ? w->window() : nullptr, message, QString::fromUtf8(ProgramCaption),
-                             Platform::MB_ICONWARNING);
+        Dialogs::tell(w ? w->window() : nullptr, message, QString::fromUtf8(ProgramCaption),
+                             Dialogs::BoxIcon::Warning);
     };
 
 namespace {

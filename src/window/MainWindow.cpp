@@ -57,8 +57,8 @@ MainWindow::~MainWindow()
 void MainWindow::openStores(const QString &iniPath, const QString &secPath)
 {
     SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
-        Platform::messageBox(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
-                             Platform::MB_ICONWARNING);
+        Dialogs::tell(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
+                             Dialogs::BoxIcon::Warning);
     });
     QString error;
     configStore = SectionStore::create(iniPath, &error);
@@ -69,7 +69,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
         if (configStore) configStore->writeOnDestroy = false;
         accountStore.reset();
         configStore.reset();
-        Platform::messageBox(nullptr, error, QString::fromUtf8(caption), Platform::MB_ICONERROR);
+        Dialogs::tell(nullptr, error, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
         return;
     }
 
@@ -185,7 +185,7 @@ void MainWindow::setTabName(int tab, const QString &name)
 
 void MainWindow::showWarning(const QString &text)
 {
-    Platform::messageBox(this, text, QString::fromUtf8(caption), Platform::MB_ICONWARNING);
+    Dialogs::tell(this, text, QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
 }
 
 void MainWindow::noteForeignWindow() { lastForeignWindow = Platform::noteForeignWindow(lastForeignWindow); }
@@ -217,7 +217,7 @@ void MainWindow::requestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-    if (Platform::openDialogs() == 0 && !QApplication::activePopupWidget()) {
+    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget()) {
         close();
         return;
     }
@@ -225,7 +225,7 @@ void MainWindow::requestClose()
     closeWaiter = new QTimer(this);
     closeWaiter->setInterval(50);
     connect(closeWaiter, &QTimer::timeout, this, [this] {
-        if (Platform::openDialogs() > 0 || QApplication::activePopupWidget()) return;
+        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget()) return;
         closeWaiter->deleteLater();
         closeWaiter = nullptr;
         close();

@@ -80,9 +80,9 @@ void MainWindow::deleteRow()
     if (!e) return;
     const QString caption = U("No%1　%2").arg(r).arg(Platform::fromCodePage(e->access));
     // The window manager may cut a long caption: the text names the row too.
-    int answer = Platform::messageBox(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
-                                      Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
-    if (answer == Platform::IDNO) return;
+    const Dialogs::Answer answer = Dialogs::ask(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
+                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+    if (answer == Dialogs::Answer::No) return;
     rowsChangedBy(book.deleteRow(tab, r));
 }
 

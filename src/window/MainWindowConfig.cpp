@@ -192,7 +192,7 @@ void MainWindow::closeAccountView()
     LineFile::setWriteErrorHandler(errorHandler);
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)
-        Platform::messageBox(this, backupErrorText(folder), QString::fromUtf8(caption), Platform::MB_ICONERROR);
+        Dialogs::tell(this, backupErrorText(folder), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
 }
 
 QString MainWindow::backupErrorText(const QString &folder)

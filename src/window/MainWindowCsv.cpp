@@ -16,9 +16,16 @@ namespace {
 
 CodePageCodec programCodec() { return {Platform::toCodePage, Platform::fromCodePage}; }
 
-int box(MainWindow *w, const QString &text, unsigned flags)
+void tell(MainWindow *w, const QString &text, Dialogs::BoxIcon icon)
 {
-    return Platform::messageBox(w, text, QString::fromUtf8(MainWindow::caption), flags);
+    Dialogs::tell(w, text, QString::fromUtf8(MainWindow::caption), icon);
+}
+
+// Both questions take no by default: each may give away or replace data.
+bool askNoByDefault(MainWindow *w, const QString &text, Dialogs::BoxIcon icon)
+{
+    return Dialogs::ask(w, text, QString::fromUtf8(MainWindow::caption), icon, Dialogs::Answer::No)
+        == Dialogs::Answer::Yes;
 }
 
 }  // namespace
@@ -26,16 +33,16 @@ int box(MainWindow *w, const QString &text, unsigned flags)
 void MainWindow::exportCsv()
 {
     if (!mainOpen || inSettings) return;
-    const int answer =
-        box(this,
+    const bool yes =
+        askNoByDefault(this,
             U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
               "誰でも読める場所に置かず、使い終わったら削除してください。\r"
               "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
               "数式として扱われることがあります。\r\r書き出しますか？"),
-            Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
-    if (answer != Platform::IDYES) return;
+            Dialogs::BoxIcon::Question);
+    if (!yes) return;
     QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
-    if (!Platform::pickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
+    if (!Dialogs::pickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
     csvFolder = QFileInfo(path).absolutePath();
     if (!confirmReplace(path)) return;
 
@@ -43,11 +50,11 @@ void MainWindow::exportCsv()
     const CsvExport out = exportAccountsCsv(tabs, programCodec());
     QString error;
     if (!writePrivateFile(path, out.text, &error)) {
-        box(this, csvWriteErrorText(path, error), Platform::MB_ICONERROR);
+        tell(this, csvWriteErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
-    box(this, csvExportReport(out, tabs, path),
-        out.damaged.isEmpty() ? Platform::MB_ICONINFORMATION : Platform::MB_ICONWARNING);
+    tell(this, csvExportReport(out, tabs, path),
+        out.damaged.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
 bool MainWindow::confirmReplace(const QString &path)
@@ -59,15 +66,14 @@ bool MainWindow::confirmReplace(const QString &path)
         ? U("%1 はリンクです。書き出すと、リンク先の次のファイルが置き換えられます。\r\r%2\r\r置き換えますか？")
               .arg(path, info.symLinkTarget())
         : U("%1 は既にあります。\r置き換えますか？").arg(path);
-    return box(this, text, Platform::MB_YESNO | Platform::MB_ICONWARNING | Platform::MB_DEFBUTTON2)
-        == Platform::IDYES;
+    return askNoByDefault(this, text, Dialogs::BoxIcon::Warning);
 }
 
 void MainWindow::importCsv()
 {
     if (!mainOpen || inSettings || !accountStore) return;
     QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
-    if (!Platform::pickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
+    if (!Dialogs::pickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
     csvFolder = QFileInfo(path).absolutePath();
 
@@ -75,13 +81,13 @@ void MainWindow::importCsv()
     QString error;
     bool tooLarge = false;
     if (!readBoundedFile(path, MaxCsvFileBytes, &bytes, &error, &tooLarge)) {
-        box(this, tooLarge ? csvTooLargeText(path) : csvReadErrorText(path, error), Platform::MB_ICONERROR);
+        tell(this, tooLarge ? csvTooLargeText(path) : csvReadErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
     AccountTabs tabs = accountTabs();
     const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
     if (result.Failed != CsvImport::None) {
-        box(this, csvImportFailureText(result, path), Platform::MB_ICONERROR);
+        tell(this, csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
         return;
     }
 
@@ -107,8 +113,8 @@ void MainWindow::importCsv()
         }
         accountStore->updateFile();
     }
-    box(this, csvImportReport(result, tabs),
-        result.refused > 0 ? Platform::MB_ICONWARNING : Platform::MB_ICONINFORMATION);
+    tell(this, csvImportReport(result, tabs),
+        result.refused > 0 ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
 }
 
 AccountTabs MainWindow::accountTabs() const

@@ -61,10 +61,10 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    int answer = Platform::messageBox(this, U("このソフト起動時のパスワードをリセットしますか？"),
+    const Dialogs::Answer answer = Dialogs::ask(this, U("このソフト起動時のパスワードをリセットしますか？"),
                                       QString::fromUtf8(caption),
-                                      Platform::MB_YESNO | Platform::MB_ICONQUESTION | Platform::MB_DEFBUTTON2);
-    if (answer == Platform::IDNO) return;
+                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+    if (answer == Dialogs::Answer::No) return;
     configStore->deleteKey("Config", "nPass");
     configStore->deleteKey("Config", "pPass");
     close();

@@ -84,7 +84,7 @@ void MainWindow::saveEntry()
 void MainWindow::chooseFont()
 {
     QFont f = font();
-    if (!Platform::pickFont(this, f)) return;
+    if (!Dialogs::pickFont(this, f)) return;
     QFont w = font();
     w.setFamily(f.family());
     if (f.pointSize() > 0) w.setPointSize(f.pointSize());

@@ -291,11 +291,11 @@ void SettingsPage::chooseBackupFolder()
     const QString refused = chosen ? Platform::firstRefusedChar(folder) : QString();
     if (!refused.isEmpty()) {
         chosen = false;
-        Platform::messageBox(this,
+        Dialogs::tell(this,
                              U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(refused)
                                  + QStringLiteral("\r\r") + folder + QStringLiteral("\r\r")
                                  + U("この文字を含まないフォルダを選んでください。"),
-                             QString::fromUtf8(ProgramCaption), Platform::MB_ICONWARNING);
+                             QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
     }
     if (chosen) {
         backupFolderName = folder;

@@ -73,14 +73,14 @@ int openDocument(const QByteArray &text)
     if (result > 32)
         return result;
 
-    Platform::messageBox(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(result),
-                         Platform::fromCodePage(text), Platform::MB_ICONERROR);
+    Dialogs::tell(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(result),
+                         Platform::fromCodePage(text), Dialogs::BoxIcon::Error);
     return result;
 }
 
 bool browseForFolder(const QString &title, QString &folder)
 {
-    return Platform::pickFolder(nullptr, title, folder);
+    return Dialogs::pickFolder(nullptr, title, folder);
 }
 
 QByteArray helpPageAddress()

@@ -112,8 +112,7 @@ inline qint64 fillUp(const QString &path)
 inline void installWriteErrorBox()
 {
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Platform::messageBox(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
-                             Platform::MB_ICONERROR);
+        Dialogs::tell(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"), Dialogs::BoxIcon::Error);
     });
 }
 

@@ -106,7 +106,7 @@ private slots:
         }
 
         f.close();
-        const auto boxes = Platform::Seams::takeShownBoxes();
+        const auto boxes = Dialogs::Seams::takeShownBoxes();
         if (fs)
             fs->setReadOnly(false);
         else if (fail == Fail::NotWritable)
@@ -123,7 +123,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, MainWindow::backupErrorText(folder));
         QVERIFY(boxes[0].text.contains(folder));
-        QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
         // No cut-short copy and no temporary file is left in the folder.
         if (QFileInfo(folder).isDir()) {
             QStringList entries = folderEntries(folder);

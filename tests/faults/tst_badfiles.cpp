@@ -271,10 +271,10 @@ private slots:
             // It says so, naming the file by its full path, and ends; neither
             // file is touched (a folder in the file's place is no empty list).
             QVERIFY(!f.W->isCreated());
-            const auto boxes = Platform::Seams::takeShownBoxes();
+            const auto boxes = Dialogs::Seams::takeShownBoxes();
             QVERIFY(!boxes.isEmpty());
             QCOMPARE(boxes.back().caption, QString::fromUtf8(MainWindow::caption));
-            QCOMPARE(boxes.back().flags, unsigned(Platform::MB_ICONERROR));
+            QCOMPARE(boxes.back().style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
             QVERIFY2(boxes.back().text.contains(QFileInfo(bad).absoluteFilePath()), qPrintable(boxes.back().text));
             if (kind == Bad::OverBound)
                 QVERIFY2(boxes.back().text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().text));
@@ -300,7 +300,7 @@ private slots:
         f.W->show();
         QCoreApplication::processEvents();
         const qint64 startMs = timer.restart();
-        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+        QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
         MainWindow *w = f.W.get();
         // A configuration file that is a folder holds no "nPass": the login view.
         QCOMPARE(w->accountViewOpen(), !(kind == Bad::Folder && !accountFile));
@@ -319,7 +319,7 @@ private slots:
         qInfo("%s: start %lld ms, close %lld ms (%lld bytes)", QTest::currentDataTag(), startMs, closeMs,
               qint64(badBytes.size()));
         // No error; where the write dropped bytes, the file was kept first.
-        const auto boxes = Platform::Seams::takeShownBoxes();
+        const auto boxes = Dialogs::Seams::takeShownBoxes();
         const QString copy = bad + QStringLiteral(".orig");
         QCOMPARE(boxes.size(), QFileInfo::exists(copy) ? 1 : 0);
         if (!boxes.isEmpty()) {
@@ -374,7 +374,7 @@ private slots:
         // Opened and closed with no edit.
         QVERIFY(f.start()->accountViewOpen());
         f.close();
-        auto boxes = Platform::Seams::takeShownBoxes();
+        auto boxes = Dialogs::Seams::takeShownBoxes();
         if (!kept) {
             QCOMPARE(boxes.size(), 0);
             QVERIFY(!QFileInfo::exists(copy));
@@ -401,7 +401,7 @@ private slots:
             QVERIFY(w->hasUnsavedRows());
         }
         f.close();
-        QCOMPARE(Platform::Seams::takeShownBoxes().size(), 0);
+        QCOMPARE(Dialogs::Seams::takeShownBoxes().size(), 0);
 
         // The same bytes again are kept already; other bytes go to a new
         // name, the first copy is never overwritten.
@@ -409,7 +409,7 @@ private slots:
             QVERIFY(writeBytes(file, again));
             QVERIFY(f.start()->accountViewOpen());
             f.close();
-            boxes = Platform::Seams::takeShownBoxes();
+            boxes = Dialogs::Seams::takeShownBoxes();
             if (again == bytes) {
                 QCOMPARE(boxes.size(), 0);
             } else {

@@ -115,11 +115,11 @@ void saveName(MainWindow *w, const QByteArray &name)
 
 void verifyOneWriteErrorBox(const QString &fileName)
 {
-    const auto boxes = Platform::Seams::takeShownBoxes();
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, LineFile::writeErrorText(fileName));
     QCOMPARE(boxes[0].caption, QString::fromUtf8("確認"));
-    QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
+    QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
 }
 
 }  // namespace
@@ -162,7 +162,7 @@ private slots:
         installWriteErrorBox();
         MainWindow *w = f.startOpen();
         QVERIFY(w->accountViewOpen());
-        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+        QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
         const QStringList entries = folderEntries(fs.path());
 
         // 1. A change saved under the fault.
@@ -176,7 +176,7 @@ private slots:
         const bool inPlace = fault == Fault::FolderLocked && ::access(path8(f.sec).constData(), W_OK) == 0;
         saveName(w, "changed under the fault");
         if (inPlace) {
-            QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+            QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
             QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("changed under the fault"));
             QCOMPARE(folderEntries(fs.path()), entries);
         } else {
@@ -188,7 +188,7 @@ private slots:
         faultOn.release();
         QCOMPARE(folderEntries(fs.path()), entries);
         saveName(w, "changed after");
-        QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+        QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
         QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("changed after"));
         QCOMPARE(f.value(f.sec, "A2", "Name"), QByteArray("shop"));
 
@@ -201,7 +201,7 @@ private slots:
         QVERIFY2(faultAtClose.apply(&why), qPrintable(why));
         f.close();
         if (inPlace) {
-            QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+            QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
             QVERIFY(readBytes(f.ini) != oldIni);
             QVERIFY(f.value(f.ini, "Config", "Main") != "<none>");
         } else {

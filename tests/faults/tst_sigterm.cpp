@@ -124,7 +124,7 @@ private slots:
         // The file that cannot be written: a folder of its name, made once the
         // files were read (a folder there at start is refused).
         QVERIFY(QDir().mkdir(settingsSave ? f.sec : f.ini));
-        Platform::Seams::enable(false);  // real boxes, answered below
+        Dialogs::Seams::enable(false);  // real boxes, answered below
 
         int boxes = 0;
         bool requested = false, keptWhileOpen = false;
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(!w->storesOpen());
         QCOMPARE(boxes, settingsSave ? 1 : 2);  // the gate's file fails again at the close
         if (settingsSave) QVERIFY(readBytes(f.ini).contains("\r\nMain="));
-        Platform::Seams::enable(true);
+        Dialogs::Seams::enable(true);
     }
 };
 

@@ -56,8 +56,8 @@ struct WindowFixture {
 
     WindowFixture()
     {
-        Platform::Seams::enable(true);
-        Platform::Seams::takeShownBoxes();
+        Dialogs::Seams::enable(true);
+        Dialogs::Seams::takeShownBoxes();
         Platform::setLauncherForTests(&Launcher);
         CodePageEdit::refusalNotice = nullptr;
     }

@@ -10,7 +10,7 @@
 #include "AccountBook.h"
 #include "Fixture.h"
 
-using namespace Platform;
+using namespace Dialogs;
 
 // Paints a selected cell light, as Windows' own style does, and wants its
 // text in a colour of its choosing (here a marker red).
@@ -77,7 +77,7 @@ private slots:
         QList<AccountEntry> rows = rowsOf(w, 1);
         rows[1] = AccountEntry{"A&B", "u2", "   ", ""};  // as typed, before a save
         rows.resize(4);  // rows 5 and 6 have no entry now
-        QCOMPARE(fromCodePage(AccountGridModel::cellText(rows, col, row)), text);
+        QCOMPARE(Platform::fromCodePage(AccountGridModel::cellText(rows, col, row)), text);
         // The grid shows the same, to the eye and to the accessibility tree.
         AccountGrid *grid = gridOf(w, 1);
         if (row == 0)
@@ -191,30 +191,30 @@ private slots:
     void deleteAsksFirst_data()
     {
         QTest::addColumn<int>("row");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("yes");
         QTest::addColumn<QString>("named");
         QTest::addColumn<QByteArray>("nextThere");
-        QTest::newRow("no keeps the row") << 1 << int(IDNO) << QString::fromUtf8("No1　銀行") << sjis("銀行");
-        QTest::newRow("yes deletes it") << 1 << int(IDYES) << QString::fromUtf8("No1　銀行") << QByteArray("A&B");
-        QTest::newRow("row 3, yes") << 3 << int(IDYES) << QString::fromUtf8("No3　shop") << QByteArray("mail");
+        QTest::newRow("no keeps the row") << 1 << false << QString::fromUtf8("No1　銀行") << sjis("銀行");
+        QTest::newRow("yes deletes it") << 1 << true << QString::fromUtf8("No1　銀行") << QByteArray("A&B");
+        QTest::newRow("row 3, yes") << 3 << true << QString::fromUtf8("No3　shop") << QByteArray("mail");
     }
     void deleteAsksFirst()
     {
         QFETCH(int, row);
-        QFETCH(int, answer);
+        QFETCH(bool, yes);
         QFETCH(QString, named);
         QFETCH(QByteArray, nextThere);
         WindowFixture f;
         MainWindow *w = open(f);
         gridOf(w, 1)->setRow(row);
-        Seams::pushBoxAnswer(answer);
+        Seams::pushBoxAnswer(yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
         action(w, "deleteRowAction")->trigger();
         auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QString::fromUtf8("この行を削除しますか？") + QStringLiteral("\r\r") + named);
         QCOMPARE(boxes[0].caption, named);
-        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        QCOMPARE(w->hasUnsavedRows(), answer == IDYES);
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Question, Dialogs::Answer::No));
+        QCOMPARE(w->hasUnsavedRows(), yes);
         QCOMPARE(rowsOf(w, 1).at(row - 1).access, nextThere);
     }
 
@@ -276,7 +276,7 @@ private slots:
         QVERIFY(!w->hasUnsavedRows());
         auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Warning));
     }
 
     // More filled rows in the account file than the configuration's "Max"
@@ -332,7 +332,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         gridOf(w, 1)->setRow(2);
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "deleteRowAction")->trigger();
         f.close();
         QCOMPARE(f.value(f.sec, "A2", "Name"), QByteArray("shop"));

@@ -11,7 +11,7 @@
 #include "AccountBook.h"
 #include "Fixture.h"
 
-using namespace Platform;
+using namespace Dialogs;
 
 namespace {
 // Whether the header text of column col shows whole, not clipped by its width.

@@ -13,7 +13,7 @@
 #include "AccountBook.h"
 #include "Fixture.h"
 
-using namespace Platform;
+using namespace Dialogs;
 
 namespace {
 
@@ -96,7 +96,7 @@ private slots:
         for (QAction *a : menu(w)->actions())
             if (a->isVisible()) shown << (a->isSeparator() ? QStringLiteral("-") : a->objectName());
         QCOMPARE(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("helpAction"), QStringLiteral("exitAction")}));
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "exportCsvAction")->trigger();
         action(w, "importCsvAction")->trigger();
         QVERIFY(Seams::takeShownBoxes().isEmpty());
@@ -110,7 +110,7 @@ private slots:
         action(w, "exportCsvAction")->trigger();  // the seam answers No, the default
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Question, Dialogs::Answer::No));
         QVERIFY(boxes[0].text.contains(QString::fromUtf8("暗号化されずに")));
         // Passwords are written exactly, so a spreadsheet may take some for formulas.
         QVERIFY(boxes[0].text.contains(QString::fromUtf8("数式")));
@@ -123,18 +123,18 @@ private slots:
     void exportAsksBeforeReplacing_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Dialogs::Answer>("answer");
         QTest::addColumn<bool>("written");
-        QTest::newRow("a file, No") << "file" << int(IDNO) << false;
-        QTest::newRow("a file, Yes") << "file" << int(IDYES) << true;
-        QTest::newRow("the user's link, No") << "link" << int(IDNO) << false;
-        QTest::newRow("the user's link, Yes") << "link" << int(IDYES) << true;
-        QTest::newRow("another user's link, Yes") << "foreign link" << int(IDYES) << false;
+        QTest::newRow("a file, No") << "file" << Dialogs::Answer::No << false;
+        QTest::newRow("a file, Yes") << "file" << Dialogs::Answer::Yes << true;
+        QTest::newRow("the user's link, No") << "link" << Dialogs::Answer::No << false;
+        QTest::newRow("the user's link, Yes") << "link" << Dialogs::Answer::Yes << true;
+        QTest::newRow("another user's link, Yes") << "foreign link" << Dialogs::Answer::Yes << false;
     }
     void exportAsksBeforeReplacing()
     {
         QFETCH(QString, kind);
-        QFETCH(int, answer);
+        QFETCH(Dialogs::Answer, answer);
         QFETCH(bool, written);
         if (kind == QLatin1String("foreign link") && ::geteuid() != 0)
             QSKIP("giving a link to another user needs root");
@@ -150,13 +150,13 @@ private slots:
             if (kind == QLatin1String("foreign link"))
                 QCOMPARE(::lchown(QFile::encodeName(chosen).constData(), 65534, 65534), 0);
         }
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         Seams::pushFileAnswer(true, chosen);
         Seams::pushBoxAnswer(answer);
         action(w, "exportCsvAction")->trigger();
         const auto boxes = Seams::takeShownBoxes();
         QVERIFY(boxes.size() >= 2);
-        QCOMPARE(boxes[1].flags, unsigned(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+        QCOMPARE(boxes[1].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Warning, Dialogs::Answer::No));
         QVERIFY2(boxes[1].text.contains(chosen), qPrintable(boxes[1].text));
         if (kind != QLatin1String("file"))
             QVERIFY2(boxes[1].text.contains(notes), qPrintable(boxes[1].text));  // the real target
@@ -164,10 +164,10 @@ private slots:
         if (kind == QLatin1String("foreign link")) {
             // Refused with a box that says why.
             QCOMPARE(boxes.size(), 3);
-            QCOMPARE(boxes[2].flags, unsigned(MB_ICONERROR));
+            QCOMPARE(boxes[2].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
             QVERIFY2(boxes[2].text.contains(QString::fromUtf8("ほかのユーザー")), qPrintable(boxes[2].text));
         }
-        if (answer == IDNO) QCOMPARE(boxes.size(), 2);
+        if (answer == Dialogs::Answer::No) QCOMPARE(boxes.size(), 2);
         QVERIFY(kind == QLatin1String("file") || QFileInfo(chosen).isSymLink());
     }
 
@@ -182,14 +182,14 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(first).path()));
         QVERIFY(QDir().mkpath(QFileInfo(second).path()));
 
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         Seams::pushFileAnswer(true, first);
         action(w, "exportCsvAction")->trigger();
         Seams::pushFileAnswer(false);
         action(w, "importCsvAction")->trigger();
         Seams::pushFileAnswer(true, second);  // not there: a read error, but the folder was chosen
         action(w, "importCsvAction")->trigger();
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         Seams::pushFileAnswer(false);
         action(w, "exportCsvAction")->trigger();
         QCOMPARE(Seams::takeFileTitles(),
@@ -214,14 +214,14 @@ private slots:
         const QString csv = from.dir.filePath(QStringLiteral("out/vorpass.csv"));
         QVERIFY(QDir().mkpath(QFileInfo(csv).path()));
 
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         Seams::pushFileAnswer(true, csv);
         action(w, "exportCsvAction")->trigger();
         QCOMPARE(Seams::takeFileTitles(),
                  QStringList{QString::fromUtf8("CSVへ書き出し|") + QDir::home().filePath(QStringLiteral("vorpass.csv"))});
         auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].flags, unsigned(MB_ICONINFORMATION));
+        QCOMPARE(boxes[1].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Information));
         QVERIFY2(boxes[1].text.startsWith(QString::fromUtf8("5行を書き出しました。")), qPrintable(boxes[1].text));
         QVERIFY(boxes[1].text.endsWith(csv));
         QCOMPARE(modeOf(csv), mode_t(0600));
@@ -236,7 +236,7 @@ private slots:
         action(v, "importCsvAction")->trigger();
         boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, unsigned(MB_ICONINFORMATION));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Information));
         QCOMPARE(boxes[0].text, QString::fromUtf8("5行を追加しました。（「仕事」に2行、「銀行, \"本店\"」に2行、「趣味」に1行）"));
         for (int t = 0; t < 3; ++t) QCOMPARE(filled(lists(v)[t]), filled(lists(w)[t]));
 
@@ -275,7 +275,7 @@ private slots:
         }
         MainWindow *w = open(f);
         gridOf(w, 1)->setRow(1);
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "deleteRowAction")->trigger();  // "two" moves up to row 1, in memory only
         QVERIFY(w->hasUnsavedRows());
         const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
@@ -297,7 +297,7 @@ private slots:
         action(w, "importCsvAction")->trigger();
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Warning));
         QVERIFY(boxes[0].text.startsWith(QString::fromUtf8("1行を追加しました。")));
         QVERIFY(boxes[0].text.contains(QString::fromUtf8("次の2行は追加しませんでした:")));
         QVERIFY(boxes[0].text.contains(QString::fromUtf8("3行目: 「😀」")));
@@ -340,7 +340,7 @@ private slots:
         action(w, "importCsvAction")->trigger();
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].flags, unsigned(MB_ICONERROR));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
         QVERIFY2(boxes[0].text.contains(says), qPrintable(boxes[0].text));
         QVERIFY(boxes[0].text.endsWith(csv));
         QCOMPARE(lists(w), before);
@@ -352,12 +352,12 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         const QString csv = f.dir.filePath(QStringLiteral("no/such/folder/vorpass.csv"));
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         Seams::pushFileAnswer(true, csv);
         action(w, "exportCsvAction")->trigger();
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[1].flags, unsigned(MB_ICONERROR));
+        QCOMPARE(boxes[1].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
         QVERIFY(boxes[1].text.startsWith(QString::fromUtf8("CSVファイルを書き込めません")));
         QVERIFY(boxes[1].text.endsWith(csv));
         QVERIFY(!QFile::exists(csv));
@@ -367,7 +367,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        Seams::pushBoxAnswer(IDYES);
+        Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "exportCsvAction")->trigger();  // the seam cancels the save dialog
         action(w, "importCsvAction")->trigger();  // and the open dialog
         QCOMPARE(Seams::takeShownBoxes().size(), 1);  // the question only

@@ -87,7 +87,7 @@ private slots:
             expected = QDir::cleanPath(program.path() + u'/' + besideProgram + QStringLiteral("/qtbase_ja.qm"));
             QVERIFY(QFile::copy(systemFile(), expected));
         }
-        QCOMPARE(Platform::qtTranslationFile(program.path()), expected);
+        QCOMPARE(Language::qtTranslationFile(program.path()), expected);
     }
 
     // The edit fields' menu, the folder picker and the font dialog, before and after.
@@ -101,7 +101,7 @@ private slots:
                  "Qt speaks English before the translation is installed");
 
         QTemporaryDir program;
-        QVERIFY(Platform::installQtTranslation(program.path()));
+        QVERIFY(Language::installQtTranslation(program.path()));
 
         std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
         const QStringList items = menuTexts(menu.get());

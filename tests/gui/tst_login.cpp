@@ -6,7 +6,7 @@
 
 #include "Fixture.h"
 
-using namespace Platform;
+using namespace Dialogs;
 
 class TstLogin : public QObject {
     Q_OBJECT
@@ -47,7 +47,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QString::fromUtf8("パスワードを３字以上入力してください。"));
         QCOMPARE(boxes[0].caption, QStringLiteral("VorPass Ver1.8"));
-        QCOMPARE(boxes[0].flags, unsigned(MB_ICONWARNING));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Warning));
         QVERIFY(!w->accountViewOpen());
 
         type(w, QStringLiteral(" abc "));
@@ -164,16 +164,16 @@ private slots:
 
     void reset_data()
     {
-        QTest::addColumn<int>("answer");
+        QTest::addColumn<Dialogs::Answer>("answer");
         QTest::addColumn<bool>("fromAccountView");
-        QTest::newRow("no, login view") << int(IDNO) << false;
-        QTest::newRow("yes, login view") << int(IDYES) << false;
-        QTest::newRow("no, account view") << int(IDNO) << true;
-        QTest::newRow("yes, account view") << int(IDYES) << true;
+        QTest::newRow("no, login view") << Dialogs::Answer::No << false;
+        QTest::newRow("yes, login view") << Dialogs::Answer::Yes << false;
+        QTest::newRow("no, account view") << Dialogs::Answer::No << true;
+        QTest::newRow("yes, account view") << Dialogs::Answer::Yes << true;
     }
     void reset()
     {
-        QFETCH(int, answer);
+        QFETCH(Dialogs::Answer, answer);
         QFETCH(bool, fromAccountView);
         WindowFixture f;
         const auto [ini, sec] = prepareStoredPassword(f, "[A1]\r\nName=bank\r\n\r\n");
@@ -184,12 +184,12 @@ private slots:
         auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].text, QString::fromUtf8("このソフト起動時のパスワードをリセットしますか？"));
-        QCOMPARE(boxes[0].flags, unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
-        QCOMPARE(w->isVisible(), answer == IDNO);
-        if (answer == IDNO) w->close();
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Question, Dialogs::Answer::No));
+        QCOMPARE(w->isVisible(), answer == Dialogs::Answer::No);
+        if (answer == Dialogs::Answer::No) w->close();
         f.W.reset();
         QCOMPARE(WindowFixture::readFile(f.sec), sec);  // the accounts stay
-        if (answer == IDYES && fromAccountView) {
+        if (answer == Dialogs::Answer::Yes && fromAccountView) {
             QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
             MainWindow *again = f.start();
             QCOMPARE(loginPrompt(again)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));

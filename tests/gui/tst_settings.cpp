@@ -10,7 +10,7 @@
 #include "AccountBook.h"
 #include "Fixture.h"
 
-using namespace Platform;
+using namespace Dialogs;
 
 class TstSettings : public QObject {
     Q_OBJECT

@@ -50,9 +50,9 @@ private slots:
     {
         QFile::remove(opened);
         QFile::remove(argv);
-        Platform::Seams::enable(true);
+        Dialogs::Seams::enable(true);
     }
-    void cleanup() { Platform::Seams::enable(false); }
+    void cleanup() { Dialogs::Seams::enable(false); }
     void reachesOpener_data();
     void reachesOpener();
     void startsProgram_data();
@@ -124,7 +124,7 @@ void TestOpener::reachesOpener()
     QFETCH(QByteArray, received);
     QVERIFY(openDocument(sjis(text)) > 32);
     QTRY_COMPARE(readFile(opened), received);
-    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+    QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
 }
 
 void TestOpener::startsProgram_data()
@@ -145,7 +145,7 @@ void TestOpener::startsProgram()
     QFETCH(QByteArray, args);
     QVERIFY(openDocument(sjis(text)) > 32);
     QTRY_COMPARE(readFile(argv), args);
-    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+    QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
     QVERIFY(!QFile::exists(opened));
 }
 
@@ -172,11 +172,11 @@ void TestOpener::failure()
     QFETCH(QString, text);
     QFETCH(int, number);
     QCOMPARE(openDocument(sjis(text)), number);
-    const auto boxes = Platform::Seams::takeShownBoxes();
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));
     QCOMPARE(boxes[0].caption, text);
-    QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
+    QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
     QTest::qWait(50);
     QVERIFY(!QFile::exists(opened));
 }

@@ -53,12 +53,12 @@ private slots:
     {
         launcher = RecordingLauncher();
         Platform::setLauncherForTests(&launcher);
-        Platform::Seams::enable(true);
+        Dialogs::Seams::enable(true);
     }
     void cleanup()
     {
         Platform::setLauncherForTests(nullptr);
-        Platform::Seams::enable(false);
+        Dialogs::Seams::enable(false);
     }
     void split_data();
     void split();
@@ -162,7 +162,7 @@ void TestShellSplit::openDocument()
     QCOMPARE(launcher.calls[0].kind, kind);
     QCOMPARE(launcher.calls[0].target, target);
     QCOMPARE(launcher.calls[0].arguments, arguments);
-    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+    QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
 }
 
 void TestShellSplit::failureShowsNumberAndWholeText_data()
@@ -184,12 +184,12 @@ void TestShellSplit::failureShowsNumberAndWholeText()
     launcher.result = result;
     const QByteArray text = sjis("/opt/ツール.exe -x");
     QCOMPARE(::openDocument(text), result);
-    const auto boxes = Platform::Seams::takeShownBoxes();
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), boxShown ? 1 : 0);
     if (boxShown) {
         QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(result));
         QCOMPARE(boxes[0].caption, QStringLiteral("/opt/ツール.exe -x"));
-        QCOMPARE(boxes[0].flags, unsigned(Platform::MB_ICONERROR));
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
     }
 }
 
@@ -210,7 +210,7 @@ void TestShellSplit::longTextIsCut()
     QCOMPARE(target.size(), 510);  // 509 letters and the halved character
     QCOMPARE(target.left(509), QString::fromLatin1(text.left(509)));
     QCOMPARE(target.at(509), QChar(0xFFFD));
-    const auto boxes = Platform::Seams::takeShownBoxes();
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].caption, Platform::fromCodePage(text));
     QVERIFY(boxes[0].caption.endsWith(QStringLiteral("表示はここまで")));
@@ -219,18 +219,18 @@ void TestShellSplit::longTextIsCut()
 void TestShellSplit::folderPicker()
 {
     QString folder = QStringLiteral("/tmp/start");
-    Platform::Seams::pushFolderAnswer(true, QStringLiteral("/home/u/バックアップ"));
+    Dialogs::Seams::pushFolderAnswer(true, QStringLiteral("/home/u/バックアップ"));
     QVERIFY(browseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
     QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
 
-    Platform::Seams::pushFolderAnswer(false);
+    Dialogs::Seams::pushFolderAnswer(false);
     QVERIFY(!browseForFolder(QStringLiteral("バックアップ・フォルダ"), folder));
     QCOMPARE(folder, QStringLiteral("/home/u/バックアップ"));
 
     QString empty;
     QVERIFY(!browseForFolder(QStringLiteral("t"), empty));  // no answer queued: Cancel
     QCOMPARE(empty, QString());
-    QCOMPARE(Platform::Seams::takeFolderTitles(),
+    QCOMPARE(Dialogs::Seams::takeFolderTitles(),
              (QList<QString>{"バックアップ・フォルダ|/tmp/start", "バックアップ・フォルダ|/home/u/バックアップ", "t|"}));
 }
 

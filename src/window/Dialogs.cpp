@@ -15,12 +15,12 @@
 #include <tuple>
 #include <utility>
 
-namespace Platform {
+namespace Dialogs {
 namespace {
 
 struct SeamState {
     bool on = false;
-    QQueue<int> boxAnswers;
+    QQueue<Answer> boxAnswers;
     QQueue<QPair<bool, QString>> folderAnswers;
     QQueue<QPair<bool, QFont>> fontAnswers;
     QQueue<QPair<bool, QString>> fileAnswers;
@@ -35,19 +35,18 @@ SeamState &seamState()
     return state;
 }
 
-bool isQuestion(unsigned flags) { return (flags & 0xF) == MB_YESNO; }
-
 QWidget *ownerOr(QWidget *parent) { return parent ? parent : QApplication::activeWindow(); }
 
-QMessageBox::Icon iconOf(unsigned flags)
+QMessageBox::Icon iconOf(BoxIcon icon)
 {
-    switch (flags & 0xF0) {
-    case MB_ICONERROR: return QMessageBox::Critical;
-    case MB_ICONQUESTION: return QMessageBox::Question;
-    case MB_ICONWARNING: return QMessageBox::Warning;
-    case MB_ICONINFORMATION: return QMessageBox::Information;
-    default: return QMessageBox::NoIcon;
+    switch (icon) {
+    case BoxIcon::Error: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::None: break;
     }
+    return QMessageBox::NoIcon;
 }
 
 // Windows texts break lines with CR (or CR LF).
@@ -91,37 +90,50 @@ struct OpenDialog {
 
 int openDialogs() { return openCount; }
 
-int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags)
+// The buttons carry the texts and access keys of Windows message boxes, so
+// Y and N answer a question as users expect.
+Answer showBox(QWidget *parent, const QString &text, const QString &caption, const BoxStyle &style)
 {
     SeamState &seam = seamState();
     if (seam.on) {
-        seam.shownBoxes.append({text, caption, flags});
-        if (!seam.boxAnswers.isEmpty())
+        seam.shownBoxes.append({text, caption, style});
+        if (style.question && !seam.boxAnswers.isEmpty())
             return seam.boxAnswers.dequeue();
-        return isQuestion(flags) ? IDNO : IDOK;
+        return style.question ? Answer::No : Answer::Yes;
     }
 
-    QMessageBox box(iconOf(flags), caption, withLineBreaks(text), QMessageBox::NoButton, ownerOr(parent));
+    QMessageBox box(iconOf(style.icon), caption, withLineBreaks(text), QMessageBox::NoButton, ownerOr(parent));
     box.setTextFormat(Qt::PlainText);
     keepLinesWhole(box);
-    QPushButton *first = nullptr;
-    QPushButton *second = nullptr;
-    if (isQuestion(flags)) {
-        first = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
-        second = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box.setEscapeButton(second);
+    QPushButton *yes = nullptr;
+    QPushButton *no = nullptr;
+    if (style.question) {
+        yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
+        no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
+        box.setEscapeButton(no);
+        box.setDefaultButton(style.defaultAnswer == Answer::No ? no : yes);
     } else {
-        first = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-        box.setEscapeButton(first);
+        QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setEscapeButton(ok);
+        box.setDefaultButton(ok);
     }
-    box.setDefaultButton((flags & MB_DEFBUTTON2) && second ? second : first);
     {
         OpenDialog open;
         box.exec();
     }
-    if (!second)
-        return IDOK;
-    return box.clickedButton() == first ? IDYES : IDNO;
+    if (!style.question)
+        return Answer::Yes;
+    return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+}
+
+void tell(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon)
+{
+    showBox(parent, text, caption, BoxStyle::message(icon));
+}
+
+Answer ask(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon, Answer defaultAnswer)
+{
+    return showBox(parent, text, caption, BoxStyle::asking(icon, defaultAnswer));
 }
 
 bool pickFolder(QWidget *parent, const QString &title, QString &folder)
@@ -221,7 +233,7 @@ void enable(bool on)
     seam.on = on;
 }
 
-void pushBoxAnswer(int answer) { seamState().boxAnswers.enqueue(answer); }
+void pushBoxAnswer(Answer answer) { seamState().boxAnswers.enqueue(answer); }
 
 void pushFolderAnswer(bool ok, const QString &folder) { seamState().folderAnswers.enqueue({ok, folder}); }
 
@@ -236,4 +248,4 @@ void pushFileAnswer(bool ok, const QString &path) { seamState().fileAnswers.enqu
 QList<QString> takeFileTitles() { return std::exchange(seamState().fileTitles, {}); }
 
 }  // namespace Seams
-}  // namespace Platform
+}  // namespace Dialogs

@@ -25,7 +25,7 @@ namespace {
 
 struct SeenBox {
     QString title, text;
-    QMessageBox::Icon Icon = QMessageBox::NoIcon;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
     QStringList buttons;
     QString defaultText;
 };
@@ -35,7 +35,7 @@ struct SeenBox {
 class TestDialogs : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { Platform::Seams::enable(false); }
+    void cleanup() { Dialogs::Seams::enable(false); }
     void messageBox_data();
     void messageBox();
     void crBecomesLineBreak();
@@ -53,44 +53,57 @@ private slots:
     void familiesOffered();
 };
 
+namespace {
+using Dialogs::Answer;
+using Dialogs::BoxIcon;
+using Dialogs::BoxStyle;
+
+// Shows a box as the program does: a question asks, anything else tells.
+Answer showBox(const BoxStyle &style, const QString &text, const QString &caption)
+{
+    if (style.question) return Dialogs::ask(nullptr, text, caption, style.icon, style.defaultAnswer);
+    Dialogs::tell(nullptr, text, caption, style.icon);
+    return Answer::Yes;
+}
+}  // namespace
+
 void TestDialogs::messageBox_data()
 {
-    QTest::addColumn<unsigned>("flags");
+    QTest::addColumn<BoxStyle>("style");
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("defaultButton");
     QTest::addColumn<int>("icon");
     QTest::addColumn<int>("key");
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<Answer>("answer");
 
     const QStringList yesNo = {"はい(&Y)", "いいえ(&N)"};
-    using namespace Platform;
-    QTest::newRow("ok, Enter") << unsigned(MB_OK | MB_ICONERROR) << QStringList{"OK"} << "OK"
-                               << int(QMessageBox::Critical) << int(Qt::Key_Return) << int(IDOK);
-    QTest::newRow("ok, Escape") << unsigned(MB_ICONWARNING) << QStringList{"OK"} << "OK"
-                                << int(QMessageBox::Warning) << int(Qt::Key_Escape) << int(IDOK);
-    QTest::newRow("information") << unsigned(MB_ICONINFORMATION) << QStringList{"OK"} << "OK"
-                                 << int(QMessageBox::Information) << int(Qt::Key_Return) << int(IDOK);
-    QTest::newRow("yes/no, Enter takes yes") << unsigned(MB_YESNO | MB_ICONQUESTION) << yesNo << yesNo[0]
-                                             << int(QMessageBox::Question) << int(Qt::Key_Return) << int(IDYES);
-    QTest::newRow("second default, Enter takes no")
-        << unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << yesNo << yesNo[1] << int(QMessageBox::Question)
-        << int(Qt::Key_Return) << int(IDNO);
-    QTest::newRow("Y answers yes") << unsigned(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) << yesNo << yesNo[1]
-                                   << int(QMessageBox::Question) << int(Qt::Key_Y) << int(IDYES);
-    QTest::newRow("N answers no") << unsigned(MB_YESNO | MB_ICONWARNING) << yesNo << yesNo[0]
-                                  << int(QMessageBox::Warning) << int(Qt::Key_N) << int(IDNO);
-    QTest::newRow("Escape answers no") << unsigned(MB_YESNO) << yesNo << yesNo[0] << int(QMessageBox::NoIcon)
-                                       << int(Qt::Key_Escape) << int(IDNO);
+    QTest::newRow("ok, Enter") << BoxStyle::message(BoxIcon::Error) << QStringList{"OK"} << "OK"
+                               << int(QMessageBox::Critical) << int(Qt::Key_Return) << Answer::Yes;
+    QTest::newRow("ok, Escape") << BoxStyle::message(BoxIcon::Warning) << QStringList{"OK"} << "OK"
+                                << int(QMessageBox::Warning) << int(Qt::Key_Escape) << Answer::Yes;
+    QTest::newRow("information") << BoxStyle::message(BoxIcon::Information) << QStringList{"OK"} << "OK"
+                                 << int(QMessageBox::Information) << int(Qt::Key_Return) << Answer::Yes;
+    QTest::newRow("yes/no, Enter takes yes") << BoxStyle::asking(BoxIcon::Question, Answer::Yes) << yesNo << yesNo[0]
+                                             << int(QMessageBox::Question) << int(Qt::Key_Return) << Answer::Yes;
+    QTest::newRow("no by default, Enter takes no")
+        << BoxStyle::asking(BoxIcon::Question, Answer::No) << yesNo << yesNo[1] << int(QMessageBox::Question)
+        << int(Qt::Key_Return) << Answer::No;
+    QTest::newRow("Y answers yes") << BoxStyle::asking(BoxIcon::Question, Answer::No) << yesNo << yesNo[1]
+                                   << int(QMessageBox::Question) << int(Qt::Key_Y) << Answer::Yes;
+    QTest::newRow("N answers no") << BoxStyle::asking(BoxIcon::Warning, Answer::Yes) << yesNo << yesNo[0]
+                                  << int(QMessageBox::Warning) << int(Qt::Key_N) << Answer::No;
+    QTest::newRow("Escape answers no") << BoxStyle::asking(BoxIcon::None, Answer::Yes) << yesNo << yesNo[0]
+                                       << int(QMessageBox::NoIcon) << int(Qt::Key_Escape) << Answer::No;
 }
 
 void TestDialogs::messageBox()
 {
-    QFETCH(unsigned, flags);
+    QFETCH(BoxStyle, style);
     QFETCH(QStringList, buttons);
     QFETCH(QString, defaultButton);
     QFETCH(int, icon);
     QFETCH(int, key);
-    QFETCH(int, answer);
+    QFETCH(Answer, answer);
 
     SeenBox seen;
     auto *timer = new QTimer(this);
@@ -102,7 +115,7 @@ void TestDialogs::messageBox()
         timer->stop();
         seen.title = box->windowTitle();
         seen.text = box->text();
-        seen.Icon = box->icon();
+        seen.icon = box->icon();
         for (QAbstractButton *b : box->buttons())
             seen.buttons << b->text();
         if (box->defaultButton())
@@ -110,13 +123,12 @@ void TestDialogs::messageBox()
         QTest::keyClick(box, Qt::Key(key));
     });
     timer->start();
-    const int got = Platform::messageBox(nullptr, QStringLiteral("この行を削除しますか？"),
-                                         QStringLiteral("VorPass Ver1.8"), flags);
+    const Answer got = showBox(style, QStringLiteral("この行を削除しますか？"), QStringLiteral("VorPass Ver1.8"));
     delete timer;
     QCOMPARE(got, answer);
     QCOMPARE(seen.title, QStringLiteral("VorPass Ver1.8"));
     QCOMPARE(seen.text, QStringLiteral("この行を削除しますか？"));
-    QCOMPARE(int(seen.Icon), icon);
+    QCOMPARE(int(seen.icon), icon);
     QCOMPARE(seen.buttons, buttons);
     QCOMPARE(seen.defaultText, defaultButton);
 }
@@ -131,8 +143,7 @@ void TestDialogs::crBecomesLineBreak()
         QVERIFY(box->textFormat() == Qt::PlainText);
         box->accept();
     });
-    Platform::messageBox(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"),
-                         Platform::MB_OK);
+    Dialogs::tell(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"), BoxIcon::None);
     QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
 }
 
@@ -168,7 +179,7 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
         boxWidth = box->frameGeometry().width();
         box->accept();
     });
-    Platform::messageBox(nullptr, text, QStringLiteral("t"), Platform::MB_OK);
+    Dialogs::tell(nullptr, text, QStringLiteral("t"), BoxIcon::None);
     QVERIFY(labelWidth > 0);
     QCOMPARE(widest <= labelWidth, whole);
     QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
@@ -176,39 +187,39 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
 
 void TestDialogs::seamDefaults_data()
 {
-    QTest::addColumn<unsigned>("flags");
-    QTest::addColumn<int>("answer");
-    using namespace Platform;
-    QTest::newRow("ok box") << unsigned(MB_OK | MB_ICONERROR) << int(IDOK);
-    QTest::newRow("question") << unsigned(MB_YESNO | MB_ICONQUESTION) << int(IDNO);
-    QTest::newRow("question, second default") << unsigned(MB_YESNO | MB_DEFBUTTON2) << int(IDNO);
+    QTest::addColumn<BoxStyle>("style");
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("ok box") << BoxStyle::message(BoxIcon::Error) << Answer::Yes;
+    QTest::newRow("question") << BoxStyle::asking(BoxIcon::Question, Answer::Yes) << Answer::No;
+    QTest::newRow("question, no by default") << BoxStyle::asking(BoxIcon::None, Answer::No) << Answer::No;
 }
 
 void TestDialogs::seamDefaults()
 {
-    QFETCH(unsigned, flags);
-    QFETCH(int, answer);
-    Platform::Seams::enable(true);
-    QCOMPARE(Platform::messageBox(nullptr, "text", "caption", flags), answer);
-    const auto boxes = Platform::Seams::takeShownBoxes();
+    QFETCH(BoxStyle, style);
+    QFETCH(Answer, answer);
+    Dialogs::Seams::enable(true);
+    QCOMPARE(showBox(style, "text", "caption"), answer);
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("text"));
     QCOMPARE(boxes[0].caption, QStringLiteral("caption"));
-    QCOMPARE(boxes[0].flags, flags);
-    QVERIFY(Platform::Seams::takeShownBoxes().isEmpty());
+    QCOMPARE(boxes[0].style, style);
+    QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
     QVERIFY(!QApplication::activeModalWidget());
 }
 
 void TestDialogs::seamQueues()
 {
-    using namespace Platform;
+    using namespace Dialogs;
     Seams::enable(true);
-    Seams::pushBoxAnswer(IDYES);
-    Seams::pushBoxAnswer(IDNO);
-    QCOMPARE(Platform::messageBox(nullptr, "1", "c", MB_YESNO), int(IDYES));
-    QCOMPARE(Platform::messageBox(nullptr, "2", "c", MB_YESNO), int(IDNO));
-    QCOMPARE(Platform::messageBox(nullptr, "3", "c", MB_YESNO), int(IDNO));
-    QCOMPARE(Seams::takeShownBoxes().size(), 3);
+    Seams::pushBoxAnswer(Answer::Yes);
+    Seams::pushBoxAnswer(Answer::No);
+    tell(nullptr, "a message takes no answer", "c", BoxIcon::Error);
+    QCOMPARE(ask(nullptr, "1", "c", BoxIcon::Question), Answer::Yes);
+    QCOMPARE(ask(nullptr, "2", "c", BoxIcon::Question), Answer::No);
+    QCOMPARE(ask(nullptr, "3", "c", BoxIcon::Question), Answer::No);
+    QCOMPARE(Seams::takeShownBoxes().size(), 4);
 
     QFont font(QStringLiteral("IPAGothic"), 9);
     font.setBold(true);
@@ -225,9 +236,9 @@ void TestDialogs::seamQueues()
     QVERIFY(!pickFont(nullptr, font));  // nothing queued: Cancel
 
     // Enable starts afresh: no answers or records carried over.
-    Seams::pushBoxAnswer(IDYES);
+    Seams::pushBoxAnswer(Answer::Yes);
     Seams::enable(true);
-    QCOMPARE(Platform::messageBox(nullptr, "q", "c", MB_YESNO), int(IDNO));
+    QCOMPARE(ask(nullptr, "q", "c", BoxIcon::Question), Answer::No);
 }
 
 void TestDialogs::fontSubstitution_data()
@@ -276,7 +287,7 @@ void TestDialogs::fontDialogOffersFamilyAndSize_data()
 void TestDialogs::fontDialogOffersFamilyAndSize()
 {
     QFETCH(QString, answer);
-    Platform::Seams::enable(false);
+    Dialogs::Seams::enable(false);
     QFont font(QStringLiteral("ＭＳ ゴシック"));
     font.setPointSize(14);
     QString openedFamily, openedSize, sample, otherFamily;
@@ -308,7 +319,7 @@ void TestDialogs::fontDialogOffersFamilyAndSize()
         else
             dialog->accept();
     });
-    const bool ok = Platform::pickFont(nullptr, font);
+    const bool ok = Dialogs::pickFont(nullptr, font);
 
     QCOMPARE(openedFamily, QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(openedSize, QStringLiteral("14"));
@@ -343,7 +354,7 @@ void TestDialogs::familiesOffered()
     for (const char *family : {"IPAGothic", "IPAMincho"})
         if (!QFontDatabase::families().contains(QLatin1String(family)))
             QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic, fonts-ipafont-mincho)");
-    const QStringList offered = Platform::fontFamiliesOffered(inUse);
+    const QStringList offered = Dialogs::fontFamiliesOffered(inUse);
     QCOMPARE(offered.first(), QStringLiteral("ＭＳ ゴシック"));
     QCOMPARE(offered.count(inUse), 1);
     for (const QString &japanese : {QStringLiteral("IPAゴシック"), QStringLiteral("IPA明朝"), QStringLiteral("IPA Pゴシック")})

@@ -2,7 +2,7 @@
 // Qt's own texts (standard menus and dialogs) in Japanese.
 #include <QString>
 
-namespace Platform {
+namespace Language {
 
 // Qt's Japanese translation: beside the program (programDir/translations or
 // programDir), else Qt's translations folder; empty when there is none.
@@ -11,4 +11,4 @@ QString qtTranslationFile(const QString &programDir);
 // line on stderr) when it cannot be found or read.
 bool installQtTranslation(const QString &programDir);
 
-}  // namespace Platform
+}  // namespace Language

@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-namespace Platform {
+namespace Language {
 namespace {
 
 // The file type texts of the file dialogs, which Qt 6 moved to a context of
@@ -62,4 +62,4 @@ bool installQtTranslation(const QString &programDir)
     return true;
 }
 
-}  // namespace Platform
+}  // namespace Language

@@ -16,7 +16,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace Platform {
+namespace Dialogs {
 namespace {
 
 QListWidgetItem *selectText(QListWidget *list, const QString &text)
@@ -41,7 +41,7 @@ QStringList fontFamiliesOffered(const QString &inUse)
     for (QFontDatabase::WritingSystem ws : {QFontDatabase::Japanese, QFontDatabase::Any}) {
         const int before = int(offered.size());
         for (const QString &f : QFontDatabase::families(ws))
-            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(japaneseFamilyName(f));
+            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(Platform::japaneseFamilyName(f));
         if (offered.size() > before) break;
     }
     return offered;
@@ -127,4 +127,4 @@ bool chooseFamilyAndSize(QWidget *parent, QFont &font)
     return true;
 }
 
-}  // namespace Platform
+}  // namespace Dialogs

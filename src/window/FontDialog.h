@@ -5,7 +5,7 @@
 
 class QWidget;
 
-namespace Platform {
+namespace Dialogs {
 // Opens on font's family and point size; true and font set on OK.
 bool chooseFamilyAndSize(QWidget *parent, QFont &font);
 
@@ -13,4 +13,4 @@ bool chooseFamilyAndSize(QWidget *parent, QFont &font);
 // Windows needs its name), the name in use, and the installed families that
 // show Japanese, by their Japanese names where the system has them.
 QStringList fontFamiliesOffered(const QString &inUse);
-}  // namespace Platform
+}  // namespace Dialogs

@@ -7,16 +7,26 @@
 
 class QWidget;
 
-namespace Platform {
+namespace Dialogs {
 
-// Message boxes with the Windows flags and answers.
-enum : unsigned {
-    MB_OK = 0x0, MB_YESNO = 0x4,
-    MB_ICONERROR = 0x10, MB_ICONQUESTION = 0x20, MB_ICONWARNING = 0x30, MB_ICONINFORMATION = 0x40,
-    MB_DEFBUTTON2 = 0x100,
+enum class BoxIcon { None, Information, Warning, Error, Question };
+enum class Answer { Yes, No };
+// How a box looks: its icon, and for a question (はい / いいえ) the answer
+// that Enter takes.
+struct BoxStyle {
+    BoxIcon icon = BoxIcon::None;
+    bool question = false;
+    Answer defaultAnswer = Answer::Yes;
+    static BoxStyle message(BoxIcon icon) { return {icon, false, Answer::Yes}; }
+    static BoxStyle asking(BoxIcon icon, Answer defaultAnswer) { return {icon, true, defaultAnswer}; }
+    friend bool operator==(const BoxStyle &, const BoxStyle &) = default;
 };
-enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
-int messageBox(QWidget *parent, const QString &text, const QString &caption, unsigned flags);
+
+// A message with an OK button. Line breaks may be CR, LF or CR LF.
+void tell(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon);
+// A question; Escape and closing the box answer no.
+Answer ask(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon,
+           Answer defaultAnswer = Answer::Yes);
 
 // true and folder set on OK; false and folder unchanged otherwise.
 bool pickFolder(QWidget *parent, const QString &title, QString &folder);
@@ -36,10 +46,10 @@ int openDialogs();
 namespace Seams {
 struct ShownBox {
     QString text, caption;
-    unsigned flags;
+    BoxStyle style;
 };
 void enable(bool on);             // while on, no dialog is shown
-void pushBoxAnswer(int answer);   // next messageBox answer (default IDOK / IDNO for questions)
+void pushBoxAnswer(Answer answer);  // next question's answer (default: no)
 void pushFolderAnswer(bool ok, const QString &folder = {});
 void pushFontAnswer(bool ok, const QFont &font = {});
 QList<ShownBox> takeShownBoxes();  // boxes shown since the last call
@@ -48,4 +58,4 @@ void pushFileAnswer(bool ok, const QString &path = {});  // next save or open fi
 QList<QString> takeFileTitles();   // (title + "|" + start path) of file dialogs shown
 }  // namespace Seams
 
-}  // namespace Platform
+}  // namespace Dialogs
