@@ -96,11 +96,11 @@ void MainWindow::createAccountView()
     tabs->setFocusPolicy(Qt::NoFocus);
     tabs->hide();
 
-    for (int t = 0; t < TabCount; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         auto *sheet = new QWidget;
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *grid = new AccountGrid(t, &book.rows(t), sheet);
+        auto *grid = new AccountGrid(t, &book, sheet);
         grid->setObjectName(QStringLiteral("accountGrid%1").arg(t + 1));
         layout->addWidget(grid);
         connect(grid, &AccountGrid::cellDoubleClicked, this, &MainWindow::actOnSelectedCell);
@@ -133,7 +133,7 @@ void MainWindow::createAccountView()
     // A wheel over the tabs moves the row too; it never flips the page.
     tabs->tabBar()->installEventFilter(this);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < TabCount) setCurrentGrid(grids[index]);
+        if (index >= 0 && index < AccountBook::TabCount) setCurrentGrid(grids[index]);
         pageChanged();
     });
     setUpFind();

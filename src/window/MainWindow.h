@@ -25,7 +25,6 @@ class SettingsPage;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int TabCount = 3;  // account tabs; the settings page follows them
     static constexpr const char *caption = ProgramCaption;
 
     // iniPath and secPath: the configuration and account files.
@@ -84,9 +83,9 @@ private:
     void saveRow(int tab, int row);
     void saveAllRows();
     void actOnSelectedCell();
-    void copyField(int field);
-    void copyUserId() { copyField(1); }
-    void copyPassword() { copyField(2); }
+    void copyField(AccountField field);
+    void copyUserId() { copyField(AccountField::UserId); }
+    void copyPassword() { copyField(AccountField::Password); }
     void openUrl();
     void deleteRow();
     void insertRow();
@@ -147,7 +146,7 @@ private:
     RowMenu *rowMenu = nullptr;
     ClipboardHelper *clipboard = nullptr;
     QTabWidget *tabs = nullptr;  // made on opening the account view, so the login view starts fast
-    std::array<AccountGrid *, TabCount> grids{};
+    std::array<AccountGrid *, AccountBook::TabCount> grids{};
     SettingsPage *settings = nullptr;
     FindBar *findBar = nullptr;
     // Looks at the active window as the window system announces changes (a clock where it announces none).

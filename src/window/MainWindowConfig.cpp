@@ -51,7 +51,7 @@ void MainWindow::openAccountView()
     rowMenu->enableRowCommands(true);
 
     loadRows();
-    for (AccountGrid *g : grids) g->invalidate();
+    for (AccountGrid *g : grids) g->accounts().reload();
 
     currentGrid->setFocus();
     applyMinimumSize();
@@ -64,25 +64,25 @@ void MainWindow::readConfiguration()
     stored.read(*configStore);
     // Fewer rows than the account file fills (no or an old "Max") would hide
     // accounts, and the next save of all rows would erase them.
-    std::array<int, TabCount> lastStored;
-    for (int t = 0; t < TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
+    std::array<int, AccountBook::TabCount> lastStored;
+    for (int t = 0; t < AccountBook::TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
     stored.showStoredRows(lastStored);
     stored.fitSelectedRows();
 
     placeWindow(stored.left, stored.top, stored.width, stored.height);
-    for (int t = 0; t < TabCount; ++t)
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) grids[t]->setColWidth(c + 1, stored.columnWidths[t][c]);
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
     settings->setPasswordMasked(stored.maskPassword);
     settings->setBackup(stored.backupOnExit, QString());
-    for (int t = 0; t < TabCount; ++t) settings->setRowCount(t, stored.rowCounts[t]);
+    for (int t = 0; t < AccountBook::TabCount; ++t) settings->setRowCount(t, stored.rowCounts[t]);
     settings->setPasswordLength(stored.passwordLength);
-    for (int t = 0; t < TabCount; ++t) grids[t]->setRowCount(stored.rowCounts[t] + 1);
+    for (int t = 0; t < AccountBook::TabCount; ++t) grids[t]->setDataRowCount(stored.rowCounts[t]);
 
     // Column 0 as wide as "Max" in the login font.
     const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
-    for (AccountGrid *g : grids) g->setColWidth(0, w);
+    for (AccountGrid *g : grids) g->setNumberColumnWidth(w);
 
-    for (int t = 0; t < TabCount; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         settings->setTabNameBytes(t, stored.tabNames[t]);
         setTabName(t, settings->tabName(t));
     }
@@ -98,17 +98,20 @@ void MainWindow::readConfiguration()
         settings->showFontName(font().family());
     }
     // A width the file does not hold yet shows its header whole in this font.
-    for (int t = 0; t < TabCount; ++t)
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c)
-            if (!stored.columnWidthStored[t][c]) grids[t]->setColWidth(c + 1, qMax(64, grids[t]->headerTextWidth(c + 1)));
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c)
+            if (!stored.columnWidthStored[t][c]) {
+                const AccountField field = AccountEntry::Fields[c];
+                grids[t]->setFieldWidth(field, qMax(64, grids[t]->headerTextWidth(field)));
+            }
 
     backupFolderBytes = stored.backupFolder;
     settings->setBackup(settings->backupOn(), Platform::fromCodePage(backupFolderBytes));
 
     settings->setCellHeight(stored.cellHeight);
     settings->setClipboardSeconds(stored.clipboardSeconds);
-    for (int t = 0; t < TabCount; ++t) {
-        grids[t]->setRow(stored.selectedRows[t]);
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        grids[t]->setCurrentRow(stored.selectedRows[t]);
         grids[t]->setDefaultRowHeight(stored.cellHeight);
     }
 
@@ -125,13 +128,13 @@ void MainWindow::writeConfiguration()
 {
     WindowSettings stored;
     // With no grid painted yet, the open account tab.
-    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
+    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), AccountBook::TabCount - 1);
     const QRect g = frameGeometry();
     stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
-    for (int t = 0; t < TabCount; ++t) {
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) stored.columnWidths[t][c] = grids[t]->colWidth(c + 1);
-        stored.selectedRows[t] = grids[t]->row();
-        stored.rowCounts[t] = grids[t]->rowCount() - 1;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) stored.columnWidths[t][c] = grids[t]->fieldWidth(AccountEntry::Fields[c]);
+        stored.selectedRows[t] = grids[t]->currentRow();
+        stored.rowCounts[t] = grids[t]->dataRowCount();
         stored.tabNames[t] = settings->tabNameBytes(t);
     }
     stored.maskPassword = settings->passwordMasked();

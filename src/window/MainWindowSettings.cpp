@@ -16,7 +16,7 @@
 void MainWindow::pageChanged()
 {
     if (!mainOpen) return;
-    if (tabs->currentIndex() < TabCount) {
+    if (tabs->currentIndex() < AccountBook::TabCount) {
         if (inSettings) leaveSettings();
         return;
     }
@@ -26,7 +26,7 @@ void MainWindow::pageChanged()
 void MainWindow::enterSettings()
 {
     inSettings = true;
-    const int r = currentGrid->row();
+    const int r = currentGrid->currentRow();
     if (const AccountEntry *e = book.entry(currentGrid->tab(), r))
         settings->showEntry(*e);
     else
@@ -34,7 +34,7 @@ void MainWindow::enterSettings()
     rowMenu->setActive(false);
     keyPreview = true;
     qApp->installEventFilter(this);
-    tabs->setTabText(TabCount, U("設定（%1のNo%2）").arg(settings->tabName(currentGrid->tab())).arg(r));
+    tabs->setTabText(AccountBook::TabCount, U("設定（%1のNo%2）").arg(settings->tabName(currentGrid->tab())).arg(r));
     settings->focusEntry();  // ready to type
 }
 
@@ -45,18 +45,18 @@ void MainWindow::leaveSettings()
     rowMenu->setActive(true);
     keyPreview = false;
     qApp->removeEventFilter(this);
-    for (int t = 0; t < TabCount; ++t) setTabName(t, settings->tabName(t));
-    tabs->setTabText(TabCount, U("設定"));
+    for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, settings->tabName(t));
+    tabs->setTabText(AccountBook::TabCount, U("設定"));
 }
 
 // The common settings take effect in the grids, brought within their bounds.
 void MainWindow::applySettings()
 {
-    for (int t = 0; t < TabCount; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         const int n = book.lastFilledRow(t);
         // No more rows than the account file holds.
-        settings->setRowCount(t, qMin(AccountBook::MaxSavedRow, qMax(qMax(settings->rowCount(t), n), 3)));
-        grids[t]->setRowCount(settings->rowCount(t) + 1);
+        settings->setRowCount(t, qMin(AccountBook::MaxSavedRow, qMax(qMax(settings->rowCount(t), n), WindowSettings::MinRowCount)));
+        grids[t]->setDataRowCount(settings->rowCount(t));
     }
     const int h = qMax(20, settings->cellHeight());
     settings->setCellHeight(h);
@@ -69,15 +69,14 @@ void MainWindow::saveEntry()
 {
     if (!currentGrid || !inSettings) return;
     const int tab = currentGrid->tab();
-    const int r = currentGrid->row();
+    const int r = currentGrid->currentRow();
     // A row without entry gets empty entries up to it, so the list covers it.
-    book.setEntry(tab, r, settings->entry());
+    currentGrid->accounts().setEntry(r, settings->entry());
     QCoreApplication::processEvents();
     if (!accountStore || !currentGrid) return;
     saveRow(tab, r);
     accountStore->updateFile();
     tabs->setCurrentIndex(tab);  // a page change: the leaving steps
-    currentGrid->invalidate();
     currentGrid->setFocus();
 }
 

@@ -94,16 +94,16 @@ private:
     QWidget *content = nullptr;
     double pageScale = 1.0;
 
-    std::array<CodePageEdit *, 4> entryEdits;  // access, user ID, password, URL
+    std::array<CodePageEdit *, AccountEntry::FieldCount> entryEdits;  // in the order of the fields
     CodePageEdit *accessEdit, *userIdEdit, *passwordEdit, *urlEdit;
     QCheckBox *maskPasswordCheck;
     QPushButton *saveButton;
     QGroupBox *commonGroup;
-    std::array<NumberSpin *, 3> rowCountSpins;
+    std::array<NumberSpin *, AccountBook::TabCount> rowCountSpins;
     QPushButton *fontButton, *generateButton;
     CodePageEdit *generatedEdit;
     NumberSpin *passwordLengthSpin, *cellHeightSpin, *clipSecondsSpin;
     QCheckBox *backupCheck;
     QString backupFolderName;
-    std::array<CodePageEdit *, 3> tabNameEdits;
+    std::array<CodePageEdit *, AccountBook::TabCount> tabNameEdits;
 };

@@ -31,7 +31,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        gridOf(w, 1)->setRow(3);
+        gridOf(w, 1)->setCurrentRow(3);
         Tabs(w)->setCurrentIndex(3);
         QVERIFY(inSettings(w));
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
@@ -45,7 +45,7 @@ private slots:
         hover(w, true);
         turnWheel(gridOf(w, 1)->viewport(), -120);
         turnWheel(Tabs(w)->tabBar(), -120);
-        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 3);
 
         Tabs(w)->setCurrentIndex(1);
         QVERIFY(!inSettings(w));
@@ -83,7 +83,7 @@ private slots:
         spinNamed(w, "rowCountSpin1")->lineEdit()->setText(spin);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
-        QCOMPARE(gridOf(w, 1)->rowCount(), expected + 1);
+        QCOMPARE(gridOf(w, 1)->dataRowCount(), expected);
     }
 
     void filledMeansMoreThanSixBytes_data()
@@ -198,7 +198,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(1);  // tab 2 painted last
-        gridOf(w, 2)->setRow(2);
+        gridOf(w, 2)->setCurrentRow(2);
         Tabs(w)->setCurrentIndex(3);
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
         edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
@@ -226,7 +226,7 @@ private slots:
         spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(rowsOf(w, 1).size(), 6);
-        gridOf(w, 1)->setRow(8);
+        gridOf(w, 1)->setCurrentRow(8);
         Tabs(w)->setCurrentIndex(3);
         QCOMPARE(edit(w, "accessEdit")->text(), QString());
         edit(w, "accessEdit")->setText(QStringLiteral("new"));
