@@ -112,13 +112,11 @@ void MainWindow::createAccountView()
         grids[t] = grid;
         tabs->addTab(sheet, QString());
     }
-    settings = new SettingsPage;
-    connect(settings, &SettingsPage::saveRequested, this, &MainWindow::saveEntry);
-    connect(settings, &SettingsPage::fontRequested, this, &MainWindow::chooseFont);
-    connect(settings, &SettingsPage::passwordGenerated, this,
-            [this](const QByteArray &password) { copyText(password, true); });
-    connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
-    tabs->addTab(settings, U("設定"));
+    // The settings page itself is made when its tab is first opened.
+    settingsHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(settingsHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    tabs->addTab(settingsHolder, U("設定"));
     // Ctrl+Tab and Ctrl+PgDn go through the pages wherever the focus is.
     for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},

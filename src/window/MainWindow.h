@@ -11,6 +11,7 @@
 #include "AccountBook.h"
 #include "Foreground.h"
 #include "SectionStore.h"
+#include "WindowSettings.h"
 
 class AccountGrid;
 struct AccountTabs;
@@ -111,6 +112,12 @@ private:
     void fixFrameSize();
 
     // ---- settings page (MainWindowSettings.cpp)
+    // The page is made when its tab is first opened.
+    SettingsPage *settingsPage();
+    // The common settings, with what the page shows now if it is made.
+    const WindowSettings &commonSettings() const;
+    // After a change of the value: the page shows it, if it is made.
+    void showCommonSettings();
     void pageChanged();
     void enterSettings();
     void leaveSettings();
@@ -136,7 +143,8 @@ private:
     std::unique_ptr<SectionStore> configStore;
     std::unique_ptr<SectionStore> accountStore;
     QByteArray startPassword;
-    QByteArray backupFolderBytes;  // "Bak" as read: written back unchanged while the folder is
+    // The settings the page shows: its value while the page is not made yet.
+    mutable WindowSettings pageSettings;
 
     // ---- the accounts of the three tabs
     AccountBook book;
@@ -147,7 +155,8 @@ private:
     ClipboardHelper *clipboard = nullptr;
     QTabWidget *tabs = nullptr;  // made on opening the account view, so the login view starts fast
     std::array<AccountGrid *, AccountBook::TabCount> grids{};
-    SettingsPage *settings = nullptr;
+    QWidget *settingsHolder = nullptr;  // the settings tab
+    SettingsPage *settings = nullptr;   // made when first shown
     FindBar *findBar = nullptr;
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;

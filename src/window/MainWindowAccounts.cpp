@@ -45,7 +45,7 @@ void MainWindow::actOnSelectedCell()
 
 void MainWindow::copyText(const QByteArray &text, bool secret)
 {
-    clipboard->copy(text, secret, settings ? settings->clipboardSeconds() : DefaultClipboardSeconds);
+    clipboard->copy(text, secret, commonSettings().clipboardSeconds);
 }
 
 const AccountEntry *MainWindow::selectedEntry() const

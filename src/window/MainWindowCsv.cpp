@@ -98,7 +98,9 @@ void MainWindow::importCsv()
             const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
             AccountGrid *grid = grids[t];
             if (last > grid->dataRowCount()) {
-                settings->setRowCount(t, last);
+                commonSettings();
+                pageSettings.rowCounts[t] = last;
+                showCommonSettings();
                 grid->setDataRowCount(last);
             }
             grid->accounts().reload();
@@ -122,7 +124,7 @@ AccountTabs MainWindow::accountTabs() const
     AccountTabs out;
     out.book = book;
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        out.names[t] = settings->tabName(t);
+        out.names[t] = Platform::fromCodePage(commonSettings().tabNames[t]);
     }
     return out;
 }

@@ -225,40 +225,44 @@ AccountEntry SettingsPage::entry() const
 
 void SettingsPage::focusEntry() { accessEdit->setFocus(); }
 
-bool SettingsPage::passwordMasked() const { return maskPasswordCheck->isChecked(); }
-
-void SettingsPage::setPasswordMasked(bool on)
+void SettingsPage::showSettings(const WindowSettings &values)
 {
-    maskPasswordCheck->setChecked(on);
-    if (on) passwordEdit->setEchoMode(QLineEdit::Password);
-}
-
-bool SettingsPage::backupOn() const { return backupCheck->isChecked(); }
-
-QString SettingsPage::backupFolder() const { return backupFolderName; }
-
-void SettingsPage::setBackup(bool on, const QString &folder)
-{
+    maskPasswordCheck->setChecked(values.maskPassword);
+    if (values.maskPassword) passwordEdit->setEchoMode(QLineEdit::Password);
     {
         QSignalBlocker block(backupCheck);
-        backupCheck->setChecked(on);
+        backupCheck->setChecked(values.backupOnExit);
     }
-    backupFolderName = folder;
-    backupCheck->setToolTip(folder);
+    shownFolderBytes = values.backupFolder;
+    backupFolderName = Platform::fromCodePage(values.backupFolder);
+    backupCheck->setToolTip(backupFolderName);
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        rowCountSpins[t]->setValue(values.rowCounts[t]);
+        tabNameEdits[t]->setBytes(values.tabNames[t]);
+    }
+    passwordLengthSpin->setValue(values.passwordLength);
+    cellHeightSpin->setValue(values.cellHeight);
+    clipSecondsSpin->setValue(values.clipboardSeconds);
 }
 
-int SettingsPage::rowCount(int tab) const { return rowCountSpins.at(tab)->value(); }
-void SettingsPage::setRowCount(int tab, int rows) { rowCountSpins.at(tab)->setValue(rows); }
-int SettingsPage::passwordLength() const { return passwordLengthSpin->value(); }
-void SettingsPage::setPasswordLength(int length) { passwordLengthSpin->setValue(length); }
-int SettingsPage::cellHeight() const { return cellHeightSpin->value(); }
-void SettingsPage::setCellHeight(int height) { cellHeightSpin->setValue(height); }
-int SettingsPage::clipboardSeconds() const { return clipSecondsSpin->value(); }
-void SettingsPage::setClipboardSeconds(int seconds) { clipSecondsSpin->setValue(seconds); }
-
-QString SettingsPage::tabName(int tab) const { return tabNameEdits.at(tab)->text(); }
-QByteArray SettingsPage::tabNameBytes(int tab) const { return tabNameEdits.at(tab)->bytes(); }
-void SettingsPage::setTabNameBytes(int tab, const QByteArray &bytes) { tabNameEdits.at(tab)->setBytes(bytes); }
+void SettingsPage::readSettings(WindowSettings &values) const
+{
+    values.maskPassword = maskPasswordCheck->isChecked();
+    values.backupOnExit = backupCheck->isChecked();
+    // The folder's bytes as read stay as they are until another is picked;
+    // the picker takes only folders the code page holds.
+    values.backupFolder = shownFolderBytes;
+    if (backupFolderName != Platform::fromCodePage(shownFolderBytes)
+        && !Platform::toCodePage(backupFolderName, &values.backupFolder))
+        values.backupFolder = shownFolderBytes;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        values.rowCounts[t] = rowCountSpins[t]->value();
+        values.tabNames[t] = tabNameEdits[t]->bytes();
+    }
+    values.passwordLength = passwordLengthSpin->value();
+    values.cellHeight = cellHeightSpin->value();
+    values.clipboardSeconds = clipSecondsSpin->value();
+}
 
 void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }
 

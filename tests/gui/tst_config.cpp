@@ -52,6 +52,7 @@ private slots:
         QCOMPARE(Tabs(w)->currentIndex(), 0);
         QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
         QCOMPARE(Tabs(w)->tabText(2), QString::fromUtf8("分類３"));
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 8);
         QVERIFY(!check(w, "maskPasswordCheck")->isChecked());
         QVERIFY(!check(w, "backupCheck")->isChecked());
@@ -123,6 +124,7 @@ private slots:
         QTRY_COMPARE(w->frameGeometry().width(), 600);
         QCOMPARE(gridOf(w, 1)->columnWidth(1), 70);
         QCOMPARE(gridOf(w, 1)->columnWidth(4), 64);  // below 6 comes back 64
+        openSettingsPage(w);
         QVERIFY(check(w, "maskPasswordCheck")->isChecked());
         QVERIFY(check(w, "backupCheck")->isChecked());
         QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
@@ -246,6 +248,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.startOpen("[TabSet]\r\nTab1=Work\r\n");
         QCOMPARE(Tabs(w)->tabText(0), QStringLiteral("Work"));
+        openSettingsPage(w);
         edit(w, "tabNameEdit1")->setText(QString());
         f.close();
         QCOMPARE(f.value(f.ini, "TabSet", "Tab1"), QByteArray("<none>"));

@@ -259,6 +259,7 @@ private slots:
         Seams::pushFileAnswer(true, csv);
         action(w, "importCsvAction")->trigger();
         QCOMPARE(gridOf(w, 1)->dataRowCount(), 7);
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), 7);
         QCOMPARE(gridOf(w, 2)->dataRowCount(), 3);
         QCOMPARE(gridOf(w, 1)->model()->index(6, 1).data().toString(), QStringLiteral("site7"));

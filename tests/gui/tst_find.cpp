@@ -180,6 +180,7 @@ private slots:
         QFETCH(QByteArray, written);
         WindowFixture f;
         MainWindow *w = open(f, config);
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "clipSecondsSpin")->value(), shown);
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), spinNamed(w, "clipSecondsSpin"));
@@ -297,7 +298,9 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("secret1"));
         QVERIFY(!clipboardOf(w)->erasePending());
         // Lowered on the page: the next copy follows at once.
+        openSettingsPage(w);
         spinNamed(w, "clipSecondsSpin")->setValue(1);
+        Tabs(w)->setCurrentIndex(0);
         action(w, "copyPasswordAction")->trigger();
         QVERIFY(clipboardOf(w)->erasePending());
     }
@@ -308,7 +311,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f, "ClipSec=1\r\n");
         QGuiApplication::clipboard()->clear();
-        clipboardOf(w)->copy({}, true, spinNamed(w, "clipSecondsSpin")->value());
+        clipboardOf(w)->copy({}, true, 1);
         QVERIFY(!clipboardOf(w)->erasePending());
     }
 };
