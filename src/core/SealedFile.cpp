@@ -105,9 +105,12 @@ uint32_t getUint32(const unsigned char *in)
     return uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
 }
 
+// libsodium declares its buffers never null, even when empty.
+unsigned char emptyBuffer[1];
+
 const unsigned char *bytesOf(QByteArrayView view)
 {
-    return reinterpret_cast<const unsigned char *>(view.data());
+    return view.isEmpty() ? emptyBuffer : reinterpret_cast<const unsigned char *>(view.data());
 }
 
 void writeHeader(unsigned char *out, const SealedFile::Header &header)
@@ -177,7 +180,8 @@ SealKey SealedFile::deriveKey(const SecretBytes &password, KdfParams params,
     SecretBytes key(KeySize);
     if (!key.isValid())
         return result;
-    if (crypto_pwhash(key.data(), KeySize, reinterpret_cast<const char *>(password.data()),
+    const unsigned char *secret = password.isEmpty() ? emptyBuffer : password.data();
+    if (crypto_pwhash(key.data(), KeySize, reinterpret_cast<const char *>(secret),
                       static_cast<unsigned long long>(password.size()), salt.data(), params.opsLimit,
                       size_t(params.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
         != 0) {
@@ -245,7 +249,7 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
         return result;
     const unsigned char *in = bytesOf(file);
     unsigned long long opened = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(text.data(), &opened, nullptr, in + HeaderSize,
+    if (crypto_aead_xchacha20poly1305_ietf_decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
                                                    static_cast<unsigned long long>(file.size() - HeaderSize), in,
                                                    HeaderSize, header.header.nonce.data(), key.key.data())
         != 0) {
