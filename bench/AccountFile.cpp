@@ -6,7 +6,7 @@
 #include "SectionStore.h"
 
 namespace {
-QByteArray ansi(const QString &text)
+QByteArray codePageBytes(const QString &text)
 {
     QByteArray bytes;
     Platform::toCodePage(text, &bytes);
@@ -30,7 +30,7 @@ AccountBook fullAccountBook()
                 pass += letters[(seed >> 16) % (sizeof letters - 1)];
             }
             book.setEntry(tab, row,
-                          {ansi(QString::fromUtf8(sites[n % 7]) + QStringLiteral(" %1").arg(n)),
+                          {codePageBytes(QString::fromUtf8(sites[n % 7]) + QStringLiteral(" %1").arg(n)),
                            QByteArray("user") + QByteArray::number(n) + "@example.co.jp", pass,
                            QByteArray("https://www.example") + QByteArray::number(n) + ".co.jp/login/index.html"});
         }

@@ -20,7 +20,7 @@ static const char *const HeaderTexts[GridColumnCount] = {"No", "アクセス先"
 QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, GridColumn column, int row)
 {
     const int c = int(column);
-    if (row < 1) return c >= 0 && c < GridColumnCount ? ansi(HeaderTexts[c]) : QByteArray();
+    if (row < 1) return c >= 0 && c < GridColumnCount ? codePageBytes(HeaderTexts[c]) : QByteArray();
     if (column == GridColumn::Number) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
     const AccountField field = AccountEntry::Fields[c - 1];

@@ -300,7 +300,7 @@ QValidator::State NumberSpin::validate(QString &input, int &) const
 
 // ---------------------------------------------------------------- helpers
 
-QByteArray ansi(const char *utf8)
+QByteArray codePageBytes(const char *utf8)
 {
     QByteArray out;
     Platform::toCodePage(QString::fromUtf8(utf8), &out);

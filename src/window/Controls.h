@@ -76,7 +76,7 @@ class QAbstractButton;
 inline constexpr const char *ProgramCaption = "VorPass Ver1.8";
 
 // Code page 932 bytes of a text written in the source (UTF-8).
-QByteArray ansi(const char *utf8);
+QByteArray codePageBytes(const char *utf8);
 // A text of the interface, written in the source (UTF-8).
 inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 

@@ -267,7 +267,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *e)
         return true;
     }
     // On the settings page the window sees F1 before the focused control, once per key.
-    if (keyPreview && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (settingsHelpKey && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *ke = static_cast<QKeyEvent *>(e);
         QWidget *target = focusWidget() ? focusWidget() : this;
         if (ke->key() == Qt::Key_F1 && watched == target && isActiveWindow()) openSettingsHelp();

@@ -103,7 +103,6 @@ private:
     void readConfiguration();
     void writeConfiguration();
     void closeAccountView();
-    static bool backUpAccountFile(const QString &secPath, const QString &folder);
 
     // ---- place and size (MainWindowGeometry.cpp)
     // The stored outer bounds, brought onto a screen.
@@ -172,7 +171,7 @@ private:
     bool rowsChanged = false;
     bool mouseInside = false;
     bool closed = false;
-    bool keyPreview = false;
+    bool settingsHelpKey = false;
     bool displayGone = false;
     QRect pendingOuter;  // outer bounds to apply once the frame is known
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again

@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "AccountGrid.h"
+#include "Backup.h"
 #include "ClipboardHelper.h"
 #include "CodePage.h"
 #include "Dialogs.h"
@@ -177,7 +178,7 @@ void MainWindow::closeAccountView()
     // failure is said once, naming the folder; the close goes on.
     const WindowSettings &values = commonSettings();
     const QString folder = Platform::fromCodePage(values.backupFolder);
-    const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpAccountFile(secPath, folder);
+    const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpFile(secPath, folder);
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);
@@ -189,23 +190,4 @@ void MainWindow::closeAccountView()
 QString MainWindow::backupErrorText(const QString &folder)
 {
     return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
-}
-
-bool MainWindow::backUpAccountFile(const QString &secPath, const QString &folder)
-{
-    const QFileInfo source(secPath);
-    if (!source.isFile()) return true;  // nothing to copy
-    // A "Bak" that names no folder (gone, or read back as another name) is no backup.
-    if (!QFileInfo(folder).isDir()) return false;
-    const QString target = folder + QLatin1Char('/') + source.fileName();
-    const QFileInfo existing(target);
-    const QDateTime a = source.lastModified();
-    if (existing.exists() && existing.lastModified() >= a) return true;
-    QByteArray bytes;
-    if (!LineFile::readFileBytes(secPath, &bytes, nullptr)) return false;
-    // Written safely and checked to the last byte, replacing an older backup in one step.
-    if (!LineFile::writeFileBytes(target, bytes)) return false;
-    // The copy keeps the account file's time, so an unchanged file is not copied again.
-    QFile copy(target);
-    return copy.open(QIODevice::ReadWrite) && copy.setFileTime(a, QFileDevice::FileModificationTime);
 }

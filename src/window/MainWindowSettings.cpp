@@ -62,7 +62,7 @@ void MainWindow::enterSettings()
     else
         page->clearEntry();  // a row without entry is shown empty
     rowMenu->setActive(false);
-    keyPreview = true;
+    settingsHelpKey = true;
     qApp->installEventFilter(this);
     const QString tabName = Platform::fromCodePage(commonSettings().tabNames[currentGrid->tab()]);
     tabs->setTabText(AccountBook::TabCount, U("設定（%1のNo%2）").arg(tabName).arg(r));
@@ -74,7 +74,7 @@ void MainWindow::leaveSettings()
     inSettings = false;
     applySettings();
     rowMenu->setActive(true);
-    keyPreview = false;
+    settingsHelpKey = false;
     qApp->removeEventFilter(this);
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(pageSettings.tabNames[t]));
     tabs->setTabText(AccountBook::TabCount, U("設定"));

@@ -35,20 +35,20 @@ qsizetype nextDot(const QByteArray &text, qsizetype from)
 
 }  // namespace
 
-bool splitDocumentText(const QByteArray &text510, QByteArray *file, QByteArray *params)
+bool splitDocumentText(const QByteArray &text, QByteArray *file, QByteArray *params)
 {
     static const char kExe[] = "exe ";
-    for (qsizetype dot = nextDot(text510, 0); dot >= 0; dot = nextDot(text510, dot + 1)) {
-        if (dot + 5 >= text510.size())
+    for (qsizetype dot = nextDot(text, 0); dot >= 0; dot = nextDot(text, dot + 1)) {
+        if (dot + 5 >= text.size())
             return false;  // too near the end for "exe " and one more byte
         bool match = true;
         for (int k = 0; k < 4 && match; ++k)
-            match = asciiLower(static_cast<unsigned char>(text510[dot + 1 + k])) == static_cast<unsigned char>(kExe[k]);
-        if (match && static_cast<unsigned char>(text510[dot + 5]) > 32) {
+            match = asciiLower(static_cast<unsigned char>(text[dot + 1 + k])) == static_cast<unsigned char>(kExe[k]);
+        if (match && static_cast<unsigned char>(text[dot + 5]) > 32) {
             if (file)
-                *file = text510.left(dot + 4);
+                *file = text.left(dot + 4);
             if (params)
-                *params = text510.mid(dot + 5);
+                *params = text.mid(dot + 5);
             return true;
         }
     }

@@ -7,7 +7,7 @@ class QWidget;
 
 // Splits a program path ending in ".exe " followed by a byte above 32 into
 // the program and its parameter text; false when the text does not split.
-bool splitDocumentText(const QByteArray &text510, QByteArray *file, QByteArray *params);
+bool splitDocumentText(const QByteArray &text, QByteArray *file, QByteArray *params);
 
 // Opens text through the platform launcher; above 32 is success. On failure
 // shows "起動できません。（エラーNo%d）" captioned with the whole text.

@@ -13,7 +13,7 @@ namespace {
 
 CodePageCodec codec() { return {Platform::toCodePage, Platform::fromCodePage}; }
 
-QByteArray ansi(const QString &text)
+QByteArray codePageBytes(const QString &text)
 {
     QByteArray out;
     if (!Platform::toCodePage(text, &out)) qFatal("not code page 932: %s", qPrintable(text));
@@ -29,7 +29,7 @@ AccountTabs make(const Tabs &tabs)
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
             list.append(entry.isEmpty() ? AccountEntry()
-                                        : AccountEntry{ansi(f.value(0)), ansi(f.value(1)), ansi(f.value(2)), ansi(f.value(3))});
+                                        : AccountEntry{codePageBytes(f.value(0)), codePageBytes(f.value(1)), codePageBytes(f.value(2)), codePageBytes(f.value(3))});
         }
         t.book.setRows(i, list);
     }
