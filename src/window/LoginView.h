@@ -16,6 +16,8 @@ public:
     QByteArray password() const;
     bool noPasswordNextTime() const;
     void setNoPasswordNextTime(bool on);
+    // The sealed accounts need the password at every start: the box is off and disabled.
+    void refuseNoPassword();
     // A stored password exists: the field shows stars.
     void maskPassword();
     // No password is stored yet: the prompt asks for the first one.

@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "AccountBook.h"
 #include "Foreground.h"
+#include "SealedFile.h"
 #include "SectionStore.h"
 #include "WindowSettings.h"
 
@@ -55,6 +56,17 @@ public:
 
     // The box shown when the backup at the close fails.
     static QString backupErrorText(const QString &folder);
+    // The boxes of the sealed account file.
+    static QString bothFilesText(const QString &encPath, const QString &secPath);
+    static QString sealedFileErrorText(const QString &encPath, SealedFile::Status status);
+    static QString decryptQuestionText();
+
+    // The sealed account file beside the .sec: the same name, ".enc".
+    static QString sealedPathFor(const QString &secPath);
+    // The accounts are read from and written to the sealed file.
+    bool accountsSealed() const { return sealed; }
+    // What new keys cost; tests make it cheap.
+    static void setKdfParamsForTests(const KdfParams &params);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +90,15 @@ private:
     void showLogin();
     void logIn();
     void resetStartPassword();
+    void openSealedAccounts(const QByteArray &password);
+    // A store on the sealed file's text, written by sealing it with the key.
+    std::unique_ptr<SectionStore> sealedStore(const QByteArray &text);
+    // Seals the text into the .enc, reads it back and opens it: true only
+    // when it gives the same text.
+    bool writeSealedChecked(const QByteArray &text);
+    // At the close: the accounts move into or out of the sealed file as the setting asks.
+    void switchSealing();
+    void askBeforeDecrypting(bool on);
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();
@@ -143,6 +164,9 @@ private:
     std::unique_ptr<SectionStore> configStore;
     std::unique_ptr<SectionStore> accountStore;
     QByteArray startPassword;
+    QString secPathName, encPathName;
+    bool sealed = false;  // the accounts live in the .enc file
+    SealKey sealKey;      // from the login, for every save of the session
     // The settings the page shows: its value while the page is not made yet.
     mutable WindowSettings pageSettings;
 

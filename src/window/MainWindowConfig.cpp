@@ -99,6 +99,8 @@ void MainWindow::readConfiguration()
             }
 
     pageSettings = stored;
+    // A setting the files do not follow (the .enc gone or made by hand) shows as they are.
+    pageSettings.encryptAccounts = sealed;
     showCommonSettings();
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         grids[t]->setCurrentRow(stored.selectedRows[t]);
@@ -134,6 +136,8 @@ void MainWindow::writeConfiguration()
     stored.passwordLength = values.passwordLength;
     stored.cellHeight = values.cellHeight;
     stored.clipboardSeconds = values.clipboardSeconds;
+    stored.encryptAccounts = sealed;  // as the files are now, after switchSealing
+    stored.lockMinutes = values.lockMinutes;
     stored.write(*configStore);
 }
 
@@ -164,6 +168,7 @@ void MainWindow::closeAccountView()
     });
 
     if (rowsChanged) saveAllRows();
+    switchSealing();
     writeConfiguration();
 
     // (The clipboard went with a lost display.)

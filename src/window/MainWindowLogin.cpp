@@ -14,7 +14,7 @@ void MainWindow::showLogin()
         openAccountView();
         return;
     }
-    if (hasStartPassword(startPassword))
+    if (sealed || hasStartPassword(startPassword))
         login->maskPassword();
     else
         login->askForFirstPassword();
@@ -26,6 +26,17 @@ void MainWindow::logIn()
     if (mainOpen || !created) return;
     const QByteArray t = trimBytes(login->password());
     const bool stored = hasStartPassword(startPassword);
+
+    if (sealed) {
+        // The file itself says whether the password is right.
+        if (t.isEmpty()) {
+            showWarning(U("パスワードを入れてください。"));
+            login->focusPassword();
+            return;
+        }
+        openSealedAccounts(t);
+        return;
+    }
 
     if (stored && t != startPassword) {
         if (t.isEmpty()) {

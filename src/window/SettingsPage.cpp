@@ -184,6 +184,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     backupCheck = new QCheckBox(U("終了時バックアップ"), g);
     backupCheck->setObjectName(QStringLiteral("backupCheck"));
     place(backupCheck, 376, 118, 265, 20);
+    encryptCheck = new QCheckBox(U("アカウントファイルを暗号化する"), g);
+    encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
+    place(encryptCheck, 376, 202, 265, 20);
+    encryptCheck->setEnabled(false);
+    QLabel *lockLabel = place(makeLabel("自動ロック（分）", g), 206, 116, 112, 19);
+    lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 320, 112, 49, 29);
+    lockLabel->setBuddy(lockMinutesSpin);
     QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
@@ -194,9 +201,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     // Tab order: top to bottom as the page shows them, left to right in a row.
     QList<QWidget *> order = {accessEdit, userIdEdit, maskPasswordCheck, passwordEdit, urlEdit};
     order.append(QList<QWidget *>(rowCountSpins.begin(), rowCountSpins.end()));
-    order << generatedEdit << passwordLengthSpin << cellHeightSpin << backupCheck;
+    order << generatedEdit << passwordLengthSpin << cellHeightSpin << lockMinutesSpin << backupCheck;
     order.append(QList<QWidget *>(tabNameEdits.begin(), tabNameEdits.end()));
-    order << clipSecondsSpin;
+    order << clipSecondsSpin << encryptCheck;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
@@ -206,6 +213,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
         passwordEdit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
     });
     connect(backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
+    connect(encryptCheck, &QCheckBox::toggled, this, &SettingsPage::encryptionToggled);
 }
 
 void SettingsPage::showEntry(const AccountEntry &entry)
@@ -243,7 +251,14 @@ void SettingsPage::showSettings(const WindowSettings &values)
     passwordLengthSpin->setValue(values.passwordLength);
     cellHeightSpin->setValue(values.cellHeight);
     clipSecondsSpin->setValue(values.clipboardSeconds);
+    {
+        QSignalBlocker block(encryptCheck);
+        encryptCheck->setChecked(values.encryptAccounts);
+    }
+    lockMinutesSpin->setValue(values.lockMinutes);
 }
+
+void SettingsPage::offerEncryption(bool offered) { encryptCheck->setEnabled(offered); }
 
 void SettingsPage::readSettings(WindowSettings &values) const
 {
@@ -262,6 +277,8 @@ void SettingsPage::readSettings(WindowSettings &values) const
     values.passwordLength = passwordLengthSpin->value();
     values.cellHeight = cellHeightSpin->value();
     values.clipboardSeconds = clipSecondsSpin->value();
+    values.encryptAccounts = encryptCheck->isChecked();
+    values.lockMinutes = lockMinutesSpin->value();
 }
 
 void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }
