@@ -53,4 +53,6 @@ void LoginView::maskPassword() { passwordEdit->setEchoMode(QLineEdit::Password);
 
 void LoginView::askForFirstPassword() { prompt->setText(U("※初期パスワードを設定してください※")); }
 
+void LoginView::clearPassword() { passwordEdit->clear(); }
+
 void LoginView::focusPassword() { passwordEdit->setFocus(); }

@@ -23,6 +23,7 @@ public:
     // No password is stored yet: the prompt asks for the first one.
     void askForFirstPassword();
     void focusPassword();
+    void clearPassword();
 
 signals:
     // Enter in the field or 「実行」.

@@ -61,6 +61,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
         Dialogs::tell(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
                              Dialogs::BoxIcon::Warning);
     });
+    iniPathName = iniPath;
     secPathName = secPath;
     encPathName = sealedPathFor(secPath);
     // A sealed file holds the accounts whatever the setting says: read past,

@@ -67,6 +67,8 @@ public:
     bool accountsSealed() const { return sealed; }
     // What new keys cost; tests make it cheap.
     static void setKdfParamsForTests(const KdfParams &params);
+    // How long a minute of the lock lasts; tests make it short.
+    static void setLockMinuteForTests(int ms);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -126,6 +128,11 @@ private:
     void closeAccountView();
     static bool backUpAccountFile(const QString &secPath, const QString &folder);
 
+    // ---- the lock when left alone (MainWindowLock.cpp)
+    // (Re)starts the count with the setting, or stops it.
+    void startLockTimer();
+    void lockAccountView();
+
     // ---- place and size (MainWindowGeometry.cpp)
     // The stored outer bounds, brought onto a screen.
     void placeWindow(int left, int top, int width, int height);
@@ -164,7 +171,7 @@ private:
     std::unique_ptr<SectionStore> configStore;
     std::unique_ptr<SectionStore> accountStore;
     QByteArray startPassword;
-    QString secPathName, encPathName;
+    QString iniPathName, secPathName, encPathName;
     bool sealed = false;  // the accounts live in the .enc file
     SealKey sealKey;      // from the login, for every save of the session
     // The settings the page shows: its value while the page is not made yet.
@@ -185,6 +192,8 @@ private:
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
     QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
+    QTimer *lockTimer = nullptr;    // made with the first account view
+    QObject *inputWatch = nullptr;
 
     // ---- state
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on

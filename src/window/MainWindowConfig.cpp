@@ -27,8 +27,9 @@ void MainWindow::openAccountView()
 {
     if (mainOpen || !created) return;
 
-    // The account view covers the login view.
-    createAccountView();
+    // The account view covers the login view; after a lock it is made already.
+    const bool made = tabs != nullptr;
+    if (!made) createAccountView();
     tabs->setGeometry(rect());
     tabs->show();
     tabs->raise();
@@ -38,7 +39,7 @@ void MainWindow::openAccountView()
     readConfiguration();
 
     // From now on the timer runs only while another program is active.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             foreignWindowTimer->stop();
         else
@@ -55,6 +56,7 @@ void MainWindow::openAccountView()
 
     currentGrid->setFocus();
     applyMinimumSize();
+    startLockTimer();
 }
 
 // The one place the configuration comes into the window, its grids and the settings page.

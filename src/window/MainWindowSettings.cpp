@@ -99,6 +99,7 @@ void MainWindow::applySettings()
     for (AccountGrid *g : grids) g->setDefaultRowHeight(values.cellHeight);
     values.passwordLength = qMax(WindowSettings::MinPasswordLength, values.passwordLength);
     showCommonSettings();
+    startLockTimer();
 }
 
 // 保存: the four fields become the selected row, written at once.

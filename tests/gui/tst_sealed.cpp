@@ -3,6 +3,7 @@
 // files at once, and the backup.
 #include <QDir>
 #include <QDirIterator>
+#include <QTimer>
 
 #include "Fixture.h"
 #include "SealedFile.h"
@@ -79,6 +80,7 @@ class TstSealed : public QObject {
 
 private slots:
     void initTestCase() { MainWindow::setKdfParamsForTests(KdfParams::minimal()); }
+    void cleanup() { MainWindow::setLockMinuteForTests(60 * 1000); }
 
     void offeredOnlyWithStartPassword()
     {
@@ -281,6 +283,75 @@ private slots:
         f.close();
         QCOMPARE(filesIn(backup.path()).keys(), QStringList{QStringLiteral("vorpass.enc")});
         QCOMPARE(WindowFixture::readFile(backup.filePath(QStringLiteral("vorpass.enc"))), WindowFixture::readFile(enc(f)));
+    }
+
+    // Left alone for the set minutes, the account view goes back to the
+    // login view with the files written; the accounts leave memory.
+    void lockWhenLeftAlone_data()
+    {
+        QTest::addColumn<bool>("sealedFile");
+        QTest::newRow("plain") << false;
+        QTest::newRow("sealed") << true;
+    }
+    void lockWhenLeftAlone()
+    {
+        QFETCH(bool, sealedFile);
+        WindowFixture f;
+        if (sealedFile)
+            prepareSealed(f, "LockMin=2\r\n");
+        else
+            preparePlain(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(10);
+        MainWindow *w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QVERIFY(w->isVisible());
+        QVERIFY(loginEdit(w)->isVisible());
+        QVERIFY(loginEdit(w)->text().isEmpty());
+        QVERIFY(!Tabs(w)->isVisible());
+        QVERIFY(gridOf(w, 1)->entries().isEmpty());
+        QCOMPARE(f.value(f.ini, "Config", "LockMin"), QByteArray("2"));
+        QVERIFY(QFile::exists(f.ini));
+        QCOMPARE(QFile::exists(enc(f)), sealedFile);
+        QCOMPARE(QFile::exists(f.sec), !sealedFile);
+
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        QVERIFY(Tabs(w)->isVisible());
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Password), QByteArray(AccountPassword));
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "LockMin"), QByteArray("2"));
+    }
+
+    void inputRestartsTheLockCount()
+    {
+        WindowFixture f;
+        preparePlain(f, "LockMin=1\r\n");
+        MainWindow *w = f.start();
+        type(w, Password);
+        auto *timer = part<QTimer>(w, QStringLiteral("lockTimer"));
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 60 * 1000);
+        QTest::qWait(100);
+        const int before = timer->remainingTime();
+        QTest::keyClick(gridOf(w, 1), Qt::Key_Down);
+        QVERIFY2(timer->remainingTime() > before, qPrintable(QString::number(before) + QLatin1Char(' ') + QString::number(timer->remainingTime())));
+        f.close();
+    }
+
+    void noLockByDefault()
+    {
+        WindowFixture f;
+        preparePlain(f);
+        MainWindow *w = f.start();
+        type(w, Password);
+        auto *timer = w->findChild<QTimer *>(QStringLiteral("lockTimer"));
+        QVERIFY(!timer || !timer->isActive());
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "LockMin"), QByteArray("<none>"));
     }
 };
 
