@@ -60,6 +60,7 @@ public:
     static QString bothFilesText(const QString &encPath, const QString &secPath);
     static QString sealedFileErrorText(const QString &encPath, SealedFile::Status status);
     static QString decryptQuestionText();
+    static QString sealedResetText();
 
     // The sealed account file beside the .sec: the same name, ".enc".
     static QString sealedPathFor(const QString &secPath);

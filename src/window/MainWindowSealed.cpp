@@ -54,6 +54,12 @@ QString MainWindow::decryptQuestionText()
              "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
 }
 
+QString MainWindow::sealedResetText()
+{
+    return U("アカウントファイルの暗号化中は、起動時パスワードをリセットできません。\r"
+             "暗号化をやめてからリセットしてください。");
+}
+
 // The password's bytes are the code page 932 text the login field holds,
 // the same on every system (the field takes only what the code page has).
 void MainWindow::openSealedAccounts(const QByteArray &password)

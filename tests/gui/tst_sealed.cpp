@@ -270,6 +270,28 @@ private slots:
         }
     }
 
+    void resetIsRefusedWhileSealed()
+    {
+        WindowFixture f;
+        prepareSealed(f);
+        MainWindow *w = f.start();
+        type(w, Password);
+        Seams::pushBoxAnswer(Answer::Yes);
+        action(menu(w), "resetStartPasswordAction")->trigger();
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, MainWindow::sealedResetText());
+        QVERIFY(w->accountViewOpen());
+        f.close();
+        QVERIFY(QFile::exists(enc(f)));
+        QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
+        // The next start opens with the same password.
+        w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        f.close();
+    }
+
     void backupCopiesTheSealedFile()
     {
         WindowFixture f;
