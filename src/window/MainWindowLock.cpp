@@ -58,7 +58,7 @@ void MainWindow::startLockTimer()
         lockTimer->setSingleShot(true);
         lockTimer->setTimerType(Qt::PreciseTimer);  // a restart shows at once in its remaining time
         connect(lockTimer, &QTimer::timeout, this, &MainWindow::lockAccountView);
-        inputWatch = new InputWatch([this] { if (lockTimer->isActive()) lockTimer->start(); }, this);
+        inputWatch = new InputWatch([this] { if (mainOpen) lockTimer->start(); }, this);
     }
     const int minutes = commonSettings().lockMinutes;
     qApp->removeEventFilter(inputWatch);
@@ -76,12 +76,17 @@ void MainWindow::lockAccountView()
 {
     if (!mainOpen || closed) return;
     // Code that opened a box or a menu may still use what the lock releases.
+    // Input meanwhile starts the count anew.
     if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget()) {
-        lockTimer->start(1000);
+        QTimer::singleShot(1000, this, [this] {
+            if (!lockTimer->isActive()) lockAccountView();
+        });
         return;
     }
-    qApp->removeEventFilter(inputWatch);
     if (inSettings) tabs->setCurrentIndex(currentGrid ? currentGrid->tab() : 0);  // its values applied
+    // (Leaving the settings page started the count again.)
+    qApp->removeEventFilter(inputWatch);
+    lockTimer->stop();
     if (findBar) findBar->hide();
 
     // Written as the close writes them; the clipboard keeps its own delay.

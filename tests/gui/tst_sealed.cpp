@@ -312,12 +312,15 @@ private slots:
     void lockWhenLeftAlone_data()
     {
         QTest::addColumn<bool>("sealedFile");
-        QTest::newRow("plain") << false;
-        QTest::newRow("sealed") << true;
+        QTest::addColumn<bool>("onSettingsPage");
+        QTest::newRow("plain") << false << false;
+        QTest::newRow("sealed") << true << false;
+        QTest::newRow("sealed, on the settings page") << true << true;
     }
     void lockWhenLeftAlone()
     {
         QFETCH(bool, sealedFile);
+        QFETCH(bool, onSettingsPage);
         WindowFixture f;
         if (sealedFile)
             prepareSealed(f, "LockMin=2\r\n");
@@ -328,7 +331,13 @@ private slots:
         type(w, Password);
         QVERIFY(w->accountViewOpen());
         QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
+        if (onSettingsPage) Tabs(w)->setCurrentIndex(AccountBook::TabCount);
         QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        auto *timer = part<QTimer>(w, QStringLiteral("lockTimer"));
+        QVERIFY(!timer->isActive());
+        QTest::keyClick(loginEdit(w), Qt::Key_A);  // input at the login view starts no count
+        QVERIFY(!timer->isActive());
+        loginEdit(w)->clear();
         QVERIFY(Seams::takeShownBoxes().isEmpty());
         QVERIFY(w->isVisible());
         QVERIFY(loginEdit(w)->isVisible());
@@ -344,6 +353,7 @@ private slots:
         QVERIFY(w->accountViewOpen());
         QVERIFY(Tabs(w)->isVisible());
         QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Password), QByteArray(AccountPassword));
+        QVERIFY(timer->isActive());
         f.close();
         QCOMPARE(f.value(f.ini, "Config", "LockMin"), QByteArray("2"));
     }
