@@ -138,11 +138,14 @@ void MainWindow::switchSealing()
             return;
         }
         // Only now that the sealed file opens do the plain ones go.
+        // The scrambled password leaves the .ini before the .sec goes: killed
+        // in between, both account files stand and the sealed one is used.
+        configStore->deleteKey("Config", "pPass");
+        configStore->deleteKey("Config", "nPass");
+        configStore->updateFile();
         accountStore->writeOnDestroy = false;
         accountStore = sealedStore(text);
         QFile::remove(secPathName);
-        configStore->deleteKey("Config", "pPass");
-        configStore->deleteKey("Config", "nPass");
         sealed = true;
     } else if (!values.encryptAccounts && sealed) {
         const QByteArray text = accountStore->buildText();
@@ -151,7 +154,10 @@ void MainWindow::switchSealing()
             values.encryptAccounts = true;
             return;
         }
+        // The password is back in the .ini before the .enc goes, so no start
+        // finds the plain accounts without their password.
         configStore->writeScrambled("Config", "pPass", startPassword);
+        configStore->updateFile();
         accountStore->writeOnDestroy = false;
         accountStore = SectionStore::create(secPathName);
         if (!accountStore) return;  // cannot be: it was just written
