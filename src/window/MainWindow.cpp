@@ -67,6 +67,9 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     // A sealed file holds the accounts whatever the setting says: read past,
     // its accounts would be lost at the next save.
     sealed = QFileInfo::exists(encPathName) || QFileInfo(encPathName).isSymLink();
+    // A sealed file's save cut short leaves its temporary file as the store's do.
+    LineFile::removeStaleTemporaryFiles(encPathName);
+    if (sealed) LineFile::removeStaleTemporaryFiles(secPath);
     QString error;
     configStore = SectionStore::create(iniPath, &error);
     if (configStore && !sealed) accountStore = SectionStore::create(secPath, &error);
