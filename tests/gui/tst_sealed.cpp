@@ -216,6 +216,35 @@ private slots:
         QCOMPARE(filesIn(f.dir.path()), before);
     }
 
+    // 保存 writes the sealed file at once, sealed anew (a fresh nonce, the
+    // login's key), and it opens with the password.
+    void saveReseals()
+    {
+        WindowFixture f;
+        prepareSealed(f);
+        const QByteArray before = WindowFixture::readFile(enc(f));
+        MainWindow *w = f.start();
+        type(w, Password);
+        gridOf(w, 1)->setCurrentRow(2);
+        Tabs(w)->setCurrentIndex(AccountBook::TabCount);
+        edit(w, "accessEdit")->setText(QStringLiteral("NewShop"));
+        edit(w, "passwordEdit")->setText(QStringLiteral("NewShopPw"));
+        button(w, "saveButton")->click();
+        const QByteArray after = WindowFixture::readFile(enc(f));
+        QVERIFY(!after.contains("NewShop"));
+        const auto header = SealedFile::readHeader(after);
+        QCOMPARE(header.status, SealedFile::Status::Ok);
+        QVERIFY(header.header.nonce != SealedFile::readHeader(before).header.nonce);
+        QVERIFY(header.header.salt == SealedFile::readHeader(before).header.salt);
+        const auto opened = SealedFile::open(after, SecretBytes::fromBytes(Password));
+        QCOMPARE(opened.status, SealedFile::Status::Ok);
+        auto store = SectionStore::fromBytes(QString(), opened.text.view().toByteArray(), [](const QByteArray &) {});
+        QCOMPARE(store->readString("A2", "Name", {}), QByteArray("NewShop"));
+        QCOMPARE(store->readScrambled("A2", "Pass"), QByteArray("NewShopPw"));
+        f.close();
+        QVERIFY(!QFile::exists(f.sec));
+    }
+
     void bothFilesUseTheSealedOne()
     {
         WindowFixture f;
