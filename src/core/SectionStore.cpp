@@ -58,6 +58,17 @@ std::unique_ptr<SectionStore> SectionStore::create(const QString &fileName, QStr
     return store;
 }
 
+std::unique_ptr<SectionStore> SectionStore::fromBytes(const QString &fileName, const QByteArray &bytes, TextWriter writer)
+{
+    std::unique_ptr<SectionStore> store(new SectionStore(fileName));
+    store->parseBytes(bytes);
+    if (bytes.contains('\0'))
+        store->m_keepOriginal = true;
+    store->m_writer = std::move(writer);
+    store->randomSeed = tickMs();
+    return store;
+}
+
 SectionStore::~SectionStore()
 {
     if (writeOnDestroy)
@@ -252,7 +263,10 @@ void SectionStore::updateFile()
         }
         m_keepOriginal = false;
     }
-    lines.saveToFile(m_fileName);
+    if (m_writer)
+        m_writer(text);
+    else
+        lines.saveToFile(m_fileName);
     // Also after a failed write: the same text is not tried (and reported) again.
     m_savedText = text;
 }

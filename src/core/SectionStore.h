@@ -15,6 +15,11 @@ class SectionStore {
 public:
     // nullptr and an error text when an existing file cannot be read.
     static std::unique_ptr<SectionStore> create(const QString &fileName, QString *error = nullptr);
+    // Writes the whole text in place of the file's own safe write.
+    using TextWriter = std::function<void(const QByteArray &text)>;
+    // A store on bytes read elsewhere (the sealed file's text), written
+    // through writer; fileName names it in boxes and is never written here.
+    static std::unique_ptr<SectionStore> fromBytes(const QString &fileName, const QByteArray &bytes, TextWriter writer);
     ~SectionStore();  // updateFile
 
     SectionStore(const SectionStore &) = delete;
@@ -94,4 +99,5 @@ private:
     bool m_namesUnique = true;
     mutable qsizetype m_lastSection = -1;
     bool m_keepOriginal = false;
+    TextWriter m_writer;
 };

@@ -65,6 +65,8 @@ void WindowSettings::read(const SectionStore &ini)
     backupFolder = ini.readString("Config", "Bak", QByteArray());
     cellHeight = ini.readInteger("Config", "CellH", 32);
     clipboardSeconds = readClipboardSeconds(ini);
+    encryptAccounts = ini.readInteger("Config", "Crypt", 0) == 1;
+    lockMinutes = qMax(0, ini.readInteger("Config", "LockMin", 0));
     {
         const QByteArray rows = cutNumberList(ini.readString("Config", "Row", QByteArray()));
         const char *p = rows.constData();
@@ -107,6 +109,8 @@ void WindowSettings::write(SectionStore &ini) const
     ini.writeInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));
     ini.writeInteger("Config", "CellH", qMax(MinCellHeight, cellHeight));
     writeClipboardSeconds(ini, clipboardSeconds);
+    ini.writeOrDelete("Config", "Crypt", encryptAccounts ? QByteArray("1") : QByteArray());
+    ini.writeOrDelete("Config", "LockMin", lockMinutes > 0 ? QByteArray::number(lockMinutes) : QByteArray());
     for (int t = 0; t < AccountBook::TabCount; ++t)
         ini.writeOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
 }

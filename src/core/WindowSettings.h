@@ -35,6 +35,8 @@ struct WindowSettings {
     QByteArray backupFolder;                          // empty: none
     int cellHeight = 32;                              // as read; written at least 20
     int clipboardSeconds = 30;                        // 0 keeps the clipboard
+    bool encryptAccounts = false;                     // "Crypt": the accounts sealed in the .enc file
+    int lockMinutes = 0;                              // "LockMin": 0 never locks
 
     static QByteArray defaultTabName(int tab);  // "分類１", "分類２", ...
     static QByteArray defaultFontName();        // "ＭＳ ゴシック"
@@ -48,7 +50,9 @@ struct WindowSettings {
     void fitSelectedRows();
 
     // What the close writes, in its order: "Page", "Main", "Bak", "Row",
-    // "Max", "Keta", "CellH", "ClipSec", "Tab1".."Tab3". An empty tab name or
+    // "Max", "Keta", "CellH", "ClipSec", "Crypt", "LockMin", "Tab1".."Tab3".
+    // "Crypt" and "LockMin" are written only when set, so a file that never
+    // used them stays as the Windows program writes it. An empty tab name or
     // folder removes its key.
     void write(SectionStore &ini) const;
     // What picking a font writes.

@@ -43,8 +43,16 @@ bool LoginView::noPasswordNextTime() const { return noPasswordCheck->isChecked()
 
 void LoginView::setNoPasswordNextTime(bool on) { noPasswordCheck->setChecked(on); }
 
+void LoginView::refuseNoPassword()
+{
+    noPasswordCheck->setChecked(false);
+    noPasswordCheck->setEnabled(false);
+}
+
 void LoginView::maskPassword() { passwordEdit->setEchoMode(QLineEdit::Password); }
 
 void LoginView::askForFirstPassword() { prompt->setText(U("※初期パスワードを設定してください※")); }
+
+void LoginView::clearPassword() { passwordEdit->clear(); }
 
 void LoginView::focusPassword() { passwordEdit->setFocus(); }

@@ -16,11 +16,14 @@ public:
     QByteArray password() const;
     bool noPasswordNextTime() const;
     void setNoPasswordNextTime(bool on);
+    // The sealed accounts need the password at every start: the box is off and disabled.
+    void refuseNoPassword();
     // A stored password exists: the field shows stars.
     void maskPassword();
     // No password is stored yet: the prompt asks for the first one.
     void askForFirstPassword();
     void focusPassword();
+    void clearPassword();
 
 signals:
     // Enter in the field or 「実行」.

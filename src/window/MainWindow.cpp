@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTabBar>
@@ -60,10 +61,19 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
         Dialogs::tell(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
                              Dialogs::BoxIcon::Warning);
     });
+    iniPathName = iniPath;
+    secPathName = secPath;
+    encPathName = sealedPathFor(secPath);
+    // A sealed file holds the accounts whatever the setting says: read past,
+    // its accounts would be lost at the next save.
+    sealed = QFileInfo::exists(encPathName) || QFileInfo(encPathName).isSymLink();
+    // A sealed file's save cut short leaves its temporary file as the store's do.
+    LineFile::removeStaleTemporaryFiles(encPathName);
+    if (sealed) LineFile::removeStaleTemporaryFiles(secPath);
     QString error;
     configStore = SectionStore::create(iniPath, &error);
-    if (configStore) accountStore = SectionStore::create(secPath, &error);
-    if (!configStore || !accountStore) {
+    if (configStore && !sealed) accountStore = SectionStore::create(secPath, &error);
+    if (!configStore || (!sealed && !accountStore)) {
         // An empty store in place of an unreadable file would overwrite it on
         // exit; the readable one is left exactly as it was.
         if (configStore) configStore->writeOnDestroy = false;
@@ -76,11 +86,20 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     // Text that is not code page 932 (another program's file) is kept as it
     // was before the first write.
     for (SectionStore *store : {configStore.get(), accountStore.get()})
-        if (Platform::fromCodePage(store->savedText()).contains(QChar::ReplacementCharacter))
+        if (store && Platform::fromCodePage(store->savedText()).contains(QChar::ReplacementCharacter))
             store->keepOriginalBeforeWrite();
 
-    login->setNoPasswordNextTime(configStore->readBool("Config", "nPass"));
-    startPassword = trimBytes(configStore->readScrambled("Config", "pPass"));
+    if (sealed) {
+        // The sealed file opens only with the password, so it is asked every time.
+        login->refuseNoPassword();
+        // Say a copy of the Windows program made a new .sec: neither file is touched.
+        if (QFileInfo::exists(secPath))
+            Dialogs::tell(nullptr, bothFilesText(encPathName, secPath), QString::fromUtf8(caption),
+                          Dialogs::BoxIcon::Information);
+    } else {
+        login->setNoPasswordNextTime(configStore->readBool("Config", "nPass"));
+        startPassword = trimBytes(configStore->readScrambled("Config", "pPass"));
+    }
     created = true;
 }
 

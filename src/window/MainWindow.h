@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "AccountBook.h"
 #include "Foreground.h"
+#include "SealedFile.h"
 #include "SectionStore.h"
 #include "WindowSettings.h"
 
@@ -55,6 +56,20 @@ public:
 
     // The box shown when the backup at the close fails.
     static QString backupErrorText(const QString &folder);
+    // The boxes of the sealed account file.
+    static QString bothFilesText(const QString &encPath, const QString &secPath);
+    static QString sealedFileErrorText(const QString &encPath, SealedFile::Status status);
+    static QString decryptQuestionText();
+    static QString sealedResetText();
+
+    // The sealed account file beside the .sec: the same name, ".enc".
+    static QString sealedPathFor(const QString &secPath);
+    // The accounts are read from and written to the sealed file.
+    bool accountsSealed() const { return sealed; }
+    // What new keys cost; tests make it cheap.
+    static void setKdfParamsForTests(const KdfParams &params);
+    // How long a minute of the lock lasts; tests make it short.
+    static void setLockMinuteForTests(int ms);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -78,6 +93,15 @@ private:
     void showLogin();
     void logIn();
     void resetStartPassword();
+    void openSealedAccounts(const QByteArray &password);
+    // A store on the sealed file's text, written by sealing it with the key.
+    std::unique_ptr<SectionStore> sealedStore(const QByteArray &text);
+    // Seals the text into the .enc, reads it back and opens it: true only
+    // when it gives the same text.
+    bool writeSealedChecked(const QByteArray &text);
+    // At the close: the accounts move into or out of the sealed file as the setting asks.
+    void switchSealing();
+    void askBeforeDecrypting(bool on);
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();
@@ -103,6 +127,11 @@ private:
     void readConfiguration();
     void writeConfiguration();
     void closeAccountView();
+
+    // ---- the lock when left alone (MainWindowLock.cpp)
+    // (Re)starts the count with the setting, or stops it.
+    void startLockTimer();
+    void lockAccountView();
 
     // ---- place and size (MainWindowGeometry.cpp)
     // The stored outer bounds, brought onto a screen.
@@ -142,6 +171,9 @@ private:
     std::unique_ptr<SectionStore> configStore;
     std::unique_ptr<SectionStore> accountStore;
     QByteArray startPassword;
+    QString iniPathName, secPathName, encPathName;
+    bool sealed = false;  // the accounts live in the .enc file
+    SealKey sealKey;      // from the login, for every save of the session
     // The settings the page shows: its value while the page is not made yet.
     mutable WindowSettings pageSettings;
 
@@ -160,6 +192,8 @@ private:
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
     QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
+    QTimer *lockTimer = nullptr;    // made with the first account view
+    QObject *inputWatch = nullptr;
 
     // ---- state
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on

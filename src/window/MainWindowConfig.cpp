@@ -28,8 +28,9 @@ void MainWindow::openAccountView()
 {
     if (mainOpen || !created) return;
 
-    // The account view covers the login view.
-    createAccountView();
+    // The account view covers the login view; after a lock it is made already.
+    const bool made = tabs != nullptr;
+    if (!made) createAccountView();
     tabs->setGeometry(rect());
     tabs->show();
     tabs->raise();
@@ -39,7 +40,7 @@ void MainWindow::openAccountView()
     readConfiguration();
 
     // From now on the timer runs only while another program is active.
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+    if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
             foreignWindowTimer->stop();
         else
@@ -56,6 +57,7 @@ void MainWindow::openAccountView()
 
     currentGrid->setFocus();
     applyMinimumSize();
+    startLockTimer();
 }
 
 // The one place the configuration comes into the window, its grids and the settings page.
@@ -100,6 +102,8 @@ void MainWindow::readConfiguration()
             }
 
     pageSettings = stored;
+    // A setting the files do not follow (the .enc gone or made by hand) shows as they are.
+    pageSettings.encryptAccounts = sealed;
     showCommonSettings();
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         grids[t]->setCurrentRow(stored.selectedRows[t]);
@@ -135,6 +139,8 @@ void MainWindow::writeConfiguration()
     stored.passwordLength = values.passwordLength;
     stored.cellHeight = values.cellHeight;
     stored.clipboardSeconds = values.clipboardSeconds;
+    stored.encryptAccounts = sealed;  // as the files are now, after switchSealing
+    stored.lockMinutes = values.lockMinutes;
     stored.write(*configStore);
 }
 
@@ -165,6 +171,7 @@ void MainWindow::closeAccountView()
     });
 
     if (rowsChanged) saveAllRows();
+    switchSealing();
     writeConfiguration();
 
     // (The clipboard went with a lost display.)

@@ -14,7 +14,7 @@ void MainWindow::showLogin()
         openAccountView();
         return;
     }
-    if (hasStartPassword(startPassword))
+    if (sealed || hasStartPassword(startPassword))
         login->maskPassword();
     else
         login->askForFirstPassword();
@@ -26,6 +26,17 @@ void MainWindow::logIn()
     if (mainOpen || !created) return;
     const QByteArray t = trimBytes(login->password());
     const bool stored = hasStartPassword(startPassword);
+
+    if (sealed) {
+        // The file itself says whether the password is right.
+        if (t.isEmpty()) {
+            showWarning(U("パスワードを入れてください。"));
+            login->focusPassword();
+            return;
+        }
+        openSealedAccounts(t);
+        return;
+    }
 
     if (stored && t != startPassword) {
         if (t.isEmpty()) {
@@ -61,6 +72,11 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
+    if (sealed) {
+        // Dropping the password would leave nothing to open the accounts with.
+        Dialogs::tell(this, sealedResetText(), QString::fromUtf8(caption), Dialogs::BoxIcon::Information);
+        return;
+    }
     const Dialogs::Answer answer = Dialogs::ask(this, U("このソフト起動時のパスワードをリセットしますか？"),
                                       QString::fromUtf8(caption),
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);

@@ -7,6 +7,7 @@
 #include "AccountGrid.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "LoginView.h"
 #include "MainWindow.h"
 #include "RowMenu.h"
 #include "SettingsPage.h"
@@ -23,7 +24,10 @@ SettingsPage *MainWindow::settingsPage()
     connect(settings, &SettingsPage::passwordGenerated, this,
             [this](const QByteArray &password) { copyText(password, true); });
     connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
+    connect(settings, &SettingsPage::encryptionToggled, this, &MainWindow::askBeforeDecrypting);
     settings->showSettings(pageSettings);
+    // Offered only with a startup password; sealed accounts had one to open them.
+    settings->offerEncryption(sealed || (startPassword.size() >= 3 && !login->noPasswordNextTime()));
     settings->showFontName(font().family());
     settingsHolder->layout()->addWidget(settings);
     settings->show();  // a layout shows a child of a shown widget only later
@@ -95,6 +99,7 @@ void MainWindow::applySettings()
     for (AccountGrid *g : grids) g->setDefaultRowHeight(values.cellHeight);
     values.passwordLength = qMax(WindowSettings::MinPasswordLength, values.passwordLength);
     showCommonSettings();
+    startLockTimer();
 }
 
 // 保存: the four fields become the selected row, written at once.

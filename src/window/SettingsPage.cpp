@@ -96,9 +96,11 @@ void SettingsPage::fitToFont()
     auto scaled = [s](int v) { return qRound(v * s); };
     for (const Placed &p : placed) {
         const QRect &r = p.designed;
-        p.widget->setGeometry(scaled(r.x()), scaled(r.y()), scaled(r.width()), scaled(r.height()));
+        // Edges scaled, not sizes: a control flush with its parent's edge stays inside it.
+        p.widget->setGeometry(QRect(QPoint(scaled(r.x()), scaled(r.y())),
+                                    QPoint(scaled(r.x() + r.width()) - 1, scaled(r.y() + r.height()) - 1)));
     }
-    content->setFixedSize(scaled(657), scaled(406));
+    content->setFixedSize(scaled(657), scaled(446));
 }
 
 SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
@@ -111,7 +113,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     // The scroll area is no stop of its own on the way through the fields.
     setFocusPolicy(Qt::NoFocus);
     QWidget *p = content = new QWidget;
-    p->setFixedSize(657, 406);
+    p->setFixedSize(657, 446);
     setWidget(p);
 
     QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 16, 110, 19);
@@ -146,7 +148,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
     commonGroup = new QGroupBox(U("共通設定"), p);
     commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
-    place(commonGroup, 4, 168, 653, 235);
+    place(commonGroup, 4, 168, 653, 275);
     QWidget *g = commonGroup;
     QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 32, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
@@ -184,6 +186,13 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     backupCheck = new QCheckBox(U("終了時バックアップ"), g);
     backupCheck->setObjectName(QStringLiteral("backupCheck"));
     place(backupCheck, 376, 118, 265, 20);
+    encryptCheck = new QCheckBox(U("アカウントファイルを暗号化する"), g);
+    encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
+    place(encryptCheck, 336, 200, 312, 20);
+    encryptCheck->setEnabled(false);
+    QLabel *lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
+    lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 272, 236, 49, 29);
+    lockLabel->setBuddy(lockMinutesSpin);
     QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
@@ -196,7 +205,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     order.append(QList<QWidget *>(rowCountSpins.begin(), rowCountSpins.end()));
     order << generatedEdit << passwordLengthSpin << cellHeightSpin << backupCheck;
     order.append(QList<QWidget *>(tabNameEdits.begin(), tabNameEdits.end()));
-    order << clipSecondsSpin;
+    order << clipSecondsSpin << encryptCheck << lockMinutesSpin;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
@@ -206,6 +215,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
         passwordEdit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
     });
     connect(backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
+    connect(encryptCheck, &QCheckBox::toggled, this, &SettingsPage::encryptionToggled);
 }
 
 void SettingsPage::showEntry(const AccountEntry &entry)
@@ -243,7 +253,14 @@ void SettingsPage::showSettings(const WindowSettings &values)
     passwordLengthSpin->setValue(values.passwordLength);
     cellHeightSpin->setValue(values.cellHeight);
     clipSecondsSpin->setValue(values.clipboardSeconds);
+    {
+        QSignalBlocker block(encryptCheck);
+        encryptCheck->setChecked(values.encryptAccounts);
+    }
+    lockMinutesSpin->setValue(values.lockMinutes);
 }
+
+void SettingsPage::offerEncryption(bool offered) { encryptCheck->setEnabled(offered); }
 
 void SettingsPage::readSettings(WindowSettings &values) const
 {
@@ -262,6 +279,8 @@ void SettingsPage::readSettings(WindowSettings &values) const
     values.passwordLength = passwordLengthSpin->value();
     values.cellHeight = cellHeightSpin->value();
     values.clipboardSeconds = clipSecondsSpin->value();
+    values.encryptAccounts = encryptCheck->isChecked();
+    values.lockMinutes = lockMinutesSpin->value();
 }
 
 void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }

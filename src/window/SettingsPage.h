@@ -35,6 +35,8 @@ public:
     // page holds no setting of its own between the two; the window keeps the value.
     void showSettings(const WindowSettings &values);
     void readSettings(WindowSettings &values) const;
+    // Sealing the accounts needs a startup password to derive the key from.
+    void offerEncryption(bool offered);
 
     // The font button's hint names the font in use.
     void showFontName(const QString &family);
@@ -54,6 +56,8 @@ signals:
     void passwordGenerated(const QByteArray &password);
     // Text of the password field copied or cut by the user (code page 932).
     void passwordCopied(const QByteArray &text);
+    // The user turned the sealing of the accounts on or off.
+    void encryptionToggled(bool on);
 
 protected:
     void changeEvent(QEvent *event) override;
@@ -89,6 +93,8 @@ private:
     CodePageEdit *generatedEdit;
     NumberSpin *passwordLengthSpin, *cellHeightSpin, *clipSecondsSpin;
     QCheckBox *backupCheck;
+    QCheckBox *encryptCheck;
+    NumberSpin *lockMinutesSpin;
     QString backupFolderName;
     QByteArray shownFolderBytes;  // the folder as last shown, kept byte for byte
     std::array<CodePageEdit *, AccountBook::TabCount> tabNameEdits;

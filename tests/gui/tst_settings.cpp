@@ -320,7 +320,7 @@ private slots:
             "accessEdit",         "userIdEdit",     "maskPasswordCheck", "passwordEdit", "urlEdit",
             "rowCountSpin1",      "rowCountSpin2",  "rowCountSpin3",     "generatedPasswordEdit",
             "passwordLengthSpin", "cellHeightSpin", "backupCheck",       "tabNameEdit1", "tabNameEdit2",
-            "tabNameEdit3",       "clipSecondsSpin"};
+            "tabNameEdit3",       "clipSecondsSpin", "lockMinutesSpin"};  // no password: the sealing is not offered
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {
@@ -409,7 +409,7 @@ private slots:
             QCOMPARE(button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
             QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
             QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
-            QCOMPARE(group->geometry(), QRect(4, 168, 653, 235));
+            QCOMPARE(group->geometry(), QRect(4, 168, 653, 275));
         } else {
             QVERIFY(page->scale() > 1.0);
         }

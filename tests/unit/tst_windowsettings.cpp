@@ -178,6 +178,12 @@ void TestWindowSettings::read_data()
                                    << with([](WindowSettings &s) {
                                           s.passwordLength = INT_MAX, s.cellHeight = 99999, s.clipboardSeconds = 86400;
                                       });
+    // "Crypt": only 1 is on; "LockMin" never below 0.
+    for (const char *crypt : {"0", "2", "yes", "", "-1"})
+        QTest::addRow("crypt '%s'", crypt) << "[Config]\r\nCrypt=" + QByteArray(crypt) + "\r\n" << defaults();
+    QTest::newRow("crypt and lock") << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=15\r\n")
+                                    << with([](WindowSettings &s) { s.encryptAccounts = true, s.lockMinutes = 15; });
+    QTest::newRow("lock below 0") << QByteArray("[Config]\r\nLockMin=-3\r\n") << defaults();
     QTest::newRow("keys in any case") << QByteArray("[config]\r\nkETA=12\r\n[TABSET]\r\npage=1\r\n")
                                       << with([](WindowSettings &s) { s.passwordLength = 12, s.page = 1; });
     QTest::newRow("first of two keys") << QByteArray("[Config]\r\nCellH=40\r\nCellH=50\r\n")
@@ -277,6 +283,21 @@ void TestWindowSettings::write_data()
         << QByteArray("[Config]\r\nnPass=1\r\nKeta=12\r\nExtra = x \r\nBak=/new\r\n"
            "Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=2,3,4\r\nMax=5,5,5\r\nCellH=32\r\nClipSec=30\r\n\r\n"
            "[TabSet]\r\nTab2=two\r\nPage=0\r\nTab1=\x95\xaa\x97\xde\x82\x50\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n\r\n");
+    // Set, they come after "ClipSec"; off, their keys go.
+    QTest::newRow("crypt and lock")
+        << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\n")
+        << with([](WindowSettings &s) { s.encryptAccounts = true, s.lockMinutes = 5; })
+        << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\n"
+                      "Row=0,0,0\r\nMax=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n" + names + "\r\n");
+    QTest::newRow("crypt and lock off")
+        << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\n") << fresh
+        << "[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\n"
+           "Row=1,1,1\r\nMax=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n" + names + "\r\n";
+    QTest::newRow("new keys at the end")
+        << QByteArray() << with([](WindowSettings &s) { s.encryptAccounts = true, s.lockMinutes = 5; })
+        << "[TabSet]\r\nPage=0\r\n" + names
+               + "\r\n[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=0,0,0\r\n"
+                 "Max=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\nCrypt=1\r\nLockMin=5\r\n\r\n";
     // The lower limits of the close; empty texts remove their keys.
     QTest::newRow("odd values")
         << QByteArray("[Config]\r\nBak=/old\r\n[TabSet]\r\nTab1=a\r\nTab2=b\r\nTab3=c\r\n")

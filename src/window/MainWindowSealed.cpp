@@ -1,0 +1,180 @@
+// MainWindow: the accounts sealed with the startup password (the .enc file):
+// opening it at the login, writing it, and moving the accounts into and out of it.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "LineFile.h"
+#include "MainWindow.h"
+#include "SettingsPage.h"
+#include "Util.h"
+
+static KdfParams &newKeyParams()
+{
+    static KdfParams params = KdfParams::defaults();
+    return params;
+}
+
+void MainWindow::setKdfParamsForTests(const KdfParams &params) { newKeyParams() = params; }
+
+QString MainWindow::sealedPathFor(const QString &secPath)
+{
+    const QFileInfo info(secPath);
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral(".enc"));
+}
+
+QString MainWindow::bothFilesText(const QString &encPath, const QString &secPath)
+{
+    return U("暗号化されたアカウントファイルを使います。\r"
+             "次のファイルは使わず、そのまま残します。\r\r")
+        + secPath + QStringLiteral("\r\r") + U("使うファイル：") + encPath;
+}
+
+QString MainWindow::sealedFileErrorText(const QString &encPath, SealedFile::Status status)
+{
+    QString reason;
+    switch (status) {
+    case SealedFile::Status::Empty: reason = U("ファイルが空です。"); break;
+    case SealedFile::Status::NotSealed: reason = U("暗号化されたアカウントファイルではありません。"); break;
+    case SealedFile::Status::Truncated: reason = U("ファイルが途中で切れています。"); break;
+    case SealedFile::Status::UnknownVersion: reason = U("このソフトより新しい形式のファイルです。"); break;
+    case SealedFile::Status::BadHeader: reason = U("ファイルの先頭が壊れています。"); break;
+    default: reason = U("暗号を扱えません。"); break;
+    }
+    return U("以下のアカウントファイルを開けません。") + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r") + reason;
+}
+
+QString MainWindow::decryptQuestionText()
+{
+    return U("アカウントファイルの暗号化をやめますか？\r\r"
+             "終了時にアカウントを暗号化しないファイルに戻し、起動時パスワードも\r"
+             "これまでの形で設定ファイルに残します。ファイルを手にした人は、\r"
+             "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
+}
+
+QString MainWindow::sealedResetText()
+{
+    return U("アカウントファイルの暗号化中は、起動時パスワードをリセットできません。\r"
+             "暗号化をやめてからリセットしてください。");
+}
+
+// The password's bytes are the code page 932 text the login field holds,
+// the same on every system (the field takes only what the code page has).
+void MainWindow::openSealedAccounts(const QByteArray &password)
+{
+    QByteArray file;
+    QString error;
+    if (!LineFile::readFileBytes(encPathName, &file, &error)) {
+        Dialogs::tell(this, error, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
+        close();
+        return;
+    }
+    SealedFile::OpenResult opened = SealedFile::open(file, SecretBytes::fromBytes(password));
+    if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
+        showWarning(U("パスワードが一致しません。"));
+        close();
+        return;
+    }
+    if (opened.status != SealedFile::Status::Ok) {
+        Dialogs::tell(this, sealedFileErrorText(encPathName, opened.status), QString::fromUtf8(caption),
+                      Dialogs::BoxIcon::Error);
+        close();
+        return;
+    }
+    sealKey = std::move(opened.key);
+    QByteArray text(opened.text.view().data(), opened.text.size());
+    opened.text.clear();
+    accountStore = sealedStore(text);
+    SealedFile::wipe(text);
+    if (Platform::fromCodePage(accountStore->savedText()).contains(QChar::ReplacementCharacter))
+        accountStore->keepOriginalBeforeWrite();
+    // Kept for turning the sealing off, when the password goes back into the .ini.
+    startPassword = password;
+    openAccountView();
+}
+
+std::unique_ptr<SectionStore> MainWindow::sealedStore(const QByteArray &text)
+{
+    return SectionStore::fromBytes(encPathName, text, [this](const QByteArray &plain) {
+        const QByteArray bytes = SealedFile::seal(plain, sealKey);
+        if (bytes.isEmpty() || !LineFile::writeFileBytes(encPathName, bytes, LineFile::Access::OwnerOnly))
+            LineFile::reportWriteError(encPathName);
+    });
+}
+
+bool MainWindow::writeSealedChecked(const QByteArray &text)
+{
+    const SecretBytes password = SecretBytes::fromBytes(startPassword);
+    SealKey key = SealedFile::newKey(password, newKeyParams());
+    if (!key.isValid()) return false;
+    const QByteArray bytes = SealedFile::seal(text, key);
+    if (bytes.isEmpty() || !LineFile::writeFileBytes(encPathName, bytes, LineFile::Access::OwnerOnly)) return false;
+    // Opened as the next start will: from the disk, with the password.
+    QByteArray back;
+    if (!LineFile::readFileBytes(encPathName, &back, nullptr)) return false;
+    const SealedFile::OpenResult opened = SealedFile::open(back, password);
+    if (opened.status != SealedFile::Status::Ok || opened.text.view() != QByteArrayView(text)) return false;
+    sealKey = std::move(key);
+    return true;
+}
+
+void MainWindow::switchSealing()
+{
+    WindowSettings &values = pageSettings;
+    commonSettings();
+    if (values.encryptAccounts && !sealed) {
+        if (startPassword.size() < 3) {
+            values.encryptAccounts = false;  // nothing to derive a key from
+            return;
+        }
+        const QByteArray text = accountStore->buildText();
+        if (!writeSealedChecked(text)) {
+            // No .enc was there at the start: what is there now is this attempt's.
+            QFile::remove(encPathName);
+            LineFile::reportWriteError(encPathName);
+            values.encryptAccounts = false;
+            return;
+        }
+        // Only now that the sealed file opens do the plain ones go.
+        // The scrambled password leaves the .ini before the .sec goes: killed
+        // in between, both account files stand and the sealed one is used.
+        configStore->deleteKey("Config", "pPass");
+        configStore->deleteKey("Config", "nPass");
+        configStore->updateFile();
+        accountStore->writeOnDestroy = false;
+        accountStore = sealedStore(text);
+        QFile::remove(secPathName);
+        sealed = true;
+    } else if (!values.encryptAccounts && sealed) {
+        const QByteArray text = accountStore->buildText();
+        if (!LineFile::writeFileBytes(secPathName, text)) {
+            LineFile::reportWriteError(secPathName);
+            values.encryptAccounts = true;
+            return;
+        }
+        // The password is back in the .ini before the .enc goes, so no start
+        // finds the plain accounts without their password.
+        configStore->writeScrambled("Config", "pPass", startPassword);
+        configStore->updateFile();
+        accountStore->writeOnDestroy = false;
+        accountStore = SectionStore::create(secPathName);
+        if (!accountStore) return;  // cannot be: it was just written
+        QFile::remove(encPathName);
+        sealed = false;
+        sealKey = SealKey();
+    }
+}
+
+void MainWindow::askBeforeDecrypting(bool on)
+{
+    if (on || !sealed) return;
+    const Dialogs::Answer answer = Dialogs::ask(this, decryptQuestionText(), QString::fromUtf8(caption),
+                                                Dialogs::BoxIcon::Warning, Dialogs::Answer::No);
+    if (answer == Dialogs::Answer::No) {
+        commonSettings();  // the page's other values as they are now
+        pageSettings.encryptAccounts = true;
+        showCommonSettings();
+    }
+}
