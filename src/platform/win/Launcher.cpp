@@ -54,7 +54,7 @@ LaunchResult fromShellResult(INT_PTR result)
 LaunchResult shellOpen(const QString &file, const QString &parameters, bool withParameters)
 {
     return fromShellResult(reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", Win::Wide(file), withParameters ? Win::Wide(parameters) : nullptr, nullptr,
+        ShellExecuteW(nullptr, L"open", Win::wide(file), withParameters ? Win::wide(parameters) : nullptr, nullptr,
                       SW_SHOWNORMAL)));
 }
 
