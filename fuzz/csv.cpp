@@ -32,17 +32,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     while (reader.next(rec)) {
         FUZZ_CHECK(rec.line >= lastLine && rec.line <= int(size) + 1);
         lastLine = rec.line;
-        FUZZ_CHECK(rec.Fields.size() == qMin<qsizetype>(rec.fieldCount, CsvReader::MaxKeptFields));
-        if (!utf8 || rec.BadQuotes || rec.fieldCount > CsvReader::MaxKeptFields)
+        FUZZ_CHECK(rec.fields.size() == qMin<qsizetype>(rec.fieldCount, CsvReader::MaxKeptFields));
+        if (!utf8 || rec.badQuotes || rec.fieldCount > CsvReader::MaxKeptFields)
             continue;
         QStringList fields;
-        for (const QByteArray &f : rec.Fields)
+        for (const QByteArray &f : rec.fields)
             fields << decodeUtf8(f);
         const QByteArray again = csvLine(fields);
         CsvReader reread(again);
         CsvReader::Record back;
-        FUZZ_CHECK(reread.next(back) && !back.BadQuotes);
-        FUZZ_CHECK(back.Fields == rec.Fields);
+        FUZZ_CHECK(reread.next(back) && !back.badQuotes);
+        FUZZ_CHECK(back.fields == rec.fields);
         FUZZ_CHECK(!reread.next(back));
     }
 
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tabs.book.setRows(0, {AccountEntry(), AccountEntry{"x", "", "", ""}});
     const AccountTabs before = tabs;
     const CsvImport r = importAccountsCsv(text, tabs, int(size % 3), {toLatin1, {}});
-    if (r.Failed != CsvImport::None) {
+    if (r.failure != CsvImport::None) {
         FUZZ_CHECK(tabs.book == before.book && r.added() == 0);
         return 0;
     }

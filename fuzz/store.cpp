@@ -15,7 +15,7 @@ namespace {
 
 struct Section {
     QByteArray name;
-    QList<QByteArray> Lines;
+    QList<QByteArray> lines;
     bool operator==(const Section &) const = default;
 };
 
@@ -53,7 +53,7 @@ QList<Section> modelSections(const QByteArray &file)
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
             sections.append({line.mid(1, line.size() - 2), {}});
         else if (!sections.isEmpty())
-            sections.back().Lines.append(line);
+            sections.back().lines.append(line);
     }
     return sections;
 }
@@ -63,7 +63,7 @@ QByteArray modelText(const QList<Section> &sections)
     QByteArray text;
     for (const Section &s : sections) {
         text += '[' + s.name + "]\r\n";
-        for (const QByteArray &line : s.Lines)
+        for (const QByteArray &line : s.lines)
             text += line + "\r\n";
         text += "\r\n";
     }
@@ -84,7 +84,7 @@ QByteArray modelRead(const QList<Section> &sections, const QByteArray &name, con
     for (const Section &s : sections) {
         if (fold(s.name) != fold(name))
             continue;
-        for (const QByteArray &line : s.Lines) {
+        for (const QByteArray &line : s.lines) {
             const qsizetype eq = line.indexOf('=');
             if (eq >= 0 && fold(line.left(eq)) == fold(key)) {
                 QByteArray value = line.mid(eq + 1, 65535);
@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // Lookups of the first key lines, found the way the program finds them.
     int lookups = 0;
     for (const Section &s : sections) {
-        for (const QByteArray &line : s.Lines) {
+        for (const QByteArray &line : s.lines) {
             const qsizetype eq = line.indexOf('=');
             if (eq < 0)
                 continue;

@@ -4,25 +4,24 @@
 #include "SectionStore.h"
 #include "Util.h"
 
-QByteArray AccountEntry::field(int index) const
+QByteArray AccountEntry::field(AccountField field) const
 {
-    switch (index) {
-    case 0: return access;
-    case 1: return userId;
-    case 2: return password;
-    case 3: return url;
-    default: return {};
+    switch (field) {
+    case AccountField::Access: return access;
+    case AccountField::UserId: return userId;
+    case AccountField::Password: return password;
+    case AccountField::Url: return url;
     }
+    return {};
 }
 
-void AccountEntry::setField(int index, const QByteArray &value)
+void AccountEntry::setField(AccountField field, const QByteArray &value)
 {
-    switch (index) {
-    case 0: access = value; break;
-    case 1: userId = value; break;
-    case 2: password = value; break;
-    case 3: url = value; break;
-    default: break;
+    switch (field) {
+    case AccountField::Access: access = value; break;
+    case AccountField::UserId: userId = value; break;
+    case AccountField::Password: password = value; break;
+    case AccountField::Url: url = value; break;
     }
 }
 
@@ -34,8 +33,7 @@ bool AccountEntry::countsAsFilled() const
 
 QByteArray AccountBook::sectionName(int tab, int row)
 {
-    const char letter = tab == 0 ? 'A' : tab == 1 ? 'B' : 'C';
-    return letter + QByteArray::number(row);
+    return char('A' + tab) + QByteArray::number(row);
 }
 
 const AccountEntry *AccountBook::entry(int tab, int row) const

@@ -1,12 +1,16 @@
 #pragma once
-// The accounts of the three tabs in memory, and their sections "A1".."C50" in
-// the account store. The entry at index i of a tab belongs to its grid row
+// The accounts of the tabs in memory, and their sections "A1".."C50" in the
+// account store. The entry at index i of a tab belongs to its grid row
 // i + 1; a row at or behind the tab's count has no entry.
 #include <QByteArray>
 #include <QList>
 #include <array>
 
 class SectionStore;
+
+// The four texts of an account, in the order of the grid's columns, of the
+// column widths in "Main" and of a CSV row.
+enum class AccountField { Access, UserId, Password, Url };
 
 // One account: four code page 932 texts, kept byte for byte.
 struct AccountEntry {
@@ -15,10 +19,11 @@ struct AccountEntry {
     QByteArray password;  // clear text; scrambled only in the file
     QByteArray url;
 
-    static constexpr int fieldCount = 4;
-    // 0 access, 1 user ID, 2 password, 3 URL; anything else gives an empty text.
-    QByteArray field(int index) const;
-    void setField(int index, const QByteArray &value);
+    static constexpr int FieldCount = 4;
+    static constexpr std::array<AccountField, FieldCount> Fields = {AccountField::Access, AccountField::UserId,
+                                                                  AccountField::Password, AccountField::Url};
+    QByteArray field(AccountField field) const;
+    void setField(AccountField field, const QByteArray &value);
 
     bool isEmpty() const { return access.isEmpty() && userId.isEmpty() && password.isEmpty() && url.isEmpty(); }
     // Whether the row counts as filled when a tab's row count is fitted to
@@ -31,10 +36,13 @@ struct AccountEntry {
 
 class AccountBook {
 public:
+    // The number of account tabs, for every layer. The file format follows
+    // from it: see docs/ARCHITECTURE.md before changing it.
     static constexpr int TabCount = 3;
     static constexpr int MaxSavedRow = 50;  // rows per tab that the account file holds
 
-    static QByteArray sectionName(int tab, int row);  // tab 0..2 -> "A1".."C50"
+    // The tab's letter from 'A' on, then the row: tab 0 row 1 -> "A1".
+    static QByteArray sectionName(int tab, int row);
 
     const QList<AccountEntry> &rows(int tab) const { return m_tabs[tab]; }
     void setRows(int tab, const QList<AccountEntry> &rows) { m_tabs[tab] = rows; }
@@ -76,3 +84,12 @@ public:
 private:
     std::array<QList<AccountEntry>, TabCount> m_tabs;
 };
+
+// A value for each tab.
+template <typename T>
+constexpr std::array<T, AccountBook::TabCount> perTab(const T &value)
+{
+    std::array<T, AccountBook::TabCount> values{};
+    values.fill(value);
+    return values;
+}

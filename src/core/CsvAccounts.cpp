@@ -16,8 +16,8 @@ QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 // An entry of blank fields only counts as empty.
 bool isEmptyEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < AccountEntry::fieldCount; ++k)
-        if (!isBlank(entry.field(k)))
+    for (AccountField field : AccountEntry::Fields)
+        if (!isBlank(entry.field(field)))
             return false;
     return true;
 }
@@ -39,9 +39,9 @@ QString firstNotAnsi(const QString &text, const CodePageCodec &codec)
 
 // Column positions of a header line; -1 where the column is missing.
 struct Columns {
-    int group = -1, title = -1, User = -1, Pass = -1, Url = -1, Notes = -1;
-    bool usable() const { return title >= 0 && User >= 0 && Pass >= 0 && Url >= 0; }
-    int needed() const { return 1 + std::max({group, title, User, Pass, Url}); }
+    int group = -1, title = -1, user = -1, password = -1, url = -1, notes = -1;
+    bool usable() const { return title >= 0 && user >= 0 && password >= 0 && url >= 0; }
+    int needed() const { return 1 + std::max({group, title, user, password, url}); }
 };
 
 Columns readHeader(const QList<QByteArray> &fields)
@@ -53,10 +53,10 @@ Columns readHeader(const QList<QByteArray> &fields)
         int *slot = f == u"group"      ? &c.group
                     : f == u"title"    ? &c.title
                     : f == u"name"     ? &name
-                    : f == u"username" ? &c.User
-                    : f == u"password" ? &c.Pass
-                    : f == u"url"      ? &c.Url
-                    : f == u"notes"    ? &c.Notes
+                    : f == u"username" ? &c.user
+                    : f == u"password" ? &c.password
+                    : f == u"url"      ? &c.url
+                    : f == u"notes"    ? &c.notes
                                        : nullptr;
         if (slot && *slot < 0)  // the first of two equal names counts
             *slot = i;
@@ -69,7 +69,7 @@ Columns readHeader(const QList<QByteArray> &fields)
 class Importer {
 public:
     Importer(AccountTabs &tabs, int currentTab, const CodePageCodec &codec, CsvImport &result)
-        : m_tabs(tabs), m_current(qBound(0, currentTab, 2)), m_codec(codec), m_result(result)
+        : m_tabs(tabs), m_current(qBound(0, currentTab, AccountBook::TabCount - 1)), m_codec(codec), m_result(result)
     {
     }
 
@@ -77,21 +77,23 @@ public:
     {
         if (rec.isBlankLine())
             return;
-        if (rec.BadQuotes)
+        if (rec.badQuotes)
             return refuse(rec.line, CsvRefusal::BadQuotes);
         if (rec.fieldCount < cols.needed())
             return refuse(rec.line, CsvRefusal::MissingFields);
 
-        const int at[4] = {cols.title, cols.User, cols.Pass, cols.Url};
-        QByteArray items[4];
-        for (int k = 0; k < 4; ++k) {
-            const CsvRefusal tooLong = k == 2 ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
-            const qsizetype limit = k == 2 ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
+        // The columns in the order of the account's fields.
+        const int at[AccountEntry::FieldCount] = {cols.title, cols.user, cols.password, cols.url};
+        QByteArray items[AccountEntry::FieldCount];
+        for (int k = 0; k < AccountEntry::FieldCount; ++k) {
+            const bool password = AccountEntry::Fields[k] == AccountField::Password;
+            const CsvRefusal tooLong = password ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
+            const qsizetype limit = password ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
             // A character takes at most 4 bytes in UTF-8 and at least 1 in the
             // code page: a field this long cannot fit, whatever it holds.
-            if (rec.Fields[at[k]].size() > 4 * limit)
+            if (rec.fields[at[k]].size() > 4 * limit)
                 return refuse(rec.line, tooLong);
-            const QString text = decodeUtf8(rec.Fields[at[k]]);
+            const QString text = decodeUtf8(rec.fields[at[k]]);
             for (QChar c : text)
                 if (isControl(c.unicode()))
                     return refuse(rec.line, CsvRefusal::ControlChar);
@@ -100,16 +102,18 @@ public:
             if (items[k].size() > limit)
                 return refuse(rec.line, tooLong);
         }
-        if (isBlank(items[0]) && isBlank(items[1]) && isBlank(items[2]) && isBlank(items[3]))
+        if (std::all_of(std::begin(items), std::end(items), [](const QByteArray &item) { return isBlank(item); }))
             return;  // no account in it
 
-        const int tab = tabOf(cols.group >= 0 ? decodeUtf8(rec.Fields[cols.group]) : QString());
+        const int tab = tabOf(cols.group >= 0 ? decodeUtf8(rec.fields[cols.group]) : QString());
         const int row = nextEmptyRow(tab);
         if (row == 0)
             return refuse(rec.line, CsvRefusal::TabFull, m_tabs.names[tab]);
-        m_tabs.book.setEntry(tab, row, {items[0], items[1], items[2], items[3]});
+        AccountEntry entry;
+        for (int k = 0; k < AccountEntry::FieldCount; ++k) entry.setField(AccountEntry::Fields[k], items[k]);
+        m_tabs.book.setEntry(tab, row, entry);
         m_result.addedRows[tab].append(row);
-        if (cols.Notes >= 0 && cols.Notes < rec.Fields.size() && !rec.Fields[cols.Notes].trimmed().isEmpty())
+        if (cols.notes >= 0 && cols.notes < rec.fields.size() && !rec.fields[cols.notes].trimmed().isEmpty())
             ++m_result.notesLeftOut;
     }
 
@@ -124,7 +128,7 @@ private:
     int tabOf(const QString &group) const
     {
         if (!group.isEmpty())
-            for (int t = 0; t < 3; ++t)
+            for (int t = 0; t < AccountBook::TabCount; ++t)
                 if (m_tabs.names[t] == group)
                     return t;
         return m_current;
@@ -147,7 +151,7 @@ private:
     const int m_current;
     const CodePageCodec &m_codec;
     CsvImport &m_result;
-    int m_cursor[3] = {0, 0, 0};
+    std::array<int, AccountBook::TabCount> m_cursor{};
 };
 
 }  // namespace
@@ -156,15 +160,15 @@ CsvExport exportAccountsCsv(const AccountTabs &tabs, const CodePageCodec &codec)
 {
     CsvExport out;
     out.text = csvLine(CsvColumns);
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         const QList<AccountEntry> &list = tabs.book.rows(t);
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (isEmptyEntry(list[i]))
                 continue;
             QStringList fields = {tabs.names[t]};
             bool damaged = false;
-            for (int k = 0; k < AccountEntry::fieldCount; ++k) {
-                const QString text = codec.fromCodePage(list[i].field(k));
+            for (AccountField field : AccountEntry::Fields) {
+                const QString text = codec.fromCodePage(list[i].field(field));
                 damaged = damaged || text.contains(QChar::ReplacementCharacter);
                 fields << text;
             }
@@ -183,7 +187,7 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
     CsvImport result;
     const qsizetype bad = firstInvalidUtf8(csv);
     if (bad >= 0) {
-        result.Failed = CsvImport::NotUtf8;
+        result.failure = CsvImport::NotUtf8;
         result.failureLine = CsvReader::lineOfOffset(csv, bad);
         return result;
     }
@@ -192,9 +196,9 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
     bool header = false;
     while ((header = reader.next(rec)) && rec.isBlankLine()) {
     }
-    const Columns cols = header ? readHeader(rec.Fields) : Columns();
+    const Columns cols = header ? readHeader(rec.fields) : Columns();
     if (!cols.usable()) {
-        result.Failed = CsvImport::NoHeader;
+        result.failure = CsvImport::NoHeader;
         return result;
     }
     // The rows go into a copy, so that the caller's lists change all at once.
@@ -213,10 +217,10 @@ QString csvRefusalText(const CsvRefusedRow &row)
     case CsvRefusal::BadQuotes: reason = U("引用符（\"）の使い方が正しくありません"); break;
     case CsvRefusal::MissingFields: reason = U("列が足りません"); break;
     case CsvRefusal::ControlChar: reason = U("改行や制御文字があります"); break;
-    case CsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.Detail); break;
+    case CsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.detail); break;
     case CsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
     case CsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
-    case CsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.Detail, QString::number(AccountBook::MaxSavedRow)); break;
+    case CsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.detail, QString::number(AccountBook::MaxSavedRow)); break;
     }
     return U("%1行目: %2").arg(QString::number(row.line), reason);
 }
@@ -228,7 +232,7 @@ QString csvImportReport(const CsvImport &result, const AccountTabs &tabs)
         return U("CSVファイルに追加できる行がありませんでした。");
     text = U("%1行を追加しました。").arg(result.added());
     QStringList perTab;
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         if (!result.addedRows[t].isEmpty())
             perTab << U("「%1」に%2行").arg(tabs.names[t], QString::number(result.addedRows[t].size()));
     if (!perTab.isEmpty())
@@ -248,7 +252,7 @@ QString csvImportReport(const CsvImport &result, const AccountTabs &tabs)
 QString csvImportFailureText(const CsvImport &result, const QString &path)
 {
     QString text;
-    if (result.Failed == CsvImport::NotUtf8)
+    if (result.failure == CsvImport::NotUtf8)
         text = U("CSVファイルがUTF-8ではありません（%1行目）。\rUTF-8で保存したCSVファイルを選んでください。")
                    .arg(result.failureLine);
     else

@@ -1,5 +1,5 @@
 #pragma once
-// The accounts of the three tabs as a CSV file: the export text, and the
+// The accounts of the tabs as a CSV file: the export text, and the
 // import, which puts each CSV row into the first empty row of its tab and
 // refuses, row by row and with the reason, what an entry row cannot hold.
 #include <QByteArray>
@@ -19,7 +19,7 @@ struct CodePageCodec {
 
 struct AccountTabs {
     AccountBook book;
-    std::array<QString, 3> names;
+    std::array<QString, AccountBook::TabCount> names;
 };
 
 // The header line, in the column names that password managers read.
@@ -29,11 +29,11 @@ extern const QStringList CsvColumns;  // Group, Title, Username, Password, URL, 
 struct CsvExport {
     QByteArray text;
     int rows = 0;
-    // Tab (0..2) and row of entries whose bytes did not all decode; they are
+    // Tab (from 0) and row of entries whose bytes did not all decode; they are
     // written with U+FFFD in place of those bytes.
     QList<std::pair<int, int>> damaged;
 };
-// Every filled entry of the three tabs, tab by tab in row order.
+// Every filled entry of the tabs, tab by tab in row order.
 CsvExport exportAccountsCsv(const AccountTabs &tabs, const CodePageCodec &codec);
 
 // ---- import
@@ -45,18 +45,23 @@ enum class CsvRefusal { BadQuotes, MissingFields, ControlChar, NotAnsi, TooLong,
 struct CsvRefusedRow {
     int line = 0;
     CsvRefusal reason = CsvRefusal::BadQuotes;
-    QString Detail;  // the refused character, or the full tab's name
+    QString detail;  // the refused character, or the full tab's name
 };
 
 struct CsvImport {
     enum Failure { None, NotUtf8, NoHeader };
-    Failure Failed = None;
+    Failure failure = None;
     int failureLine = 0;                  // NotUtf8: the line of the first bad byte
-    std::array<QList<int>, 3> addedRows;  // grid rows filled, per tab, ascending
+    std::array<QList<int>, AccountBook::TabCount> addedRows;  // grid rows filled, per tab, ascending
     int refused = 0;
     QList<CsvRefusedRow> listed;         // the first MaxListedRefusals refused rows
     int notesLeftOut = 0;                 // added rows whose notes had no place
-    int added() const { return int(addedRows[0].size() + addedRows[1].size() + addedRows[2].size()); }
+    int added() const
+    {
+        qsizetype n = 0;
+        for (const QList<int> &rows : addedRows) n += rows.size();
+        return int(n);
+    }
 };
 
 // Places the CSV rows into the tabs' lists. A row goes to the tab whose name

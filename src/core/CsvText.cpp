@@ -89,7 +89,7 @@ bool CsvReader::next(Record &record)
     qsizetype i = m_pos;
     auto isEnd = [s](char c) { return c == ',' || c == '\r' || c == '\n'; };
     for (;;) {
-        const bool keep = record.Fields.size() < MaxKeptFields;
+        const bool keep = record.fields.size() < MaxKeptFields;
         QByteArray field;
         if (i < n && s[i] == '"') {
             ++i;
@@ -117,13 +117,13 @@ bool CsvReader::next(Record &record)
                 break;
             }
             if (!closed)
-                record.BadQuotes = true;
+                record.badQuotes = true;
             const qsizetype start = i;
             while (i < n && !isEnd(s[i]))
                 ++i;
             if (i > start) {
                 // Text behind the closing quote: kept, but the record is suspect.
-                record.BadQuotes = true;
+                record.badQuotes = true;
                 if (keep)
                     field.append(s + start, i - start);
             }
@@ -136,7 +136,7 @@ bool CsvReader::next(Record &record)
         }
         ++record.fieldCount;
         if (keep)
-            record.Fields.append(field);
+            record.fields.append(field);
         if (i < n && s[i] == ',') {
             ++i;
             continue;

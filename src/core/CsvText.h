@@ -29,10 +29,10 @@ public:
 
     struct Record {
         int line = 0;                // line of the file on which the record starts (from 1)
-        QList<QByteArray> Fields;    // raw bytes, quotes removed
+        QList<QByteArray> fields;    // raw bytes, quotes removed
         qsizetype fieldCount = 0;    // including fields not kept
-        bool BadQuotes = false;      // text after a closing quote, or a quote left open
-        bool isBlankLine() const { return fieldCount == 1 && Fields.front().isEmpty() && !BadQuotes; }
+        bool badQuotes = false;      // text after a closing quote, or a quote left open
+        bool isBlankLine() const { return fieldCount == 1 && fields.front().isEmpty() && !badQuotes; }
     };
 
     explicit CsvReader(const QByteArray &bytes);

@@ -24,23 +24,24 @@ bool containsFindText(const QString &text, const QString &needle)
     return folded(text).contains(folded(needle), Qt::CaseSensitive);
 }
 
-std::optional<FindPlace> findNextPlace(const int rows[3], FindPlace from, bool forward,
+std::optional<FindPlace> findNextPlace(const std::array<int, AccountBook::TabCount> &rows, FindPlace from, bool forward,
                                        const std::function<bool(int tab, int row)> &matches)
 {
     int total = 0;
-    for (int t = 0; t < 3; ++t) total += qMax(0, rows[t]);
+    constexpr int tabs = AccountBook::TabCount;
+    for (int n : rows) total += qMax(0, n);
     if (total == 0) return std::nullopt;
     // Walk the rows of all tabs as one ring; `from` may lie beyond its tab's rows.
-    int tab = qBound(0, from.tab, 2), row = qBound(0, from.row, qMax(0, rows[tab]) + 1);
-    for (int step = 0; step <= total + 3; ++step) {
+    int tab = qBound(0, from.tab, tabs - 1), row = qBound(0, from.row, qMax(0, rows[tab]) + 1);
+    for (int step = 0; step <= total + tabs; ++step) {
         row += forward ? 1 : -1;
         if (forward && row > qMax(0, rows[tab])) {
-            tab = (tab + 1) % 3;
+            tab = (tab + 1) % tabs;
             row = 0;
             continue;
         }
         if (!forward && row < 1) {
-            tab = (tab + 2) % 3;
+            tab = (tab + tabs - 1) % tabs;
             row = qMax(0, rows[tab]) + 1;
             continue;
         }

@@ -20,10 +20,10 @@ QByteArray LineFile::text() const
 {
     QByteArray text;
     qsizetype size = 0;
-    for (const QByteArray &line : Lines)
+    for (const QByteArray &line : lines)
         size += line.size() + 2;
     text.reserve(size);
-    for (const QByteArray &line : Lines) {
+    for (const QByteArray &line : lines) {
         text += line;
         text += "\r\n";
     }
@@ -84,7 +84,7 @@ bool LineFile::loadFromFile(const QString &fileName, QString *error)
     QByteArray bytes;
     if (!readFileBytes(fileName, &bytes, error))
         return false;
-    Lines = splitLines(bytes);
+    lines = splitLines(bytes);
     return true;
 }
 

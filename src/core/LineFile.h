@@ -9,7 +9,7 @@
 
 class LineFile {
 public:
-    QList<QByteArray> Lines;
+    QList<QByteArray> lines;
 
     // Every line followed by CR LF.
     QByteArray text() const;

@@ -178,12 +178,12 @@ void SectionStore::parseBytes(const QByteArray &bytes)
             return;
         }
         if (current)
-            current->Lines.append(QByteArray(data, size));
+            current->lines.append(QByteArray(data, size));
     });
     m_savedText.squeeze();
     QSet<QByteArray> names;
     for (Section &section : m_sections) {
-        section.Lines.squeeze();
+        section.lines.squeeze();
         names.insert(section.name.toLower());
     }
     m_namesUnique = names.size() == m_sections.size();
@@ -225,9 +225,9 @@ int SectionStore::indexOfName(const QList<QByteArray> &lines, const QByteArray &
 void SectionStore::buildLines(LineFile &target) const
 {
     for (const Section &section : m_sections) {
-        target.Lines.append('[' + section.name + ']');
-        target.Lines.append(section.Lines);
-        target.Lines.append(QByteArray());
+        target.lines.append('[' + section.name + ']');
+        target.lines.append(section.lines);
+        target.lines.append(QByteArray());
     }
 }
 
@@ -262,7 +262,7 @@ QByteArray SectionStore::readString(const QByteArray &section, const QByteArray 
     const int s = indexOfSection(section);
     if (s < 0)
         return def;
-    const QList<QByteArray> &lines = m_sections[s].Lines;
+    const QList<QByteArray> &lines = m_sections[s].lines;
     const int k = indexOfName(lines, key);
     if (k < 0)
         return def;
@@ -272,7 +272,7 @@ QByteArray SectionStore::readString(const QByteArray &section, const QByteArray 
 void SectionStore::writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
     const int s = indexOfSection(section);
-    QList<QByteArray> &lines = s >= 0 ? m_sections[s].Lines : addSection(section).Lines;
+    QList<QByteArray> &lines = s >= 0 ? m_sections[s].lines : addSection(section).lines;
     QByteArray line = key + '=' + value;
     const int k = indexOfName(lines, key);
     if (k >= 0)
@@ -366,7 +366,7 @@ void SectionStore::deleteKey(const QByteArray &section, const QByteArray &key)
     const int s = indexOfSection(section);
     if (s < 0)
         return;
-    QList<QByteArray> &lines = m_sections[s].Lines;
+    QList<QByteArray> &lines = m_sections[s].lines;
     const int k = indexOfName(lines, key);
     if (k >= 0)
         lines.removeAt(k);

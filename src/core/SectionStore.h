@@ -77,7 +77,7 @@ private:
     explicit SectionStore(const QString &fileName);
     struct Section {
         QByteArray name;
-        QList<QByteArray> Lines;
+        QList<QByteArray> lines;
     };
     bool loadFile(QString *error);
     void parseBytes(const QByteArray &bytes);

@@ -7,11 +7,22 @@
 #include "SectionStore.h"
 #include "Util.h"
 
+static QByteArray numberList(const std::array<int, AccountBook::TabCount> &values, int atLeast)
+{
+    QByteArray out;
+    for (int v : values) {
+        if (!out.isEmpty())
+            out += ',';
+        out += QByteArray::number(qMax(atLeast, v));
+    }
+    return out;
+}
+
 QByteArray WindowSettings::defaultTabName(int tab)
 {
-    // "分類" and a full-width digit, in code page 932.
-    static const char digits[3][3] = {"\x82\x50", "\x82\x51", "\x82\x52"};
-    return QByteArray("\x95\xaa\x97\xde") + digits[qBound(0, tab, 2)];
+    // "分類" and a full-width digit (１ is 0x82 0x50), in code page 932.
+    const char digit[] = {'\x82', char(0x50 + qBound(0, tab, qMin(AccountBook::TabCount, 9) - 1)), 0};
+    return QByteArray("\x95\xaa\x97\xde") + digit;
 }
 
 QByteArray WindowSettings::defaultFontName()
@@ -28,8 +39,8 @@ void WindowSettings::read(const SectionStore &ini)
         top = nextIntOrZero(p);
         width = nextSize(p);
         height = nextSize(p);
-        for (int t = 0; t < TabCount; ++t)
-            for (int c = 0; c < ColumnCount; ++c) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            for (int c = 0; c < AccountEntry::FieldCount; ++c) {
                 columnWidths[t][c] = nextSize(p);
                 columnWidthStored[t][c] = !isNumberListEnd(p);
             }
@@ -39,16 +50,15 @@ void WindowSettings::read(const SectionStore &ini)
     }
     {
         // No upper bound in the file's rules; the account file holds 50 rows.
-        const QByteArray max = cutNumberList(ini.readString("Config", "Max", "5,5,5"));
+        const QByteArray max = cutNumberList(ini.readString("Config", "Max", numberList(perTab(5), 0)));
         const char *p = max.constData();
-        rowCounts[0] = parseLeadingInt(p);
-        rowCounts[1] = nextIntOrZero(p);
-        rowCounts[2] = nextIntOrZero(p);
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            rowCounts[t] = t == 0 ? parseLeadingInt(p) : nextIntOrZero(p);
         for (int &n : rowCounts)
             n = qBound(MinRowCount, n, MaxRowCount);
     }
     passwordLength = ini.readInteger("Config", "Keta", 8);
-    for (int t = 0; t < TabCount; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         tabNames[t] = ini.readString("TabSet", "Tab" + QByteArray::number(t + 1), defaultTabName(t));
     fontName = ini.readString("Config", "FontName", defaultFontName());
     fontSize = ini.readInteger("Config", "FontSize", 14);
@@ -58,36 +68,24 @@ void WindowSettings::read(const SectionStore &ini)
     {
         const QByteArray rows = cutNumberList(ini.readString("Config", "Row", QByteArray()));
         const char *p = rows.constData();
-        selectedRows[0] = parseLeadingInt(p);
-        selectedRows[1] = nextIntOrZero(p);
-        selectedRows[2] = nextIntOrZero(p);
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            selectedRows[t] = t == 0 ? parseLeadingInt(p) : nextIntOrZero(p);
     }
     page = ini.readInteger("TabSet", "Page", 0);
-    if (page < 0 || page > 2)
+    if (page < 0 || page >= AccountBook::TabCount)
         page = 0;
 }
 
-void WindowSettings::showStoredRows(const std::array<int, TabCount> &lastStoredRows)
+void WindowSettings::showStoredRows(const std::array<int, AccountBook::TabCount> &lastStoredRows)
 {
-    for (int t = 0; t < TabCount; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         rowCounts[t] = qMax(rowCounts[t], qMin(lastStoredRows[t], MaxRowCount));
 }
 
 void WindowSettings::fitSelectedRows()
 {
-    for (int t = 0; t < TabCount; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         selectedRows[t] = qBound(1, selectedRows[t], qMax(1, rowCounts[t]));
-}
-
-static QByteArray numberList(const std::array<int, WindowSettings::TabCount> &values, int atLeast)
-{
-    QByteArray out;
-    for (int v : values) {
-        if (!out.isEmpty())
-            out += ',';
-        out += QByteArray::number(qMax(atLeast, v));
-    }
-    return out;
 }
 
 void WindowSettings::write(SectionStore &ini) const
@@ -109,7 +107,7 @@ void WindowSettings::write(SectionStore &ini) const
     ini.writeInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));
     ini.writeInteger("Config", "CellH", qMax(MinCellHeight, cellHeight));
     writeClipboardSeconds(ini, clipboardSeconds);
-    for (int t = 0; t < TabCount; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         ini.writeOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
 }
 

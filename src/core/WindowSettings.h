@@ -6,11 +6,11 @@
 #include <QByteArray>
 #include <array>
 
+#include "AccountBook.h"
+
 class SectionStore;
 
 struct WindowSettings {
-    static constexpr int TabCount = 3;
-    static constexpr int ColumnCount = 4;   // access, user ID, password, URL
     static constexpr int MinRowCount = 3;
     static constexpr int MaxRowCount = 50;  // the rows the account file holds
     static constexpr int MinPasswordLength = 4;
@@ -18,17 +18,17 @@ struct WindowSettings {
 
     // "Main": outer place and size, frame included; a size below 6 reads as 64.
     int left = 9, top = 9, width = 680, height = 380;
-    std::array<std::array<int, ColumnCount>, TabCount> columnWidths{};
+    std::array<std::array<int, AccountEntry::FieldCount>, AccountBook::TabCount> columnWidths{};
     // false where the list ended before that width: the window picks one
     // that shows the column's header.
-    std::array<std::array<bool, ColumnCount>, TabCount> columnWidthStored{};
+    std::array<std::array<bool, AccountEntry::FieldCount>, AccountBook::TabCount> columnWidthStored{};
     bool maskPassword = false;  // flag bit 0
     bool backupOnExit = false;  // flag bit 1
 
-    std::array<int, TabCount> rowCounts{5, 5, 5};     // data rows, 3..50 as read
-    std::array<int, TabCount> selectedRows{1, 1, 1};  // as read; see fitSelectedRows
-    int page = 0;                                     // open tab, 0..2
-    std::array<QByteArray, TabCount> tabNames;        // code page 932
+    std::array<int, AccountBook::TabCount> rowCounts = perTab(5);  // data rows, 3..50 as read
+    std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
+    int page = 0;                                     // open tab, from 0
+    std::array<QByteArray, AccountBook::TabCount> tabNames;        // code page 932
     int passwordLength = 8;                           // as read; written at least 4
     QByteArray fontName;                              // code page 932
     int fontSize = 14;                                // points, as read (0 or less too)
@@ -36,14 +36,14 @@ struct WindowSettings {
     int cellHeight = 32;                              // as read; written at least 20
     int clipboardSeconds = 30;                        // 0 keeps the clipboard
 
-    static QByteArray defaultTabName(int tab);  // "分類１".."分類３"
+    static QByteArray defaultTabName(int tab);  // "分類１", "分類２", ...
     static QByteArray defaultFontName();        // "ＭＳ ゴシック"
 
     // Every value from the store; a missing key gives its default.
     void read(const SectionStore &ini);
     // Raises a tab's row count to its last stored account (never above 50),
     // so that no account is hidden and then erased by the next save.
-    void showStoredRows(const std::array<int, TabCount> &lastStoredRows);
+    void showStoredRows(const std::array<int, AccountBook::TabCount> &lastStoredRows);
     // Selected rows into 1..row count, as the grids take them.
     void fitSelectedRows();
 

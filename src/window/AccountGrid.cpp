@@ -15,42 +15,44 @@
 
 // ---------------------------------------------------------------- cells
 
-static const char *const HeaderTexts[5] = {"No", "アクセス先", "User ID", "Pass", "URL"};
+static const char *const HeaderTexts[GridColumnCount] = {"No", "アクセス先", "User ID", "Pass", "URL"};
 
-QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, int col, int row)
+QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, GridColumn column, int row)
 {
-    if (row < 1) return col >= 0 && col < 5 ? ansi(HeaderTexts[col]) : QByteArray();
-    if (col < 1) return QByteArray::number(row);
+    const int c = int(column);
+    if (row < 1) return c >= 0 && c < GridColumnCount ? ansi(HeaderTexts[c]) : QByteArray();
+    if (column == GridColumn::Number) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
-    QByteArray text = list.at(row - 1).field(col - 1);
-    if (col == 3 && !isBlank(text)) text = "******";
+    const AccountField field = AccountEntry::Fields[c - 1];
+    QByteArray text = list.at(row - 1).field(field);
+    if (field == AccountField::Password && !isBlank(text)) text = "******";
     return text;
 }
 
 // ---------------------------------------------------------------- model
 
-AccountGridModel::AccountGridModel(const QList<AccountEntry> *rows, QObject *parent)
-    : QAbstractTableModel(parent), entries(rows)
+AccountGridModel::AccountGridModel(AccountBook *book, int tab, QObject *parent)
+    : QAbstractTableModel(parent), book(book), tab(tab)
 {
 }
 
-int AccountGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : dataRows; }
-int AccountGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : 5; }
+int AccountGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : dataRowCount; }
+int AccountGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : GridColumnCount; }
 
 QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return Platform::fromCodePage(cellText(*entries, index.column(), index.row() + 1));
+        return Platform::fromCodePage(cellText(book->rows(tab), GridColumn(index.column()), index.row() + 1));
     }
     if (role == Qt::TextAlignmentRole)
-        return index.column() == 0 ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        return GridColumn(index.column()) == GridColumn::Number ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
     return {};
 }
 
 QVariant AccountGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && section >= 0 && section < 5) {
+    if (orientation == Qt::Horizontal && section >= 0 && section < GridColumnCount) {
         if (role == Qt::DisplayRole) return QString::fromUtf8(HeaderTexts[section]);
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
     }
@@ -61,34 +63,78 @@ QVariant AccountGridModel::headerData(int section, Qt::Orientation orientation, 
 Qt::ItemFlags AccountGridModel::flags(const QModelIndex &index) const
 {
     // The row-number column is fixed: it takes neither selection nor focus.
-    if (!index.isValid() || index.column() == 0) return Qt::NoItemFlags;
+    if (!index.isValid() || GridColumn(index.column()) == GridColumn::Number) return Qt::NoItemFlags;
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
 }
 
 void AccountGridModel::setDataRows(int rows)
 {
     rows = qMax(0, rows);
-    if (rows == dataRows) return;
-    if (rows > dataRows) {
-        beginInsertRows({}, dataRows, rows - 1);
-        dataRows = rows;
+    if (rows == dataRowCount) return;
+    if (rows > dataRowCount) {
+        beginInsertRows({}, dataRowCount, rows - 1);
+        dataRowCount = rows;
         endInsertRows();
     } else {
-        beginRemoveRows({}, rows, dataRows - 1);
-        dataRows = rows;
+        beginRemoveRows({}, rows, dataRowCount - 1);
+        dataRowCount = rows;
         endRemoveRows();
     }
 }
 
-void AccountGridModel::refresh()
+void AccountGridModel::reload()
 {
-    if (dataRows > 0) emit dataChanged(index(0, 0), index(dataRows - 1, 4));
+    // Not a model reset: that would drop the selected cell.
+    rowsShowOther(1, dataRowCount);
+}
+
+void AccountGridModel::rowsShowOther(int first, int last)
+{
+    first = qMax(1, first);
+    last = qMin(last, dataRowCount);
+    if (first <= last) emit dataChanged(index(first - 1, 0), index(last - 1, GridColumnCount - 1));
+}
+
+// The grid shows a fixed number of rows: a deleted or inserted entry moves
+// the texts of the rows below it, not the rows themselves.
+bool AccountGridModel::deleteRow(int row)
+{
+    if (!book->deleteRow(tab, row)) return false;
+    rowsShowOther(row, dataRowCount);
+    return true;
+}
+
+AccountBook::InsertResult AccountGridModel::insertEmptyRow(int row)
+{
+    const AccountBook::InsertResult result = book->insertEmptyRow(tab, row);
+    if (result == AccountBook::InsertResult::Inserted) rowsShowOther(row, dataRowCount);
+    return result;
+}
+
+bool AccountGridModel::moveUp(int row)
+{
+    if (!book->moveUp(tab, row)) return false;
+    rowsShowOther(row - 1, row);
+    return true;
+}
+
+bool AccountGridModel::moveDown(int row)
+{
+    if (!book->moveDown(tab, row, dataRowCount)) return false;
+    rowsShowOther(row, row + 1);
+    return true;
+}
+
+void AccountGridModel::setEntry(int row, const AccountEntry &entry)
+{
+    book->setEntry(tab, row, entry);
+    rowsShowOther(row, row);
 }
 
 // ---------------------------------------------------------------- grid
 
-AccountGrid::AccountGrid(int tab, const QList<AccountEntry> *rows, QWidget *parent)
-    : QTableView(parent), tabIndex(tab), rowList(rows), gridModel(new AccountGridModel(rows, this))
+AccountGrid::AccountGrid(int tab, AccountBook *book, QWidget *parent)
+    : QTableView(parent), tabIndex(tab), book(book), gridModel(new AccountGridModel(book, tab, this))
 {
     setModel(gridModel);
     setItemDelegate(new AccountCellDelegate(this));
@@ -148,57 +194,52 @@ void AccountGrid::paintEvent(QPaintEvent *event)
     emit painted();
 }
 
-int AccountGrid::rowCount() const { return gridModel->rowCount() + 1; }
+int AccountGrid::dataRowCount() const { return gridModel->dataRows(); }
 
-void AccountGrid::setRowCount(int rowCount)
+void AccountGrid::setDataRowCount(int rows)
 {
-    const int current = row();
-    gridModel->setDataRows(qMax(1, rowCount) - 1);
-    setRow(qBound(1, current, this->rowCount() - 1));
+    const int current = currentRow();
+    gridModel->setDataRows(rows);
+    setCurrentRow(qBound(1, current, dataRowCount()));
 }
 
-int AccountGrid::row() const
+int AccountGrid::currentRow() const
 {
     QModelIndex i = currentIndex();
     return i.isValid() ? i.row() + 1 : 1;
 }
 
-void AccountGrid::setRow(int row)
+void AccountGrid::setCurrentRow(int row)
 {
-    if (gridModel->rowCount() == 0) return;
-    row = qBound(1, row, gridModel->rowCount());
+    if (gridModel->dataRows() == 0) return;
+    row = qBound(1, row, gridModel->dataRows());
     QModelIndex cur = currentIndex();
-    int col = cur.isValid() ? qMax(1, cur.column()) : 1;
-    QModelIndex next = gridModel->index(row - 1, col);
+    const int column = cur.isValid() ? qMax(columnOf(AccountField::Access), cur.column()) : columnOf(AccountField::Access);
+    QModelIndex next = gridModel->index(row - 1, column);
     setCurrentIndex(next);
     scrollTo(next);
 }
 
-int AccountGrid::col() const
+AccountField AccountGrid::currentField() const
 {
     QModelIndex i = currentIndex();
-    return i.isValid() ? qMax(1, i.column()) : 1;
+    return i.isValid() && i.column() > 0 ? AccountEntry::Fields[i.column() - 1] : AccountField::Access;
 }
 
-int AccountGrid::colWidth(int col) const { return columnWidth(col); }
-void AccountGrid::setColWidth(int col, int width) { setColumnWidth(col, width); }
-int AccountGrid::headerTextWidth(int col) const
+int AccountGrid::fieldWidth(AccountField field) const { return columnWidth(columnOf(field)); }
+void AccountGrid::setFieldWidth(AccountField field, int width) { setColumnWidth(columnOf(field), width); }
+void AccountGrid::setNumberColumnWidth(int width) { setColumnWidth(int(GridColumn::Number), width); }
+int AccountGrid::headerTextWidth(AccountField field) const
 {
     // The style's margins and a blank's room, so the text does not touch the lines.
     const QHeaderView *h = horizontalHeader();
-    return h->sectionSizeHint(col) + h->fontMetrics().horizontalAdvance(QLatin1Char(' '));
+    return h->sectionSizeHint(columnOf(field)) + h->fontMetrics().horizontalAdvance(QLatin1Char(' '));
 }
 void AccountGrid::setDefaultRowHeight(int height)
 {
     verticalHeader()->setDefaultSectionSize(qMax(1, height));
 }
 int AccountGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
-
-void AccountGrid::invalidate()
-{
-    gridModel->refresh();
-    viewport()->update();
-}
 
 void AccountGrid::mousePressEvent(QMouseEvent *event)
 {
@@ -223,7 +264,7 @@ void AccountCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &o
     initStyleOption(&opt, index);
     const QWidget *w = option.widget;
     QStyle *style = w ? w->style() : QApplication::style();
-    if (index.column() != 0) {
+    if (GridColumn(index.column()) != GridColumn::Number) {
         // The style draws the text too: only it knows which colour reads on
         // the selection it paints (Windows' light selection wants dark text).
         opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;

@@ -8,27 +8,47 @@
 
 #include "AccountBook.h"
 
+// The grid's columns: the row number, then the account's fields in their order.
+enum class GridColumn { Number, Access, UserId, Password, Url };
+constexpr int GridColumnCount = 1 + AccountEntry::FieldCount;
+constexpr int columnOf(AccountField field) { return int(field) + 1; }
+
 // The grid's data: the display text of every cell is exactly what is painted
 // (the mask, never a password), so the accessibility tree reads it as shown.
+// Its row edits change the tab's rows in the account book and tell the view
+// through Qt's model signals.
 class AccountGridModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    AccountGridModel(const QList<AccountEntry> *rows, QObject *parent);
+    AccountGridModel(AccountBook *book, int tab, QObject *parent);
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
+    int dataRows() const { return dataRowCount; }
     void setDataRows(int rows);
-    void refresh();
+    // The tab's rows were replaced as a whole (a load, an import).
+    void reload();
 
-    // Text of a cell as the grid shows it; row 0 is the header, column 0 the row number.
-    static QByteArray cellText(const QList<AccountEntry> &rows, int col, int row);
+    // The account book's row commands on this tab; rows from 1.
+    bool deleteRow(int row);
+    AccountBook::InsertResult insertEmptyRow(int row);
+    bool moveUp(int row);
+    bool moveDown(int row);  // never below the last data row
+    void setEntry(int row, const AccountEntry &entry);
+
+    // Text of a cell as the grid shows it; row 0 is the header.
+    static QByteArray cellText(const QList<AccountEntry> &rows, GridColumn column, int row);
 
 private:
-    const QList<AccountEntry> *entries;
-    int dataRows = 0;
+    // Rows first..last (from 1) show other texts now.
+    void rowsShowOther(int first, int last);
+
+    AccountBook *book;
+    int tab;
+    int dataRowCount = 0;
 };
 
 // Paints a data cell's text from the model: the fixed column like the header.
@@ -43,23 +63,24 @@ public:
 class AccountGrid : public QTableView {
     Q_OBJECT
 public:
-    // rows: the tab's entry rows, owned by the window and read only here.
-    AccountGrid(int tab, const QList<AccountEntry> *rows, QWidget *parent);
+    // book: the accounts, owned by the window; the grid shows tab's rows.
+    AccountGrid(int tab, AccountBook *book, QWidget *parent);
 
     int tab() const { return tabIndex; }
-    const QList<AccountEntry> &entries() const { return *rowList; }
+    const QList<AccountEntry> &entries() const { return book->rows(tabIndex); }
+    AccountGridModel &accounts() { return *gridModel; }
 
-    int rowCount() const;  // data rows + 1
-    void setRowCount(int rowCount);
-    int row() const;       // 1 .. rowCount - 1
-    void setRow(int row);
-    int col() const;       // 1 .. 4
-    int colWidth(int col) const;
-    void setColWidth(int col, int width);
-    int headerTextWidth(int col) const;  // the width that shows the header text whole
+    int dataRowCount() const;
+    void setDataRowCount(int rows);
+    int currentRow() const;  // 1 .. dataRowCount
+    void setCurrentRow(int row);
+    AccountField currentField() const;
+    int fieldWidth(AccountField field) const;
+    void setFieldWidth(AccountField field, int width);
+    void setNumberColumnWidth(int width);
+    int headerTextWidth(AccountField field) const;  // the width that shows the header text whole
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const;
-    void invalidate();
 
 signals:
     // A left double-click on a cell or on the header: acts on the selected cell.
@@ -78,6 +99,6 @@ protected:
 
 private:
     int tabIndex;
-    const QList<AccountEntry> *rowList;
+    const AccountBook *book;
     AccountGridModel *gridModel;
 };

@@ -96,11 +96,11 @@ void MainWindow::createAccountView()
     tabs->setFocusPolicy(Qt::NoFocus);
     tabs->hide();
 
-    for (int t = 0; t < TabCount; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         auto *sheet = new QWidget;
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *grid = new AccountGrid(t, &book.rows(t), sheet);
+        auto *grid = new AccountGrid(t, &book, sheet);
         grid->setObjectName(QStringLiteral("accountGrid%1").arg(t + 1));
         layout->addWidget(grid);
         connect(grid, &AccountGrid::cellDoubleClicked, this, &MainWindow::actOnSelectedCell);
@@ -112,13 +112,11 @@ void MainWindow::createAccountView()
         grids[t] = grid;
         tabs->addTab(sheet, QString());
     }
-    settings = new SettingsPage;
-    connect(settings, &SettingsPage::saveRequested, this, &MainWindow::saveEntry);
-    connect(settings, &SettingsPage::fontRequested, this, &MainWindow::chooseFont);
-    connect(settings, &SettingsPage::passwordGenerated, this,
-            [this](const QByteArray &password) { copyText(password, true); });
-    connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
-    tabs->addTab(settings, U("設定"));
+    // The settings page itself is made when its tab is first opened.
+    settingsHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(settingsHolder);
+    holderLayout->setContentsMargins(0, 0, 0, 0);
+    tabs->addTab(settingsHolder, U("設定"));
     // Ctrl+Tab and Ctrl+PgDn go through the pages wherever the focus is.
     for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
@@ -133,7 +131,7 @@ void MainWindow::createAccountView()
     // A wheel over the tabs moves the row too; it never flips the page.
     tabs->tabBar()->installEventFilter(this);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index >= 0 && index < TabCount) setCurrentGrid(grids[index]);
+        if (index >= 0 && index < AccountBook::TabCount) setCurrentGrid(grids[index]);
         pageChanged();
     });
     setUpFind();

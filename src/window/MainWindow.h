@@ -11,6 +11,7 @@
 #include "AccountBook.h"
 #include "Foreground.h"
 #include "SectionStore.h"
+#include "WindowSettings.h"
 
 class AccountGrid;
 struct AccountTabs;
@@ -25,7 +26,6 @@ class SettingsPage;
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int TabCount = 3;  // account tabs; the settings page follows them
     static constexpr const char *caption = ProgramCaption;
 
     // iniPath and secPath: the configuration and account files.
@@ -84,9 +84,9 @@ private:
     void saveRow(int tab, int row);
     void saveAllRows();
     void actOnSelectedCell();
-    void copyField(int field);
-    void copyUserId() { copyField(1); }
-    void copyPassword() { copyField(2); }
+    void copyField(AccountField field);
+    void copyUserId() { copyField(AccountField::UserId); }
+    void copyPassword() { copyField(AccountField::Password); }
     void openUrl();
     void deleteRow();
     void insertRow();
@@ -112,6 +112,12 @@ private:
     void fixFrameSize();
 
     // ---- settings page (MainWindowSettings.cpp)
+    // The page is made when its tab is first opened.
+    SettingsPage *settingsPage();
+    // The common settings, with what the page shows now if it is made.
+    const WindowSettings &commonSettings() const;
+    // After a change of the value: the page shows it, if it is made.
+    void showCommonSettings();
     void pageChanged();
     void enterSettings();
     void leaveSettings();
@@ -137,7 +143,8 @@ private:
     std::unique_ptr<SectionStore> configStore;
     std::unique_ptr<SectionStore> accountStore;
     QByteArray startPassword;
-    QByteArray backupFolderBytes;  // "Bak" as read: written back unchanged while the folder is
+    // The settings the page shows: its value while the page is not made yet.
+    mutable WindowSettings pageSettings;
 
     // ---- the accounts of the three tabs
     AccountBook book;
@@ -147,8 +154,9 @@ private:
     RowMenu *rowMenu = nullptr;
     ClipboardHelper *clipboard = nullptr;
     QTabWidget *tabs = nullptr;  // made on opening the account view, so the login view starts fast
-    std::array<AccountGrid *, TabCount> grids{};
-    SettingsPage *settings = nullptr;
+    std::array<AccountGrid *, AccountBook::TabCount> grids{};
+    QWidget *settingsHolder = nullptr;  // the settings tab
+    SettingsPage *settings = nullptr;   // made when first shown
     FindBar *findBar = nullptr;
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;

@@ -16,8 +16,8 @@
 // The one place the rows come from the account file.
 void MainWindow::loadRows()
 {
-    std::array<int, TabCount> dataRows;
-    for (int t = 0; t < TabCount; ++t) dataRows[t] = grids[t]->rowCount() - 1;
+    std::array<int, AccountBook::TabCount> dataRows;
+    for (int t = 0; t < AccountBook::TabCount; ++t) dataRows[t] = grids[t]->dataRowCount();
     book.load(*accountStore, dataRows);
 }
 
@@ -30,35 +30,35 @@ void MainWindow::rowsChangedBy(bool changed)
 {
     if (!changed) return;
     rowsChanged = true;
-    currentGrid->invalidate();
 }
 
 void MainWindow::actOnSelectedCell()
 {
     if (!currentGrid) return;
-    switch (currentGrid->col()) {
-    case 2: copyUserId(); break;
-    case 3: copyPassword(); break;
-    default: openUrl(); break;
+    switch (currentGrid->currentField()) {
+    case AccountField::UserId: copyUserId(); break;
+    case AccountField::Password: copyPassword(); break;
+    case AccountField::Access:
+    case AccountField::Url: openUrl(); break;
     }
 }
 
 void MainWindow::copyText(const QByteArray &text, bool secret)
 {
-    clipboard->copy(text, secret, settings ? settings->clipboardSeconds() : DefaultClipboardSeconds);
+    clipboard->copy(text, secret, commonSettings().clipboardSeconds);
 }
 
 const AccountEntry *MainWindow::selectedEntry() const
 {
     if (!currentGrid || !mainOpen) return nullptr;
-    return book.entry(currentGrid->tab(), currentGrid->row());
+    return book.entry(currentGrid->tab(), currentGrid->currentRow());
 }
 
-void MainWindow::copyField(int field)
+void MainWindow::copyField(AccountField field)
 {
     const AccountEntry *e = selectedEntry();
     if (!e) return;
-    copyText(e->field(field), field == 2);
+    copyText(e->field(field), field == AccountField::Password);
     Platform::handOff(lastForeignWindow, this);
 }
 
@@ -75,7 +75,7 @@ void MainWindow::deleteRow()
 {
     if (!currentGrid || !mainOpen) return;
     const int tab = currentGrid->tab();
-    const int r = currentGrid->row();
+    const int r = currentGrid->currentRow();
     const AccountEntry *e = book.entry(tab, r);
     if (!e) return;
     const QString caption = U("No%1　%2").arg(r).arg(Platform::fromCodePage(e->access));
@@ -83,13 +83,13 @@ void MainWindow::deleteRow()
     const Dialogs::Answer answer = Dialogs::ask(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
-    rowsChangedBy(book.deleteRow(tab, r));
+    rowsChangedBy(currentGrid->accounts().deleteRow(r));
 }
 
 void MainWindow::insertRow()
 {
     if (!currentGrid || !mainOpen) return;
-    switch (book.insertEmptyRow(currentGrid->tab(), currentGrid->row())) {
+    switch (currentGrid->accounts().insertEmptyRow(currentGrid->currentRow())) {
     case AccountBook::InsertResult::Inserted:
         rowsChangedBy(true);
         break;
@@ -106,23 +106,23 @@ void MainWindow::insertRow()
 void MainWindow::moveRowUp()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(book.moveUp(currentGrid->tab(), currentGrid->row()));
+    rowsChangedBy(currentGrid->accounts().moveUp(currentGrid->currentRow()));
 }
 
 void MainWindow::moveRowDown()
 {
     if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(book.moveDown(currentGrid->tab(), currentGrid->row(), currentGrid->rowCount() - 1));
+    rowsChangedBy(currentGrid->accounts().moveDown(currentGrid->currentRow()));
 }
 
 void MainWindow::moveSelectionByWheel(int delta)
 {
     // The settings page edits the selected row: it must not move underneath it.
     if (!mouseInside || !currentGrid || inSettings) return;
-    int r = currentGrid->row();
+    int r = currentGrid->currentRow();
     if (delta > 0)
         r = qMax(1, r - 1);
     else
-        r = qMin(currentGrid->rowCount() - 1, r + 1);
-    if (r != currentGrid->row()) currentGrid->setRow(r);
+        r = qMin(currentGrid->dataRowCount(), r + 1);
+    if (r != currentGrid->currentRow()) currentGrid->setCurrentRow(r);
 }

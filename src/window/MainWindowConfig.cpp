@@ -51,7 +51,7 @@ void MainWindow::openAccountView()
     rowMenu->enableRowCommands(true);
 
     loadRows();
-    for (AccountGrid *g : grids) g->invalidate();
+    for (AccountGrid *g : grids) g->accounts().reload();
 
     currentGrid->setFocus();
     applyMinimumSize();
@@ -64,28 +64,21 @@ void MainWindow::readConfiguration()
     stored.read(*configStore);
     // Fewer rows than the account file fills (no or an old "Max") would hide
     // accounts, and the next save of all rows would erase them.
-    std::array<int, TabCount> lastStored;
-    for (int t = 0; t < TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
+    std::array<int, AccountBook::TabCount> lastStored;
+    for (int t = 0; t < AccountBook::TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
     stored.showStoredRows(lastStored);
     stored.fitSelectedRows();
 
     placeWindow(stored.left, stored.top, stored.width, stored.height);
-    for (int t = 0; t < TabCount; ++t)
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) grids[t]->setColWidth(c + 1, stored.columnWidths[t][c]);
-    settings->setPasswordMasked(stored.maskPassword);
-    settings->setBackup(stored.backupOnExit, QString());
-    for (int t = 0; t < TabCount; ++t) settings->setRowCount(t, stored.rowCounts[t]);
-    settings->setPasswordLength(stored.passwordLength);
-    for (int t = 0; t < TabCount; ++t) grids[t]->setRowCount(stored.rowCounts[t] + 1);
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
+    for (int t = 0; t < AccountBook::TabCount; ++t) grids[t]->setDataRowCount(stored.rowCounts[t]);
 
     // Column 0 as wide as "Max" in the login font.
     const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
-    for (AccountGrid *g : grids) g->setColWidth(0, w);
+    for (AccountGrid *g : grids) g->setNumberColumnWidth(w);
 
-    for (int t = 0; t < TabCount; ++t) {
-        settings->setTabNameBytes(t, stored.tabNames[t]);
-        setTabName(t, settings->tabName(t));
-    }
+    for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
     {
         QFont f = font();
@@ -95,20 +88,20 @@ void MainWindow::readConfiguration()
         else
             f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
         setFont(f);
-        settings->showFontName(font().family());
+        if (settings) settings->showFontName(font().family());
     }
     // A width the file does not hold yet shows its header whole in this font.
-    for (int t = 0; t < TabCount; ++t)
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c)
-            if (!stored.columnWidthStored[t][c]) grids[t]->setColWidth(c + 1, qMax(64, grids[t]->headerTextWidth(c + 1)));
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c)
+            if (!stored.columnWidthStored[t][c]) {
+                const AccountField field = AccountEntry::Fields[c];
+                grids[t]->setFieldWidth(field, qMax(64, grids[t]->headerTextWidth(field)));
+            }
 
-    backupFolderBytes = stored.backupFolder;
-    settings->setBackup(settings->backupOn(), Platform::fromCodePage(backupFolderBytes));
-
-    settings->setCellHeight(stored.cellHeight);
-    settings->setClipboardSeconds(stored.clipboardSeconds);
-    for (int t = 0; t < TabCount; ++t) {
-        grids[t]->setRow(stored.selectedRows[t]);
+    pageSettings = stored;
+    showCommonSettings();
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        grids[t]->setCurrentRow(stored.selectedRows[t]);
         grids[t]->setDefaultRowHeight(stored.cellHeight);
     }
 
@@ -125,25 +118,22 @@ void MainWindow::writeConfiguration()
 {
     WindowSettings stored;
     // With no grid painted yet, the open account tab.
-    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
+    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), AccountBook::TabCount - 1);
     const QRect g = frameGeometry();
     stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
-    for (int t = 0; t < TabCount; ++t) {
-        for (int c = 0; c < WindowSettings::ColumnCount; ++c) stored.columnWidths[t][c] = grids[t]->colWidth(c + 1);
-        stored.selectedRows[t] = grids[t]->row();
-        stored.rowCounts[t] = grids[t]->rowCount() - 1;
-        stored.tabNames[t] = settings->tabNameBytes(t);
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) stored.columnWidths[t][c] = grids[t]->fieldWidth(AccountEntry::Fields[c]);
+        stored.selectedRows[t] = grids[t]->currentRow();
+        stored.rowCounts[t] = grids[t]->dataRowCount();
     }
-    stored.maskPassword = settings->passwordMasked();
-    stored.backupOnExit = settings->backupOn();
-    stored.backupFolder = backupFolderBytes;
-    // The picker takes only folders the code page holds.
-    const QString folder = settings->backupFolder();
-    if (folder != Platform::fromCodePage(backupFolderBytes) && !Platform::toCodePage(folder, &stored.backupFolder))
-        stored.backupFolder = backupFolderBytes;
-    stored.passwordLength = settings->passwordLength();
-    stored.cellHeight = settings->cellHeight();
-    stored.clipboardSeconds = settings->clipboardSeconds();
+    const WindowSettings &values = commonSettings();
+    stored.tabNames = values.tabNames;
+    stored.maskPassword = values.maskPassword;
+    stored.backupOnExit = values.backupOnExit;
+    stored.backupFolder = values.backupFolder;
+    stored.passwordLength = values.passwordLength;
+    stored.cellHeight = values.cellHeight;
+    stored.clipboardSeconds = values.clipboardSeconds;
     stored.write(*configStore);
 }
 
@@ -185,8 +175,9 @@ void MainWindow::closeAccountView()
 
     // Backup: only into a chosen folder, only when missing or older. A
     // failure is said once, naming the folder; the close goes on.
-    const QString folder = settings->backupFolder();
-    const bool backupFailed = settings->backupOn() && !folder.isEmpty() && !backUpAccountFile(secPath, folder);
+    const WindowSettings &values = commonSettings();
+    const QString folder = Platform::fromCodePage(values.backupFolder);
+    const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpAccountFile(secPath, folder);
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);

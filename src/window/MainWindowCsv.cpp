@@ -86,29 +86,31 @@ void MainWindow::importCsv()
     }
     AccountTabs tabs = accountTabs();
     const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
-    if (result.Failed != CsvImport::None) {
+    if (result.failure != CsvImport::None) {
         tell(this, csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
         return;
     }
 
     if (result.added() > 0) {
         book = tabs.book;
-        for (int t = 0; t < TabCount; ++t) {
+        for (int t = 0; t < AccountBook::TabCount; ++t) {
             // The grid grows to show the rows that came in.
             const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
             AccountGrid *grid = grids[t];
-            if (last > grid->rowCount() - 1) {
-                settings->setRowCount(t, last);
-                grid->setRowCount(last + 1);
+            if (last > grid->dataRowCount()) {
+                commonSettings();
+                pageSettings.rowCounts[t] = last;
+                showCommonSettings();
+                grid->setDataRowCount(last);
             }
-            grid->invalidate();
+            grid->accounts().reload();
         }
         // The account file once, as the settings page's Save writes it. After
         // row commands the file's rows no longer match the lists: all go then.
         if (rowsChanged) {
             saveAllRows();
         } else {
-            for (int t = 0; t < TabCount; ++t)
+            for (int t = 0; t < AccountBook::TabCount; ++t)
                 for (int row : result.addedRows[t]) saveRow(t, row);
         }
         accountStore->updateFile();
@@ -121,8 +123,8 @@ AccountTabs MainWindow::accountTabs() const
 {
     AccountTabs out;
     out.book = book;
-    for (int t = 0; t < TabCount; ++t) {
-        out.names[t] = settings->tabName(t);
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        out.names[t] = Platform::fromCodePage(commonSettings().tabNames[t]);
     }
     return out;
 }

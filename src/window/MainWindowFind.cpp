@@ -22,7 +22,7 @@ void MainWindow::setUpFind()
 
 void MainWindow::openFindBar()
 {
-    if (!mainOpen || inSettings || !tabs || !tabs->isVisible() || tabs->currentIndex() >= TabCount) return;
+    if (!mainOpen || inSettings || !tabs || !tabs->isVisible() || tabs->currentIndex() >= AccountBook::TabCount) return;
     if (!findBar) {
         findBar = new FindBar(this);
         findBar->setFont(font());
@@ -53,11 +53,11 @@ void MainWindow::placeAccountView()
 void MainWindow::findRow(const QString &text, bool forward)
 {
     if (!mainOpen || inSettings) return;
-    const int tab = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), TabCount - 1);
+    const int tab = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), AccountBook::TabCount - 1);
     // Rows with an entry that the grid shows.
-    int shown[TabCount];
-    for (int t = 0; t < TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->rowCount() - 1);
-    const auto found = findNextPlace(shown, FindPlace{tab, grids[tab]->row()}, forward, [&](int t, int r) {
+    std::array<int, AccountBook::TabCount> shown;
+    for (int t = 0; t < AccountBook::TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->dataRowCount());
+    const auto found = findNextPlace(shown, FindPlace{tab, grids[tab]->currentRow()}, forward, [&](int t, int r) {
         const AccountEntry &e = *book.entry(t, r);
         // Access destination, user ID and URL; never the password.
         for (const QByteArray *field : {&e.access, &e.userId, &e.url})

@@ -1,6 +1,7 @@
 // MainWindow: the settings page: editing the selected row, applying the
 // common settings on leaving it, the font.
 #include <QApplication>
+#include <QLayout>
 #include <QTabWidget>
 
 #include "AccountGrid.h"
@@ -13,10 +14,38 @@
 #include "Util.h"
 #include "WindowSettings.h"
 
+SettingsPage *MainWindow::settingsPage()
+{
+    if (settings) return settings;
+    settings = new SettingsPage;
+    connect(settings, &SettingsPage::saveRequested, this, &MainWindow::saveEntry);
+    connect(settings, &SettingsPage::fontRequested, this, &MainWindow::chooseFont);
+    connect(settings, &SettingsPage::passwordGenerated, this,
+            [this](const QByteArray &password) { copyText(password, true); });
+    connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
+    settings->showSettings(pageSettings);
+    settings->showFontName(font().family());
+    settingsHolder->layout()->addWidget(settings);
+    settings->show();  // a layout shows a child of a shown widget only later
+    settings->fitGenerateButton();
+    return settings;
+}
+
+const WindowSettings &MainWindow::commonSettings() const
+{
+    if (settings) settings->readSettings(pageSettings);
+    return pageSettings;
+}
+
+void MainWindow::showCommonSettings()
+{
+    if (settings) settings->showSettings(pageSettings);
+}
+
 void MainWindow::pageChanged()
 {
     if (!mainOpen) return;
-    if (tabs->currentIndex() < TabCount) {
+    if (tabs->currentIndex() < AccountBook::TabCount) {
         if (inSettings) leaveSettings();
         return;
     }
@@ -26,16 +55,18 @@ void MainWindow::pageChanged()
 void MainWindow::enterSettings()
 {
     inSettings = true;
-    const int r = currentGrid->row();
+    const int r = currentGrid->currentRow();
+    SettingsPage *page = settingsPage();
     if (const AccountEntry *e = book.entry(currentGrid->tab(), r))
-        settings->showEntry(*e);
+        page->showEntry(*e);
     else
-        settings->clearEntry();  // a row without entry is shown empty
+        page->clearEntry();  // a row without entry is shown empty
     rowMenu->setActive(false);
     keyPreview = true;
     qApp->installEventFilter(this);
-    tabs->setTabText(TabCount, U("設定（%1のNo%2）").arg(settings->tabName(currentGrid->tab())).arg(r));
-    settings->focusEntry();  // ready to type
+    const QString tabName = Platform::fromCodePage(commonSettings().tabNames[currentGrid->tab()]);
+    tabs->setTabText(AccountBook::TabCount, U("設定（%1のNo%2）").arg(tabName).arg(r));
+    page->focusEntry();  // ready to type
 }
 
 void MainWindow::leaveSettings()
@@ -45,23 +76,25 @@ void MainWindow::leaveSettings()
     rowMenu->setActive(true);
     keyPreview = false;
     qApp->removeEventFilter(this);
-    for (int t = 0; t < TabCount; ++t) setTabName(t, settings->tabName(t));
-    tabs->setTabText(TabCount, U("設定"));
+    for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(pageSettings.tabNames[t]));
+    tabs->setTabText(AccountBook::TabCount, U("設定"));
 }
 
 // The common settings take effect in the grids, brought within their bounds.
 void MainWindow::applySettings()
 {
-    for (int t = 0; t < TabCount; ++t) {
+    commonSettings();
+    WindowSettings &values = pageSettings;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         const int n = book.lastFilledRow(t);
         // No more rows than the account file holds.
-        settings->setRowCount(t, qMin(AccountBook::MaxSavedRow, qMax(qMax(settings->rowCount(t), n), 3)));
-        grids[t]->setRowCount(settings->rowCount(t) + 1);
+        values.rowCounts[t] = qMin(AccountBook::MaxSavedRow, qMax(qMax(values.rowCounts[t], n), WindowSettings::MinRowCount));
+        grids[t]->setDataRowCount(values.rowCounts[t]);
     }
-    const int h = qMax(20, settings->cellHeight());
-    settings->setCellHeight(h);
-    for (AccountGrid *g : grids) g->setDefaultRowHeight(h);
-    if (settings->passwordLength() < 4) settings->setPasswordLength(4);
+    values.cellHeight = qMax(WindowSettings::MinCellHeight, values.cellHeight);
+    for (AccountGrid *g : grids) g->setDefaultRowHeight(values.cellHeight);
+    values.passwordLength = qMax(WindowSettings::MinPasswordLength, values.passwordLength);
+    showCommonSettings();
 }
 
 // 保存: the four fields become the selected row, written at once.
@@ -69,15 +102,14 @@ void MainWindow::saveEntry()
 {
     if (!currentGrid || !inSettings) return;
     const int tab = currentGrid->tab();
-    const int r = currentGrid->row();
+    const int r = currentGrid->currentRow();
     // A row without entry gets empty entries up to it, so the list covers it.
-    book.setEntry(tab, r, settings->entry());
+    currentGrid->accounts().setEntry(r, settingsPage()->entry());
     QCoreApplication::processEvents();
     if (!accountStore || !currentGrid) return;
     saveRow(tab, r);
     accountStore->updateFile();
     tabs->setCurrentIndex(tab);  // a page change: the leaving steps
-    currentGrid->invalidate();
     currentGrid->setFocus();
 }
 
@@ -93,8 +125,9 @@ void MainWindow::chooseFont()
     if (!Platform::toCodePage(w.family(), &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
     stored.fontSize = w.pointSize();
     stored.writeFont(*configStore);
-    settings->showFontName(w.family());
-    settings->fitGenerateButton();
+    SettingsPage *page = settingsPage();
+    page->showFontName(w.family());
+    page->fitGenerateButton();
 }
 
 void MainWindow::openSettingsHelp() { openDocument(helpPageAddress() + "#Set"); }

@@ -149,7 +149,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     place(commonGroup, 4, 168, 653, 235);
     QWidget *g = commonGroup;
     QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 32, 100, 19);
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
         rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
     }
@@ -185,18 +185,19 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     backupCheck->setObjectName(QStringLiteral("backupCheck"));
     place(backupCheck, 376, 118, 265, 20);
     QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
-    for (int t = 0; t < 3; ++t) {
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
         tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
         tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
     }
     tabNameLabel->setBuddy(tabNameEdits[0]);
 
     // Tab order: top to bottom as the page shows them, left to right in a row.
-    QWidget *order[] = {accessEdit,       userIdEdit,       maskPasswordCheck, passwordEdit,       urlEdit,
-                        rowCountSpins[0], rowCountSpins[1], rowCountSpins[2],  generatedEdit,      passwordLengthSpin,
-                        cellHeightSpin,   backupCheck,      tabNameEdits[0],   tabNameEdits[1],    tabNameEdits[2],
-                        clipSecondsSpin};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QList<QWidget *> order = {accessEdit, userIdEdit, maskPasswordCheck, passwordEdit, urlEdit};
+    order.append(QList<QWidget *>(rowCountSpins.begin(), rowCountSpins.end()));
+    order << generatedEdit << passwordLengthSpin << cellHeightSpin << backupCheck;
+    order.append(QList<QWidget *>(tabNameEdits.begin(), tabNameEdits.end()));
+    order << clipSecondsSpin;
+    for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
     connect(generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
@@ -209,7 +210,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
 void SettingsPage::showEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < AccountEntry::fieldCount; ++k) entryEdits[k]->setBytes(entry.field(k));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) entryEdits[k]->setBytes(entry.field(AccountEntry::Fields[k]));
 }
 
 void SettingsPage::clearEntry()
@@ -224,40 +225,44 @@ AccountEntry SettingsPage::entry() const
 
 void SettingsPage::focusEntry() { accessEdit->setFocus(); }
 
-bool SettingsPage::passwordMasked() const { return maskPasswordCheck->isChecked(); }
-
-void SettingsPage::setPasswordMasked(bool on)
+void SettingsPage::showSettings(const WindowSettings &values)
 {
-    maskPasswordCheck->setChecked(on);
-    if (on) passwordEdit->setEchoMode(QLineEdit::Password);
-}
-
-bool SettingsPage::backupOn() const { return backupCheck->isChecked(); }
-
-QString SettingsPage::backupFolder() const { return backupFolderName; }
-
-void SettingsPage::setBackup(bool on, const QString &folder)
-{
+    maskPasswordCheck->setChecked(values.maskPassword);
+    if (values.maskPassword) passwordEdit->setEchoMode(QLineEdit::Password);
     {
         QSignalBlocker block(backupCheck);
-        backupCheck->setChecked(on);
+        backupCheck->setChecked(values.backupOnExit);
     }
-    backupFolderName = folder;
-    backupCheck->setToolTip(folder);
+    shownFolderBytes = values.backupFolder;
+    backupFolderName = Platform::fromCodePage(values.backupFolder);
+    backupCheck->setToolTip(backupFolderName);
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        rowCountSpins[t]->setValue(values.rowCounts[t]);
+        tabNameEdits[t]->setBytes(values.tabNames[t]);
+    }
+    passwordLengthSpin->setValue(values.passwordLength);
+    cellHeightSpin->setValue(values.cellHeight);
+    clipSecondsSpin->setValue(values.clipboardSeconds);
 }
 
-int SettingsPage::rowCount(int tab) const { return rowCountSpins.at(tab)->value(); }
-void SettingsPage::setRowCount(int tab, int rows) { rowCountSpins.at(tab)->setValue(rows); }
-int SettingsPage::passwordLength() const { return passwordLengthSpin->value(); }
-void SettingsPage::setPasswordLength(int length) { passwordLengthSpin->setValue(length); }
-int SettingsPage::cellHeight() const { return cellHeightSpin->value(); }
-void SettingsPage::setCellHeight(int height) { cellHeightSpin->setValue(height); }
-int SettingsPage::clipboardSeconds() const { return clipSecondsSpin->value(); }
-void SettingsPage::setClipboardSeconds(int seconds) { clipSecondsSpin->setValue(seconds); }
-
-QString SettingsPage::tabName(int tab) const { return tabNameEdits.at(tab)->text(); }
-QByteArray SettingsPage::tabNameBytes(int tab) const { return tabNameEdits.at(tab)->bytes(); }
-void SettingsPage::setTabNameBytes(int tab, const QByteArray &bytes) { tabNameEdits.at(tab)->setBytes(bytes); }
+void SettingsPage::readSettings(WindowSettings &values) const
+{
+    values.maskPassword = maskPasswordCheck->isChecked();
+    values.backupOnExit = backupCheck->isChecked();
+    // The folder's bytes as read stay as they are until another is picked;
+    // the picker takes only folders the code page holds.
+    values.backupFolder = shownFolderBytes;
+    if (backupFolderName != Platform::fromCodePage(shownFolderBytes)
+        && !Platform::toCodePage(backupFolderName, &values.backupFolder))
+        values.backupFolder = shownFolderBytes;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        values.rowCounts[t] = rowCountSpins[t]->value();
+        values.tabNames[t] = tabNameEdits[t]->bytes();
+    }
+    values.passwordLength = passwordLengthSpin->value();
+    values.cellHeight = cellHeightSpin->value();
+    values.clipboardSeconds = clipSecondsSpin->value();
+}
 
 void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }
 

@@ -2,12 +2,13 @@
 // The settings page: the selected row's four fields with 保存, and the
 // common settings (rows per tab, password generator, cell height, clipboard
 // delay, backup, tab names, font). It shows and hands back values; the
-// window reads and writes the configuration and the account rows.
+// window keeps them, reads and writes the configuration and the account rows.
 #include <QScrollArea>
 #include <array>
 #include <vector>
 
 #include "AccountBook.h"
+#include "WindowSettings.h"
 
 class CodePageEdit;
 class NumberSpin;
@@ -30,26 +31,10 @@ public:
     AccountEntry entry() const;
     void focusEntry();
 
-    bool passwordMasked() const;
-    void setPasswordMasked(bool on);
-
-    // The backup box and its folder; set without asking for a folder.
-    bool backupOn() const;
-    QString backupFolder() const;
-    void setBackup(bool on, const QString &folder);
-
-    int rowCount(int tab) const;
-    void setRowCount(int tab, int rows);
-    int passwordLength() const;
-    void setPasswordLength(int length);
-    int cellHeight() const;
-    void setCellHeight(int height);
-    int clipboardSeconds() const;
-    void setClipboardSeconds(int seconds);
-
-    QString tabName(int tab) const;
-    QByteArray tabNameBytes(int tab) const;
-    void setTabNameBytes(int tab, const QByteArray &bytes);
+    // The common settings: shown from a value and read back into one. The
+    // page holds no setting of its own between the two; the window keeps the value.
+    void showSettings(const WindowSettings &values);
+    void readSettings(WindowSettings &values) const;
 
     // The font button's hint names the font in use.
     void showFontName(const QString &family);
@@ -94,16 +79,17 @@ private:
     QWidget *content = nullptr;
     double pageScale = 1.0;
 
-    std::array<CodePageEdit *, 4> entryEdits;  // access, user ID, password, URL
+    std::array<CodePageEdit *, AccountEntry::FieldCount> entryEdits;  // in the order of the fields
     CodePageEdit *accessEdit, *userIdEdit, *passwordEdit, *urlEdit;
     QCheckBox *maskPasswordCheck;
     QPushButton *saveButton;
     QGroupBox *commonGroup;
-    std::array<NumberSpin *, 3> rowCountSpins;
+    std::array<NumberSpin *, AccountBook::TabCount> rowCountSpins;
     QPushButton *fontButton, *generateButton;
     CodePageEdit *generatedEdit;
     NumberSpin *passwordLengthSpin, *cellHeightSpin, *clipSecondsSpin;
     QCheckBox *backupCheck;
     QString backupFolderName;
-    std::array<CodePageEdit *, 3> tabNameEdits;
+    QByteArray shownFolderBytes;  // the folder as last shown, kept byte for byte
+    std::array<CodePageEdit *, AccountBook::TabCount> tabNameEdits;
 };

@@ -2,13 +2,18 @@
 // would, for the real-window tests:
 //   vpfile get|getpass FILE SECTION KEY
 //   vpfile put|putpass FILE SECTION KEY VALUE
+//   vpfile seal|open ...  (the sealed file: vpsealed.cpp)
 #include <cstdio>
 #include <cstring>
 
 #include "SectionStore.h"
 
+int sealedCommand(int argc, char **argv);
+
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (!std::strcmp(argv[1], "seal") || !std::strcmp(argv[1], "open")))
+        return sealedCommand(argc, argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: vpfile get|getpass|put|putpass FILE SECTION KEY [VALUE]\n");
         return 2;

@@ -119,7 +119,7 @@ inline void installWriteErrorBox()
 // The file rules, written out on their own: sections with their raw lines.
 struct Section {
     QByteArray name;
-    QList<QByteArray> Lines;
+    QList<QByteArray> lines;
     bool operator==(const Section &) const = default;
 };
 
@@ -132,7 +132,7 @@ inline QList<Section> readSections(const QByteArray &file)
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']')
             sections.append({line.mid(1, line.size() - 2), {}});
         else if (!sections.isEmpty())
-            sections.back().Lines.append(line);
+            sections.back().lines.append(line);
     }
     return sections;
 }

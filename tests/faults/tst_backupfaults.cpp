@@ -85,8 +85,10 @@ private slots:
 
         f.startOpen(backupTicked + "Bak=" + bak + "\r\n");
         QVERIFY(f.W->accountViewOpen());
+        openSettingsPage(f.W.get());
         QVERIFY(check(f.W.get(), "backupCheck")->isChecked());
         QCOMPARE(check(f.W.get(), "backupCheck")->toolTip(), folder);
+        Tabs(f.W.get())->setCurrentIndex(0);
 
         switch (fail) {
         case Fail::Vanished:

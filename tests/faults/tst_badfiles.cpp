@@ -175,12 +175,12 @@ QStringList lostLines(const QByteArray &oldBytes, const QByteArray &newBytes, bo
         const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= AccountBook::MaxSavedRow;
         const bool configSection = !accountFile && (name == "Config" || name == "TabSet");
         if (!(rowSection || configSection) || rewritten.contains(fold(name))) {
-            if (after[s].Lines != before[s].Lines)
+            if (after[s].lines != before[s].lines)
                 lost << where + QStringLiteral(" lines");
             continue;
         }
         rewritten.append(fold(name));
-        if (otherLines(after[s].Lines, accountFile) != otherLines(before[s].Lines, accountFile))
+        if (otherLines(after[s].lines, accountFile) != otherLines(before[s].lines, accountFile))
             lost << where + QStringLiteral(" other lines");
         const QList<QByteArray> keys = accountFile ? QList<QByteArray>{"Name", "U_ID", "URL"}
                                                    : QList<QByteArray>{"Bak", "Tab1", "Tab2", "Tab3"};
@@ -308,7 +308,7 @@ private slots:
             // A row moved down and back: the close then saves every row.
             Tabs(w)->setCurrentIndex(0);
             QCOMPARE(w->currentTab(), 0);
-            gridOf(w, 1)->setRow(1);
+            gridOf(w, 1)->setCurrentRow(1);
             action(w, "moveRowDownAction")->trigger();
             action(w, "moveRowDownAction")->trigger();
             QVERIFY(w->hasUnsavedRows());
@@ -394,9 +394,9 @@ private slots:
         {
             // Down and back up: the same rows, left for the close to write.
             MainWindow *w = f.W.get();
-            gridOf(w, 1)->setRow(1);
+            gridOf(w, 1)->setCurrentRow(1);
             action(w, "moveRowDownAction")->trigger();
-            gridOf(w, 1)->setRow(2);
+            gridOf(w, 1)->setCurrentRow(2);
             action(w, "moveRowUpAction")->trigger();
             QVERIFY(w->hasUnsavedRows());
         }

@@ -106,7 +106,7 @@ private:
 void saveName(MainWindow *w, const QByteArray &name)
 {
     Tabs(w)->setCurrentIndex(0);
-    gridOf(w, 1)->setRow(1);
+    gridOf(w, 1)->setCurrentRow(1);
     Tabs(w)->setCurrentIndex(3);
     QVERIFY(inSettings(w));
     edit(w, "accessEdit")->setBytes(name);

@@ -155,8 +155,10 @@ inline CodePageEdit *loginEdit(const QObject *w) { return edit(w, "startPassword
 inline QCheckBox *noPasswordCheck(const QObject *w) { return check(w, "noPasswordCheck"); }
 inline QLabel *loginPrompt(const QObject *w) { return part<QLabel>(w, QStringLiteral("loginPrompt")); }
 inline void logIn(const QObject *w) { part<QToolButton>(w, QStringLiteral("loginButton"))->click(); }
+// The settings page is made when its tab is first opened, as a user opens it.
+inline void openSettingsPage(const QObject *w) { Tabs(w)->setCurrentIndex(AccountBook::TabCount); }
 // The settings page shows and edits the selected row.
-inline bool inSettings(MainWindow *w) { return w->accountViewOpen() && Tabs(w)->currentIndex() == MainWindow::TabCount; }
+inline bool inSettings(MainWindow *w) { return w->accountViewOpen() && Tabs(w)->currentIndex() == AccountBook::TabCount; }
 // The pointer enters or leaves the window, as the window system tells it.
 inline void hover(QWidget *w, bool inside)
 {

@@ -77,12 +77,12 @@ private slots:
         QList<AccountEntry> rows = rowsOf(w, 1);
         rows[1] = AccountEntry{"A&B", "u2", "   ", ""};  // as typed, before a save
         rows.resize(4);  // rows 5 and 6 have no entry now
-        QCOMPARE(Platform::fromCodePage(AccountGridModel::cellText(rows, col, row)), text);
+        QCOMPARE(Platform::fromCodePage(AccountGridModel::cellText(rows, GridColumn(col), row)), text);
         // The grid shows the same, to the eye and to the accessibility tree.
         AccountGrid *grid = gridOf(w, 1);
         if (row == 0)
             QCOMPARE(grid->model()->headerData(col, Qt::Horizontal).toString(), text);
-        else if (row < grid->rowCount() && rowsOf(w, 1).value(row - 1) == rows.value(row - 1))
+        else if (row <= grid->dataRowCount() && rowsOf(w, 1).value(row - 1) == rows.value(row - 1))
             QCOMPARE(grid->model()->index(row - 1, col).data().toString(), text);
         QCOMPARE(w->currentTab(), 0);
     }
@@ -148,7 +148,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        gridOf(w, 1)->setRow(row);
+        gridOf(w, 1)->setCurrentRow(row);
         if (command == QLatin1String("copyUserId"))
             action(w, "copyUserIdAction")->trigger();
         else if (command == QLatin1String("copyPassword"))
@@ -177,7 +177,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         f.Launcher.result = Platform::LaunchResult::FileNotFound;
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "openUrlAction")->trigger();
         auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
@@ -206,7 +206,7 @@ private slots:
         QFETCH(QByteArray, nextThere);
         WindowFixture f;
         MainWindow *w = open(f);
-        gridOf(w, 1)->setRow(row);
+        gridOf(w, 1)->setCurrentRow(row);
         Seams::pushBoxAnswer(yes ? Dialogs::Answer::Yes : Dialogs::Answer::No);
         action(w, "deleteRowAction")->trigger();
         auto boxes = Seams::takeShownBoxes();
@@ -224,22 +224,22 @@ private slots:
         MainWindow *w = open(f);
         const QList<AccountEntry> before = rowsOf(w, 1);
 
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "moveRowUpAction")->trigger();  // up on row 1
         QCOMPARE(rowsOf(w, 1), before);
         QVERIFY(!w->hasUnsavedRows());
 
-        gridOf(w, 1)->setRow(5);
+        gridOf(w, 1)->setCurrentRow(5);
         action(w, "moveRowDownAction")->trigger();  // down on the last grid row, though an entry lies behind it
         QCOMPARE(rowsOf(w, 1), before);
 
-        gridOf(w, 1)->setRow(3);
+        gridOf(w, 1)->setCurrentRow(3);
         action(w, "moveRowUpAction")->trigger();
-        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 3);
         QCOMPARE(rowsOf(w, 1).at(2), before.at(1));
         QVERIFY(w->hasUnsavedRows());
 
-        gridOf(w, 1)->setRow(2);
+        gridOf(w, 1)->setCurrentRow(2);
         action(w, "insertRowAction")->trigger();
         QCOMPARE(rowsOf(w, 1).at(1), AccountEntry());
         QCOMPARE(rowsOf(w, 1).size(), before.size() + 1);
@@ -250,8 +250,8 @@ private slots:
         Tabs(w)->setCurrentIndex(0);
         const QList<AccountEntry> shortList = rowsOf(w, 1);
         QCOMPARE(shortList.size(), before.size() + 1);
-        gridOf(w, 1)->setRow(9);
-        QCOMPARE(gridOf(w, 1)->row(), 9);
+        gridOf(w, 1)->setCurrentRow(9);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 9);
         for (QAction *a : {action(w, "deleteRowAction"), action(w, "insertRowAction"), action(w, "moveRowUpAction"), action(w, "moveRowDownAction"), action(w, "copyUserIdAction"), action(w, "copyPasswordAction")}) a->trigger();
         QCOMPARE(rowsOf(w, 1), shortList);
         QVERIFY(Seams::takeShownBoxes().isEmpty());
@@ -270,7 +270,7 @@ private slots:
         const QList<AccountEntry> before = rowsOf(w, 1);
         QVERIFY(before.size() >= 50);
         QCOMPARE(before[49], (AccountEntry{"last", "u", "p", ""}));
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "insertRowAction")->trigger();
         QCOMPARE(rowsOf(w, 1), before);
         QVERIFY(!w->hasUnsavedRows());
@@ -316,11 +316,11 @@ private slots:
         }
         MainWindow *w = f.startOpen(config);
         AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
-        for (int t = 0; t < 3; ++t) QCOMPARE(grids[t]->rowCount(), rowCounts[t]);
+        for (int t = 0; t < 3; ++t) QCOMPARE((grids[t]->dataRowCount() + 1), rowCounts[t]);
         // Row 1 down and back up: the rows are as they were, and all are saved.
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "moveRowDownAction")->trigger();
-        gridOf(w, 1)->setRow(2);
+        gridOf(w, 1)->setCurrentRow(2);
         action(w, "moveRowUpAction")->trigger();
         QVERIFY(w->hasUnsavedRows());
         f.close();
@@ -331,7 +331,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        gridOf(w, 1)->setRow(2);
+        gridOf(w, 1)->setCurrentRow(2);
         Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "deleteRowAction")->trigger();
         f.close();
@@ -365,21 +365,21 @@ private slots:
         QFETCH(QString, over);
         WindowFixture f;
         MainWindow *w = open(f);
-        if (over != QLatin1String("cells")) gridOf(w, 1)->setRowCount(51);  // more rows than the window shows
-        gridOf(w, 1)->setRow(start);
+        if (over != QLatin1String("cells")) gridOf(w, 1)->setDataRowCount(50);  // more rows than the window shows
+        gridOf(w, 1)->setCurrentRow(start);
         hover(w, true);
         QWidget *target = over == QLatin1String("vertical scroll bar")     ? gridOf(w, 1)->verticalScrollBar()
                           : over == QLatin1String("horizontal scroll bar") ? gridOf(w, 1)->horizontalScrollBar()
                           : over == QLatin1String("header")                ? gridOf(w, 1)->horizontalHeader()->viewport()
                                                                            : gridOf(w, 1)->viewport();
         turnWheel(target, delta);
-        QCOMPARE(gridOf(w, 1)->row(), expected);
+        QCOMPARE(gridOf(w, 1)->currentRow(), expected);
         const QRect cell = gridOf(w, 1)->visualRect(gridOf(w, 1)->currentIndex());
         QVERIFY2(gridOf(w, 1)->viewport()->rect().contains(cell), "the selected cell is out of view");
 
         hover(w, false);  // pointer outside the window
         turnWheel(gridOf(w, 1)->viewport(), -120);
-        QCOMPARE(gridOf(w, 1)->row(), expected);
+        QCOMPARE(gridOf(w, 1)->currentRow(), expected);
     }
 
     void rowCommandsDoNothingInTheLoginView()

@@ -20,7 +20,7 @@ bool headerShowsWhole(AccountGrid *g, int col)
     QHeaderView *h = g->horizontalHeader();
     const QString text = g->model()->headerData(col, Qt::Horizontal).toString();
     const int margins = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
-    return h->fontMetrics().horizontalAdvance(text) + margins <= g->colWidth(col);
+    return h->fontMetrics().horizontalAdvance(text) + margins <= g->columnWidth(col);
 }
 }  // namespace
 
@@ -37,21 +37,22 @@ private slots:
         QVERIFY(w->accountViewOpen());
         QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
         for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) {
-            QCOMPARE(g->rowCount(), 6);
-            QCOMPARE(g->row(), 1);
+            QCOMPARE(g->dataRowCount(), 5);
+            QCOMPARE(g->currentRow(), 1);
             QCOMPARE(g->defaultRowHeight(), 32);
             for (int c = 1; c <= 4; ++c) {
                 QVERIFY2(headerShowsWhole(g, c), qPrintable(QString::number(c)));
-                QVERIFY(g->colWidth(c) >= 64);
+                QVERIFY(g->columnWidth(c) >= 64);
             }
         }
         QByteArray widths;
         for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)})
-            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->colWidth(c)) + ',';
+            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->columnWidth(c)) + ',';
         QCOMPARE(rowsOf(w, 1), QList<AccountEntry>(6));
         QCOMPARE(Tabs(w)->currentIndex(), 0);
         QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
         QCOMPARE(Tabs(w)->tabText(2), QString::fromUtf8("分類３"));
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 8);
         QVERIFY(!check(w, "maskPasswordCheck")->isChecked());
         QVERIFY(!check(w, "backupCheck")->isChecked());
@@ -101,8 +102,8 @@ private slots:
         QVERIFY(w->accountViewOpen());
         AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
         for (int t = 0; t < 3; ++t) {
-            QCOMPARE(grids[t]->rowCount(), rowCounts[t]);
-            QCOMPARE(grids[t]->row(), rows[t]);
+            QCOMPARE((grids[t]->dataRowCount() + 1), rowCounts[t]);
+            QCOMPARE(grids[t]->currentRow(), rows[t]);
             QCOMPARE(grids[t]->defaultRowHeight(), cellH);
         }
         QCOMPARE(Tabs(w)->currentIndex(), page);
@@ -121,8 +122,9 @@ private slots:
         MainWindow *w = f.startOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
         QTRY_COMPARE(w->frameGeometry().width(), 600);
-        QCOMPARE(gridOf(w, 1)->colWidth(1), 70);
-        QCOMPARE(gridOf(w, 1)->colWidth(4), 64);  // below 6 comes back 64
+        QCOMPARE(gridOf(w, 1)->columnWidth(1), 70);
+        QCOMPARE(gridOf(w, 1)->columnWidth(4), 64);  // below 6 comes back 64
+        openSettingsPage(w);
         QVERIFY(check(w, "maskPasswordCheck")->isChecked());
         QVERIFY(check(w, "backupCheck")->isChecked());
         QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
@@ -158,10 +160,10 @@ private slots:
             for (int c = 1; c <= 4; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
                 if (const int width = stored[t * 4 + c - 1]) {
-                    QCOMPARE(grids[t]->colWidth(c), width);
+                    QCOMPARE(grids[t]->columnWidth(c), width);
                 } else {
                     QVERIFY2(headerShowsWhole(grids[t], c), where);
-                    QVERIFY2(grids[t]->colWidth(c) >= 64, where);
+                    QVERIFY2(grids[t]->columnWidth(c) >= 64, where);
                 }
             }
     }
@@ -246,6 +248,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.startOpen("[TabSet]\r\nTab1=Work\r\n");
         QCOMPARE(Tabs(w)->tabText(0), QStringLiteral("Work"));
+        openSettingsPage(w);
         edit(w, "tabNameEdit1")->setText(QString());
         f.close();
         QCOMPARE(f.value(f.ini, "TabSet", "Tab1"), QByteArray("<none>"));
@@ -280,7 +283,7 @@ private slots:
 
         // A saved change is copied, keeping the file's time.
         MainWindow *w = f.startOpen(config);
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         Tabs(w)->setCurrentIndex(3);
         edit(w, "accessEdit")->setText(QStringLiteral("bank"));
         edit(w, "userIdEdit")->setText(QStringLiteral("me"));

@@ -41,10 +41,10 @@ QList<AccountEntry> filled(const QList<AccountEntry> &list)
 void saveRow(MainWindow *w, int tab, int row, const AccountEntry &entry)
 {
     Tabs(w)->setCurrentIndex(tab - 1);
-    gridOf(w, tab)->setRow(row);
-    Tabs(w)->setCurrentIndex(MainWindow::TabCount);
+    gridOf(w, tab)->setCurrentRow(row);
+    Tabs(w)->setCurrentIndex(AccountBook::TabCount);
     const char *const fields[] = {"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"};
-    for (int k = 0; k < AccountEntry::fieldCount; ++k) edit(w, fields[k])->setBytes(entry.field(k));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) edit(w, fields[k])->setBytes(entry.field(AccountEntry::Fields[k]));
     button(w, "saveButton")->click();
 }
 
@@ -258,9 +258,10 @@ private slots:
         f.writeFile(csv, text);
         Seams::pushFileAnswer(true, csv);
         action(w, "importCsvAction")->trigger();
-        QCOMPARE(gridOf(w, 1)->rowCount(), 8);
+        QCOMPARE(gridOf(w, 1)->dataRowCount(), 7);
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), 7);
-        QCOMPARE(gridOf(w, 2)->rowCount(), 4);
+        QCOMPARE(gridOf(w, 2)->dataRowCount(), 3);
         QCOMPARE(gridOf(w, 1)->model()->index(6, 1).data().toString(), QStringLiteral("site7"));
         QCOMPARE(f.value(f.sec, "A7", "Name"), QByteArray("site7"));
     }
@@ -274,7 +275,7 @@ private slots:
             for (int r = 1; r <= 2; ++r) storeAccountRow(*store, 0, l, r);
         }
         MainWindow *w = open(f);
-        gridOf(w, 1)->setRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         Seams::pushBoxAnswer(Dialogs::Answer::Yes);
         action(w, "deleteRowAction")->trigger();  // "two" moves up to row 1, in memory only
         QVERIFY(w->hasUnsavedRows());

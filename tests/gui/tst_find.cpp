@@ -99,7 +99,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(fromTab);
-        gridOf(w, (fromTab) + 1)->setRow(fromRow);
+        gridOf(w, (fromTab) + 1)->setCurrentRow(fromRow);
         QModelIndex cell = gridOf(w, (fromTab) + 1)->currentIndex();
         gridOf(w, (fromTab) + 1)->setCurrentIndex(cell.sibling(cell.row(), 3));  // the password column
         openFind(w);
@@ -114,8 +114,8 @@ private slots:
         if (tab < 0) {
             QCOMPARE(status(w), QString::fromUtf8("見つかりません"));
             QCOMPARE(Tabs(w)->currentIndex(), fromTab);
-            QCOMPARE(gridOf(w, (fromTab) + 1)->row(), fromRow);
-            QCOMPARE(gridOf(w, (fromTab) + 1)->col(), 3);
+            QCOMPARE(gridOf(w, (fromTab) + 1)->currentRow(), fromRow);
+            QCOMPARE(gridOf(w, (fromTab) + 1)->currentField(), AccountField::Password);
             QTest::keyClick(field, Qt::Key_Backspace);  // a changed text drops the word
             QCOMPARE(status(w), QString());
             return;
@@ -123,8 +123,8 @@ private slots:
         QCOMPARE(status(w), QString());
         QCOMPARE(Tabs(w)->currentIndex(), tab);
         QCOMPARE(w->currentTab(), tab);
-        QCOMPARE(gridOf(w, (tab) + 1)->row(), row);
-        QCOMPARE(gridOf(w, (tab) + 1)->col(), 1);
+        QCOMPARE(gridOf(w, (tab) + 1)->currentRow(), row);
+        QCOMPARE(gridOf(w, (tab) + 1)->currentField(), AccountField::Access);
         QCOMPARE(QApplication::focusWidget(), field);  // Enter again finds the next
     }
 
@@ -135,10 +135,10 @@ private slots:
         openFind(w);
         type(findField(w), QString::fromUtf8("銀"));
         QTest::keyClick(findField(w), Qt::Key_Return);
-        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 3);
         // A second Enter finds no other row and stays.
         QTest::keyClick(findField(w), Qt::Key_Return);
-        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 3);
         QCOMPARE(status(w), QString());
     }
 
@@ -180,6 +180,7 @@ private slots:
         QFETCH(QByteArray, written);
         WindowFixture f;
         MainWindow *w = open(f, config);
+        openSettingsPage(w);
         QCOMPARE(spinNamed(w, "clipSecondsSpin")->value(), shown);
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), spinNamed(w, "clipSecondsSpin"));
@@ -297,7 +298,9 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("secret1"));
         QVERIFY(!clipboardOf(w)->erasePending());
         // Lowered on the page: the next copy follows at once.
+        openSettingsPage(w);
         spinNamed(w, "clipSecondsSpin")->setValue(1);
+        Tabs(w)->setCurrentIndex(0);
         action(w, "copyPasswordAction")->trigger();
         QVERIFY(clipboardOf(w)->erasePending());
     }
@@ -308,7 +311,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f, "ClipSec=1\r\n");
         QGuiApplication::clipboard()->clear();
-        clipboardOf(w)->copy({}, true, spinNamed(w, "clipSecondsSpin")->value());
+        clipboardOf(w)->copy({}, true, 1);
         QVERIFY(!clipboardOf(w)->erasePending());
     }
 };

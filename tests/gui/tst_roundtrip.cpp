@@ -53,12 +53,12 @@ private slots:
         QVERIFY(w->accountViewOpen());
         if (moveRow) {
             AccountGrid *g = gridOf(w, Tabs(w)->currentIndex() + 1);
-            const int row = g->row();
-            QVERIFY(row < g->rowCount() - 1);
+            const int row = g->currentRow();
+            QVERIFY(row < g->dataRowCount());
             action(w, "moveRowDownAction")->trigger();
-            g->setRow(row + 1);
+            g->setCurrentRow(row + 1);
             action(w, "moveRowUpAction")->trigger();
-            g->setRow(row);
+            g->setCurrentRow(row);
             QVERIFY(w->hasUnsavedRows());
         }
         f.close();

@@ -31,7 +31,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        gridOf(w, 1)->setRow(3);
+        gridOf(w, 1)->setCurrentRow(3);
         Tabs(w)->setCurrentIndex(3);
         QVERIFY(inSettings(w));
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
@@ -45,7 +45,7 @@ private slots:
         hover(w, true);
         turnWheel(gridOf(w, 1)->viewport(), -120);
         turnWheel(Tabs(w)->tabBar(), -120);
-        QCOMPARE(gridOf(w, 1)->row(), 3);
+        QCOMPARE(gridOf(w, 1)->currentRow(), 3);
 
         Tabs(w)->setCurrentIndex(1);
         QVERIFY(!inSettings(w));
@@ -83,7 +83,7 @@ private slots:
         spinNamed(w, "rowCountSpin1")->lineEdit()->setText(spin);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
-        QCOMPARE(gridOf(w, 1)->rowCount(), expected + 1);
+        QCOMPARE(gridOf(w, 1)->dataRowCount(), expected);
     }
 
     void filledMeansMoreThanSixBytes_data()
@@ -162,6 +162,7 @@ private slots:
         MainWindow *w = f.startOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
+        openSettingsPage(w);
         QCOMPARE(button(w, "generateButton")->text(), QString::fromUtf8("PW生成(&G)"));
         QCOMPARE(button(w, "fontButton")->text(), QString::fromUtf8("フォント設定(&F)"));
         QCOMPARE(button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
@@ -173,6 +174,7 @@ private slots:
         }
 
         // On a grid tab the keys do nothing.
+        Tabs(w)->setCurrentIndex(0);
         QTest::keyClick(gridOf(w, 1), Qt::Key_G, Qt::AltModifier);
         QTest::qWait(200);
         QVERIFY(edit(w, "generatedPasswordEdit")->text().isEmpty());
@@ -198,7 +200,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(1);  // tab 2 painted last
-        gridOf(w, 2)->setRow(2);
+        gridOf(w, 2)->setCurrentRow(2);
         Tabs(w)->setCurrentIndex(3);
         QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
         edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
@@ -226,7 +228,7 @@ private slots:
         spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(rowsOf(w, 1).size(), 6);
-        gridOf(w, 1)->setRow(8);
+        gridOf(w, 1)->setCurrentRow(8);
         Tabs(w)->setCurrentIndex(3);
         QCOMPARE(edit(w, "accessEdit")->text(), QString());
         edit(w, "accessEdit")->setText(QStringLiteral("new"));
@@ -358,6 +360,7 @@ private slots:
             QFont chosen(family);
             chosen.setPointSize(size);
             Seams::pushFontAnswer(true, chosen);
+            openSettingsPage(w);
             button(w, "fontButton")->click();
             QCOMPARE(w->font().pointSize(), size);
         }
@@ -416,6 +419,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = f.startOpen();
+        openSettingsPage(w);
         check(w, "maskPasswordCheck")->setChecked(true);
         QCOMPARE(edit(w, "passwordEdit")->echoMode(), QLineEdit::Password);
         edit(w, "passwordEdit")->setText(QStringLiteral("pw1"));
@@ -481,6 +485,7 @@ private slots:
         QFont chosen(QStringLiteral("DejaVu Sans"));
         chosen.setPointSize(11);
         Seams::pushFontAnswer(false);
+        openSettingsPage(w);
         button(w, "fontButton")->click();
         QCOMPARE(f.value(f.ini, "Config", "FontName"), QByteArray("<none>"));
         Seams::pushFontAnswer(true, chosen);
@@ -499,6 +504,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.startOpen("Bak=/tmp/old\r\n");
         Seams::pushFolderAnswer(false);
+        openSettingsPage(w);
         check(w, "backupCheck")->setChecked(true);
         QVERIFY(!check(w, "backupCheck")->isChecked());
         QCOMPARE(check(w, "backupCheck")->toolTip(), QStringLiteral("/tmp/old"));
@@ -533,6 +539,7 @@ private slots:
         MainWindow *w = f.startOpen("Bak=/tmp/old\r\n");
         const QString folder = f.dir.filePath(name);
         Seams::pushFolderAnswer(true, folder);
+        openSettingsPage(w);
         check(w, "backupCheck")->setChecked(true);
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(check(w, "backupCheck")->isChecked(), taken);

@@ -54,6 +54,7 @@ private slots:
     void cleanup() { setTickSourceForTests({}); }
 
     void entryFields();
+    void sectionNames_data();
     void countsAsFilled_data();
     void countsAsFilled();
     void sectionNames();
@@ -84,18 +85,36 @@ private slots:
     void roundTrip();
 };
 
+// The letter follows from the tab's index, so another tab count never makes
+// two tabs share sections.
+void TestAccountBook::sectionNames_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("section");
+    QTest::newRow("first") << 0 << 1 << QByteArray("A1");
+    QTest::newRow("second") << 1 << 12 << QByteArray("B12");
+    QTest::newRow("third, last saved row") << 2 << AccountBook::MaxSavedRow << QByteArray("C50");
+    QTest::newRow("a fourth tab") << 3 << 1 << QByteArray("D1");
+}
+
+void TestAccountBook::sectionNames()
+{
+    QFETCH(int, tab);
+    QFETCH(int, row);
+    QFETCH(QByteArray, section);
+    QCOMPARE(AccountBook::sectionName(tab, row), section);
+}
+
 void TestAccountBook::entryFields()
 {
     AccountEntry e;
     QVERIFY(e.isEmpty());
-    for (int k = 0; k < AccountEntry::fieldCount; ++k)
-        e.setField(k, "f" + QByteArray::number(k));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k)
+        e.setField(AccountEntry::Fields[k], "f" + QByteArray::number(k));
     QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
-    QCOMPARE(e.field(2), QByteArray("f2"));
-    QCOMPARE(e.field(4), QByteArray());
-    QCOMPARE(e.field(-1), QByteArray());
-    e.setField(4, "ignored");
-    QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
+    QCOMPARE(e.field(AccountField::Password), QByteArray("f2"));
+    QCOMPARE(e.field(AccountField::Url), QByteArray("f3"));
     QVERIFY(!AccountEntry({"", "", "", " "}).isEmpty());
 }
 
@@ -121,13 +140,6 @@ void TestAccountBook::countsAsFilled()
     QFETCH(AccountEntry, entry);
     QFETCH(bool, filled);
     QCOMPARE(entry.countsAsFilled(), filled);
-}
-
-void TestAccountBook::sectionNames()
-{
-    QCOMPARE(AccountBook::sectionName(0, 1), QByteArray("A1"));
-    QCOMPARE(AccountBook::sectionName(1, 12), QByteArray("B12"));
-    QCOMPARE(AccountBook::sectionName(2, 50), QByteArray("C50"));
 }
 
 void TestAccountBook::deleteRow_data()

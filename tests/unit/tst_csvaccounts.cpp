@@ -47,7 +47,7 @@ Tabs show(const AccountTabs &t)
                 continue;
             }
             QStringList f;
-            for (int k = 0; k < AccountEntry::fieldCount; ++k) f << Platform::fromCodePage(entry.field(k));
+            for (AccountField field : AccountEntry::Fields) f << Platform::fromCodePage(entry.field(field));
             tab << f.join(u'|');
         }
         out << tab;
@@ -191,7 +191,7 @@ void TestCsvAccounts::import()
     QFETCH(QStringList, refused);
     AccountTabs tabs = make(before);
     const CsvImport r = importAccountsCsv(csv, tabs, current, codec());
-    QCOMPARE(r.Failed, CsvImport::None);
+    QCOMPARE(r.failure, CsvImport::None);
     QCOMPARE(show(tabs), after);
     QCOMPARE(refusals(r), refused);
     QCOMPARE(r.refused, refused.size());
@@ -226,7 +226,7 @@ void TestCsvAccounts::refusedFiles()
     AccountTabs tabs = make({{"a|||", ""}, {"b|||"}});
     const Tabs before = show(tabs);
     const CsvImport r = importAccountsCsv(csv, tabs, 0, codec());
-    QCOMPARE(int(r.Failed), failure);
+    QCOMPARE(int(r.failure), failure);
     QCOMPARE(r.failureLine, line);
     QCOMPARE(show(tabs), before);
     QCOMPARE(r.added(), 0);
@@ -249,7 +249,7 @@ void TestCsvAccounts::roundTrip()
     AccountTabs target = make({});
     target.names = source.names;
     const CsvImport r = importAccountsCsv(exportAccountsCsv(source, codec()).text, target, 0, codec());
-    QCOMPARE(r.Failed, CsvImport::None);
+    QCOMPARE(r.failure, CsvImport::None);
     QCOMPARE(r.refused, 0);
     QCOMPARE(show(target), show(source));
     QVERIFY(target.book == source.book);

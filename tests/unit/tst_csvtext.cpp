@@ -104,10 +104,10 @@ void TestCsvText::read()
     QList<int> gotLines;
     QList<bool> gotBad;
     while (reader.next(rec)) {
-        gotRecords << rec.Fields;
+        gotRecords << rec.fields;
         gotLines << rec.line;
-        gotBad << rec.BadQuotes;
-        QCOMPARE(rec.fieldCount, rec.Fields.size());
+        gotBad << rec.badQuotes;
+        QCOMPARE(rec.fieldCount, rec.fields.size());
     }
     QCOMPARE(gotRecords, records);
     QCOMPARE(gotLines, lines);
@@ -133,9 +133,9 @@ void TestCsvText::roundTripRandomFields()
         CsvReader::Record rec;
         for (int copy = 0; copy < 2; ++copy) {
             QVERIFY(reader.next(rec));
-            QVERIFY(!rec.BadQuotes);
+            QVERIFY(!rec.badQuotes);
             QStringList back;
-            for (const QByteArray &f : rec.Fields) back << QString::fromUtf8(f);
+            for (const QByteArray &f : rec.fields) back << QString::fromUtf8(f);
             QCOMPARE(back, fields);
         }
         QVERIFY(!reader.next(rec));
@@ -161,10 +161,10 @@ void TestCsvText::fieldsBeyondTheKeptOnesAreCounted()
     CsvReader::Record rec;
     QVERIFY(reader.next(rec));
     QCOMPARE(rec.fieldCount, qsizetype(100001));
-    QCOMPARE(rec.Fields.size(), qsizetype(CsvReader::MaxKeptFields));
-    QCOMPARE(rec.Fields.front(), QByteArray("a"));
+    QCOMPARE(rec.fields.size(), qsizetype(CsvReader::MaxKeptFields));
+    QCOMPARE(rec.fields.front(), QByteArray("a"));
     QVERIFY(reader.next(rec));
-    QCOMPARE(rec.Fields, Fields{"b"});
+    QCOMPARE(rec.fields, Fields{"b"});
     QCOMPARE(rec.line, 2);
 }
 

@@ -81,7 +81,7 @@ void TestFindText::walk()
     QFETCH(bool, forward);
     QFETCH(int, tab);
     QFETCH(int, row);
-    const int rows[3] = {3, 2, 4};
+    const std::array<int, AccountBook::TabCount> rows = {3, 2, 4};
     QList<FindPlace> asked;
     const auto found = findNextPlace(rows, from, forward, [&](int t, int r) {
         asked.append({t, r});

@@ -94,7 +94,7 @@ void TestStringLX::text()
 {
     LineFile list;
     QCOMPARE(list.text(), QByteArray());
-    list.Lines = {"[A]", "", "k=v"};
+    list.lines = {"[A]", "", "k=v"};
     QCOMPARE(list.text(), QByteArray("[A]\r\n\r\nk=v\r\n"));
 }
 
@@ -105,7 +105,7 @@ void TestStringLX::loadFailsOnUnreadableFile()
     if (!QFileInfo(path).isFile())
         QSKIP("needs /proc/self/mem");
     LineFile list;
-    list.Lines = {"kept"};
+    list.lines = {"kept"};
     QString error;
     QVERIFY(!list.loadFromFile(path, &error));
     QVERIFY(!error.isEmpty());
@@ -120,7 +120,7 @@ void TestStringLX::newFileIsOwnerOnly()
     const QString path = dir.filePath(QStringLiteral("new.sec"));
     const mode_t oldMask = ::umask(0022);
     LineFile list;
-    list.Lines = {"[A1]", "Name=x", ""};
+    list.lines = {"[A1]", "Name=x", ""};
     const bool ok = list.saveToFile(path);
     ::umask(oldMask);
     QVERIFY(ok);
@@ -138,7 +138,7 @@ void TestStringLX::existingFileKeepsItsMode()
     QVERIFY(writeAll(path, "old contents that are longer than the new\r\n"));
     QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
     LineFile list;
-    list.Lines = {"new"};
+    list.lines = {"new"};
     QVERIFY(list.saveToFile(path));
     QCOMPARE(readAll(path), QByteArray("new\r\n"));
     QCOMPARE(modeOf(path), mode_t(0640));
@@ -151,7 +151,7 @@ void TestStringLX::unwritablePathReportsOnce()
     QVERIFY(writeAll(plainFile, "x"));
     const QString path = plainFile + QStringLiteral("/vorpass.sec");
     LineFile list;
-    list.Lines = {"[A1]"};
+    list.lines = {"[A1]"};
     QVERIFY(!list.saveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
     QCOMPARE(readAll(plainFile), QByteArray("x"));
@@ -168,7 +168,7 @@ void TestStringLX::readOnlyFolderWritesInPlace()
     QVERIFY(writeAll(path, old));
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     LineFile list;
-    list.Lines = {"[A1]", "Name=new", ""};
+    list.lines = {"[A1]", "Name=new", ""};
     const bool ok = list.saveToFile(path);
     QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QVERIFY(ok);
@@ -239,7 +239,7 @@ void TestStringLX::folderOfAnotherUser()
     }
 
     LineFile list;
-    list.Lines = {"[A1]", "Name=new", QByteArray(fullDisk ? 20000 : 10, 'n'), ""};
+    list.lines = {"[A1]", "Name=new", QByteArray(fullDisk ? 20000 : 10, 'n'), ""};
     if (root) {
         ::setfsuid(User);
         if (::setfsuid(uid_t(-1)) != User) {
@@ -391,7 +391,7 @@ void TestStringLX::fullDiskKeepsOldFile()
     }
     LineFile list;
     for (int i = 0; i < textKb; ++i)
-        list.Lines.append(QByteArray(1022, 'a'));
+        list.lines.append(QByteArray(1022, 'a'));
     QVERIFY(!list.saveToFile(path));
     QCOMPARE(m_reported, QStringList{path});
     QCOMPARE(readAll(path), old);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The portable folder and its zip may be handed out: they carry the program's
 # licence, Qt's licence texts and Debian's copyright file of the Qt source,
-# the MinGW runtime's notices, and a notice that names every Qt library
+# the MinGW runtime's notices, libsodium's licence, and a notice that names every Qt library
 # shipped, the Qt version and the Debian source package it was built from.
 #   licences.sh PORTABLE_FOLDER ZIP PROJECT_LICENSE QT_VERSION
 set -uo pipefail
@@ -18,6 +18,8 @@ for f in LGPL-3.0-only.txt GPL-2.0-only.txt GPL-3.0-only.txt Qt-GPL-exception-1.
     wanted+=("licenses/Qt/$f")
 done
 wanted+=(licenses/MinGW/libstdc++-libgcc.copyright licenses/MinGW/libwinpthread.copyright)
+# libsodium, linked in statically.
+wanted+=(licenses/libsodium/LICENSE licenses/libsodium/libsodium.copyright)
 for f in "${wanted[@]}"; do
     [ -s "$dir/$f" ] || fail "$f missing or empty"
 done
@@ -30,6 +32,10 @@ grep -q "^Qt $qt\$" <<<"$notice" || fail "the notice does not name Qt $qt"
 grep -Eq "apt-get source qt6-base=$qt\+[^ ]+-[0-9]+\$" <<<"$notice" \
     || fail "the notice does not name Debian's qt6-base $qt source package"
 grep -q 'GNU Lesser' <<<"$notice" || fail "the notice does not name the LGPL"
+grep -Eq 'apt-get source libsodium=[^ ]+-[0-9]' <<<"$notice" \
+    || fail "the notice does not name Debian's libsodium source package"
+grep -q '^Upstream-Name: \(lib\)\?sodium' "$dir/licenses/libsodium/libsodium.copyright" \
+    || fail "libsodium.copyright is not Debian's copyright file of libsodium"
 # Every Qt library and plugin shipped, and every MinGW runtime DLL, is named.
 while IFS= read -r dll; do
     grep -qF "${dll#"$dir/"}" <<<"$notice" || fail "the notice does not name ${dll#"$dir/"}"

@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(holder.readAll().trimmed(), QByteArray("held"));
 
         LineFile lines;
-        lines.Lines = {"[A1]", "Name=new"};
+        lines.lines = {"[A1]", "Name=new"};
         QCOMPARE(lines.saveToFile(path), saved);
         holder.kill();
         holder.waitForFinished();
