@@ -15,6 +15,7 @@
 #include "SingleInstance.h"
 #include "Language.h"
 #include "Fonts.h"
+#include "Foreground.h"
 #include "Termination.h"
 #include "MainWindow.h"
 #include "LineFile.h"

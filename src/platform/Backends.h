@@ -1,5 +1,5 @@
 #pragma once
-// What each system backend (posix/, win/) gives the shared code of the layer.
+// What each system backend (posix/, win/, null/) gives the shared code of the layer.
 #include <QString>
 
 namespace Platform {

@@ -1,7 +1,6 @@
 // Picks the foreground backend for the Qt platform in use, so one program
 // serves X11, XWayland and Wayland sessions (and Windows in a Windows build).
 #include "ForegroundBackends.h"
-#include "SingleInstance.h"
 
 #include <QGuiApplication>
 #include <QWidget>

@@ -1,6 +1,7 @@
 #pragma once
 // The foreground window: the one the user came from, and giving it the focus
 // back after a copy.
+#include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -45,5 +46,10 @@ bool activateWindow(WindowId window);
 bool isOwnWindow(WindowId window);
 WindowId noteForeignWindow(WindowId last);
 void handOff(WindowId last, QWidget *own);
+
+// Brings the window forward when a later start asks for it: un-minimised,
+// raised and activated; on Wayland with the later start's token, where the
+// compositor honours xdg-activation.
+void bringForward(QWidget *window, const QByteArray &activationToken);
 
 }  // namespace Platform

@@ -4,11 +4,11 @@
 
 namespace Platform {
 namespace {
-Launcher *TestLauncher = nullptr;
+Launcher *testLauncher = nullptr;
 }  // namespace
 
-Launcher &currentLauncher() { return TestLauncher ? *TestLauncher : Detail::systemLauncher(); }
+Launcher &currentLauncher() { return testLauncher ? *testLauncher : Detail::systemLauncher(); }
 
-void setLauncherForTests(Launcher *launcher) { TestLauncher = launcher; }
+void setLauncherForTests(Launcher *launcher) { testLauncher = launcher; }
 
 }  // namespace Platform

@@ -1,19 +1,36 @@
 #pragma once
-// Opening through the shell.
+// Opening through the desktop.
 #include <QString>
 #include <QStringList>
 
 namespace Platform {
 
+// Why a launch failed, in the program's terms; each backend maps its
+// system's own answers onto these.
+enum class LaunchResult {
+    Started,
+    FileNotFound,
+    PathNotFound,
+    AccessDenied,
+    NotAProgram,            // the file is no program this system can run
+    NoAssociation,          // no program opens this kind of document or address
+    AssociationIncomplete,  // the program for this kind cannot be found
+    OutOfMemory,
+    SharingViolation,
+    HandlerTimedOut,        // the program for this kind did not answer in time
+    HandlerFailed,
+    HandlerBusy,
+    LibraryNotFound,
+    Failed,                 // any other reason
+};
+
 // Opens a web address or document with the desktop's handler, or starts a
-// program with an argument list (never through a shell). Windows shell
-// result codes: above 32 success; 2 file not found, 3 path not found,
-// 5 access denied, 31 no association.
+// program with an argument list (never through a shell).
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    virtual int openDocument(const QString &target) = 0;
-    virtual int startProgram(const QString &program, const QStringList &arguments) = 0;
+    virtual LaunchResult openDocument(const QString &target) = 0;
+    virtual LaunchResult startProgram(const QString &program, const QStringList &arguments) = 0;
 };
 Launcher &currentLauncher();
 void setLauncherForTests(Launcher *launcher);  // nullptr restores the real one

@@ -4,8 +4,6 @@
 #include <QString>
 #include <functional>
 
-class QWidget;
-
 namespace Platform {
 
 // Called before the application object exists. First: the lock is held
@@ -21,8 +19,5 @@ InstanceStart becomeFirstInstance(QString *message = nullptr);
 // later start asks the window to come forward, with the later start's
 // XDG_ACTIVATION_TOKEN (empty when it had none).
 void listenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
-// Brings the window forward: un-minimised, raised and activated; on Wayland
-// with the token, where the compositor honours xdg-activation.
-void bringForward(QWidget *window, const QByteArray &activationToken);
 
 }  // namespace Platform

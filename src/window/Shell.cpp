@@ -55,7 +55,29 @@ bool splitDocumentText(const QByteArray &text, QByteArray *file, QByteArray *par
     return false;
 }
 
-int openDocument(const QByteArray &text)
+int launchErrorNumber(Platform::LaunchResult result)
+{
+    using enum Platform::LaunchResult;
+    switch (result) {
+    case Started: break;
+    case FileNotFound: return 2;
+    case PathNotFound: return 3;
+    case AccessDenied: return 5;
+    case OutOfMemory: return 8;
+    case NotAProgram: return 11;
+    case SharingViolation: return 26;
+    case AssociationIncomplete: return 27;
+    case HandlerTimedOut: return 28;
+    case HandlerFailed: return 29;
+    case HandlerBusy: return 30;
+    case NoAssociation: return 31;
+    case LibraryNotFound: return 32;
+    case Failed: break;
+    }
+    return 0;
+}
+
+Platform::LaunchResult openDocument(const QByteArray &text)
 {
     // The designed buffer is a C string: it ends at a zero byte, if any.
     QByteArray cut = text.left(kMaxOpenBytes);
@@ -64,16 +86,16 @@ int openDocument(const QByteArray &text)
 
     Platform::Launcher &launcher = Platform::currentLauncher();
     QByteArray file, params;
-    int result = 0;
+    Platform::LaunchResult result;
     if (splitDocumentText(cut, &file, &params))
         result = launcher.startProgram(Platform::fromCodePage(file),
                                        QProcess::splitCommand(Platform::fromCodePage(params)));
     else
         result = launcher.openDocument(Platform::fromCodePage(cut));
-    if (result > 32)
+    if (result == Platform::LaunchResult::Started)
         return result;
 
-    Dialogs::tell(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(result),
+    Dialogs::tell(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(launchErrorNumber(result)),
                          Platform::fromCodePage(text), Dialogs::BoxIcon::Error);
     return result;
 }

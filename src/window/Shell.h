@@ -3,15 +3,21 @@
 #include <QByteArray>
 #include <QString>
 
+#include "Launcher.h"
+
 class QWidget;
 
 // Splits a program path ending in ".exe " followed by a byte above 32 into
 // the program and its parameter text; false when the text does not split.
 bool splitDocumentText(const QByteArray &text, QByteArray *file, QByteArray *params);
 
-// Opens text through the platform launcher; above 32 is success. On failure
-// shows "起動できません。（エラーNo%d）" captioned with the whole text.
-int openDocument(const QByteArray &text);
+// Opens text through the platform launcher. On failure shows
+// "起動できません。（エラーNo%d）" captioned with the whole text.
+Platform::LaunchResult openDocument(const QByteArray &text);
+
+// The number the error message gives a failed launch: the Windows shell's
+// number for that reason, which users of the program know.
+int launchErrorNumber(Platform::LaunchResult result);
 
 // The folder picker with a title and a start folder. true and folder set on OK.
 bool browseForFolder(const QString &title, QString &folder);

@@ -34,13 +34,13 @@
 class RecordingLauncher : public Platform::Launcher {
 public:
     QStringList opened;
-    int result = 42;
-    int openDocument(const QString &target) override
+    Platform::LaunchResult result = Platform::LaunchResult::Started;
+    Platform::LaunchResult openDocument(const QString &target) override
     {
         opened << target;
         return result;
     }
-    int startProgram(const QString &program, const QStringList &arguments) override
+    Platform::LaunchResult startProgram(const QString &program, const QStringList &arguments) override
     {
         opened << program + QLatin1Char('|') + arguments.join(QLatin1Char('|'));
         return result;

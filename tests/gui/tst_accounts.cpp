@@ -176,7 +176,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        f.Launcher.result = 2;
+        f.Launcher.result = Platform::LaunchResult::FileNotFound;
         gridOf(w, 1)->setCurrentRow(1);
         action(w, "openUrlAction")->trigger();
         auto boxes = Seams::takeShownBoxes();

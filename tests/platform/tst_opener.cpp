@@ -1,6 +1,7 @@
 // The real launcher: addresses and documents reach the desktop's opener
 // (a stub xdg-open first on PATH records them), programs start with their
-// argument list, failures come back as the Windows shell's numbers.
+// argument list, failures come back with their reason and show the number
+// the Windows shell gives it.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "Launcher.h"
 #include "Shell.h"
 
 namespace {
@@ -38,7 +40,11 @@ QByteArray sjis(const QString &text)
 constexpr auto kExec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 constexpr auto kPlain = QFile::ReadOwner | QFile::WriteOwner;
 
+using Platform::LaunchResult;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(Platform::LaunchResult)
 
 class TestOpener : public QObject {
     Q_OBJECT
@@ -122,7 +128,7 @@ void TestOpener::reachesOpener()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, received);
-    QVERIFY(openDocument(sjis(text)) > 32);
+    QCOMPARE(openDocument(sjis(text)), LaunchResult::Started);
     QTRY_COMPARE(readFile(opened), received);
     QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
 }
@@ -143,7 +149,7 @@ void TestOpener::startsProgram()
 {
     QFETCH(QString, text);
     QFETCH(QByteArray, args);
-    QVERIFY(openDocument(sjis(text)) > 32);
+    QCOMPARE(openDocument(sjis(text)), LaunchResult::Started);
     QTRY_COMPARE(readFile(argv), args);
     QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
     QVERIFY(!QFile::exists(opened));
@@ -152,26 +158,29 @@ void TestOpener::startsProgram()
 void TestOpener::failure_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<LaunchResult>("reason");
     QTest::addColumn<int>("number");
     const QString d = dir.path();
-    QTest::newRow("missing program") << d + "/tools/missing.exe -x" << 2;
-    QTest::newRow("program in a missing folder") << d + "/nowhere/tool.exe -x" << 3;
-    QTest::newRow("program that is not executable") << d + "/docs/plain.exe -x" << 5;
-    QTest::newRow("program of a foreign format") << d + "/docs/windows.exe -x" << 11;
-    QTest::newRow("missing document") << d + "/docs/none.txt" << 2;
-    QTest::newRow("document in a missing folder") << d + "/nowhere/memo.txt" << 3;
-    QTest::newRow("file taken for a folder") << d + "/docs/memo.txt/x.txt" << 3;
-    QTest::newRow("bare name not on PATH") << "vorpass-no-such-program-x.exe -a" << 2;
-    QTest::newRow("www without its dot") << "wwwexample.com" << 2;
-    QTest::newRow("www. not at the start") << "my.www.example.com" << 2;
-    QTest::newRow("ftp without its dot") << "ftpexample.org" << 2;
+    using enum LaunchResult;
+    QTest::newRow("missing program") << d + "/tools/missing.exe -x" << FileNotFound << 2;
+    QTest::newRow("program in a missing folder") << d + "/nowhere/tool.exe -x" << PathNotFound << 3;
+    QTest::newRow("program that is not executable") << d + "/docs/plain.exe -x" << AccessDenied << 5;
+    QTest::newRow("program of a foreign format") << d + "/docs/windows.exe -x" << NotAProgram << 11;
+    QTest::newRow("missing document") << d + "/docs/none.txt" << FileNotFound << 2;
+    QTest::newRow("document in a missing folder") << d + "/nowhere/memo.txt" << PathNotFound << 3;
+    QTest::newRow("file taken for a folder") << d + "/docs/memo.txt/x.txt" << PathNotFound << 3;
+    QTest::newRow("bare name not on PATH") << "vorpass-no-such-program-x.exe -a" << FileNotFound << 2;
+    QTest::newRow("www without its dot") << "wwwexample.com" << FileNotFound << 2;
+    QTest::newRow("www. not at the start") << "my.www.example.com" << FileNotFound << 2;
+    QTest::newRow("ftp without its dot") << "ftpexample.org" << FileNotFound << 2;
 }
 
 void TestOpener::failure()
 {
     QFETCH(QString, text);
+    QFETCH(LaunchResult, reason);
     QFETCH(int, number);
-    QCOMPARE(openDocument(sjis(text)), number);
+    QCOMPARE(openDocument(sjis(text)), reason);
     const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));

@@ -19,16 +19,18 @@ struct Call {
     QStringList arguments;
 };
 
+using Platform::LaunchResult;
+
 class RecordingLauncher final : public Platform::Launcher {
 public:
     QList<Call> calls;
-    int result = 42;
-    int openDocument(const QString &target) override
+    LaunchResult result = LaunchResult::Started;
+    LaunchResult openDocument(const QString &target) override
     {
         calls.append({QStringLiteral("open"), target, {}});
         return result;
     }
-    int startProgram(const QString &program, const QStringList &arguments) override
+    LaunchResult startProgram(const QString &program, const QStringList &arguments) override
     {
         calls.append({QStringLiteral("start"), program, arguments});
         return result;
@@ -44,6 +46,8 @@ QByteArray sjis(const char *utf8)
 }
 
 }  // namespace
+
+Q_DECLARE_METATYPE(Platform::LaunchResult)
 
 class TestShellSplit : public QObject {
     Q_OBJECT
@@ -157,7 +161,7 @@ void TestShellSplit::openDocument()
     QFETCH(QString, kind);
     QFETCH(QString, target);
     QFETCH(QStringList, arguments);
-    QCOMPARE(::openDocument(text), 42);
+    QCOMPARE(::openDocument(text), LaunchResult::Started);
     QCOMPARE(launcher.calls.size(), 1);
     QCOMPARE(launcher.calls[0].kind, kind);
     QCOMPARE(launcher.calls[0].target, target);
@@ -167,27 +171,37 @@ void TestShellSplit::openDocument()
 
 void TestShellSplit::failureShowsNumberAndWholeText_data()
 {
-    QTest::addColumn<int>("result");
-    QTest::addColumn<bool>("boxShown");
-    QTest::newRow("file not found") << 2 << true;
-    QTest::newRow("path not found") << 3 << true;
-    QTest::newRow("access denied") << 5 << true;
-    QTest::newRow("no association") << 31 << true;
-    QTest::newRow("32 is still a failure") << 32 << true;
-    QTest::newRow("33 is success") << 33 << false;
+    // Each reason shows the number the Windows shell gives it.
+    QTest::addColumn<LaunchResult>("result");
+    QTest::addColumn<int>("number");
+    QTest::newRow("started") << LaunchResult::Started << 0;
+    QTest::newRow("file not found") << LaunchResult::FileNotFound << 2;
+    QTest::newRow("path not found") << LaunchResult::PathNotFound << 3;
+    QTest::newRow("access denied") << LaunchResult::AccessDenied << 5;
+    QTest::newRow("out of memory") << LaunchResult::OutOfMemory << 8;
+    QTest::newRow("not a program") << LaunchResult::NotAProgram << 11;
+    QTest::newRow("sharing violation") << LaunchResult::SharingViolation << 26;
+    QTest::newRow("association incomplete") << LaunchResult::AssociationIncomplete << 27;
+    QTest::newRow("handler timed out") << LaunchResult::HandlerTimedOut << 28;
+    QTest::newRow("handler failed") << LaunchResult::HandlerFailed << 29;
+    QTest::newRow("handler busy") << LaunchResult::HandlerBusy << 30;
+    QTest::newRow("no association") << LaunchResult::NoAssociation << 31;
+    QTest::newRow("library not found") << LaunchResult::LibraryNotFound << 32;
+    QTest::newRow("any other failure") << LaunchResult::Failed << 0;
 }
 
 void TestShellSplit::failureShowsNumberAndWholeText()
 {
-    QFETCH(int, result);
-    QFETCH(bool, boxShown);
+    QFETCH(LaunchResult, result);
+    QFETCH(int, number);
     launcher.result = result;
     const QByteArray text = sjis("/opt/ツール.exe -x");
     QCOMPARE(::openDocument(text), result);
+    const bool boxShown = result != LaunchResult::Started;
     const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), boxShown ? 1 : 0);
     if (boxShown) {
-        QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(result));
+        QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));
         QCOMPARE(boxes[0].caption, QStringLiteral("/opt/ツール.exe -x"));
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
     }
@@ -197,13 +211,13 @@ void TestShellSplit::failureShowsNumberAndWholeText()
 // box still names the whole text.
 void TestShellSplit::longTextIsCut()
 {
-    launcher.result = 2;
+    launcher.result = LaunchResult::FileNotFound;
     QByteArray text = "https://example.com/";
     while (text.size() < 509)
         text += 'a';
     text += sjis("表示はここまで");  // 509: a lead byte lands on byte 510
     QCOMPARE(text.size(), 509 + 14);
-    QCOMPARE(::openDocument(text), 2);
+    QCOMPARE(::openDocument(text), LaunchResult::FileNotFound);
     QCOMPARE(launcher.calls.size(), 1);
     QCOMPARE(launcher.calls[0].kind, QStringLiteral("open"));
     const QString target = launcher.calls[0].target;
@@ -254,7 +268,7 @@ void TestShellSplit::helpPageBesideOrInstalled()
     QCOMPARE(found, QUrl::fromLocalFile(beside).toEncoded());
 
     // F1 on the settings page appends "#Set": it reaches the launcher whole.
-    QCOMPARE(::openDocument(found + "#Set"), 42);
+    QCOMPARE(::openDocument(found + "#Set"), LaunchResult::Started);
     QCOMPARE(launcher.calls.size(), 1);
     QCOMPARE(launcher.calls[0].kind, QStringLiteral("open"));
     QCOMPARE(launcher.calls[0].target, QString::fromUtf8(found + "#Set"));

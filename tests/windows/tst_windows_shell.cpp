@@ -1,5 +1,5 @@
 // The Windows launcher and data-file folders with the real Windows API (run
-// under Wine): the shell's own result numbers, arguments that reach the
+// under Wine): the shell's results as reasons, arguments that reach the
 // program as they were given, files beside the program or in %APPDATA%.
 // The program is also the started one: "args FILE" writes its arguments.
 #include <QDir>
@@ -10,6 +10,9 @@
 #include "DataFiles.h"
 #include "DataFilesRule.h"
 #include "Launcher.h"
+
+using Platform::LaunchResult;
+Q_DECLARE_METATYPE(Platform::LaunchResult)
 
 static QByteArray contents(const QString &path)
 {
@@ -23,25 +26,28 @@ class TestWindowsShell : public QObject {
 private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
-    void resultNumbers_data()
+    void results_data()
     {
         QTest::addColumn<QString>("target");
-        QTest::addColumn<QList<int>>("results");
-        QTest::newRow("no such file") << dir.filePath(QStringLiteral("missing.txt")) << QList<int>{2};
-        // Windows says 3 (path not found); Wine 8 says 2.
-        QTest::newRow("no such folder") << dir.filePath(QStringLiteral("missing/file.txt")) << QList<int>{3, 2};
-        QTest::newRow("no program for the type") << dir.filePath(QStringLiteral("note.vorpass-none")) << QList<int>{31};
+        QTest::addColumn<QList<LaunchResult>>("results");
+        using enum LaunchResult;
+        QTest::newRow("no such file") << dir.filePath(QStringLiteral("missing.txt")) << QList{FileNotFound};
+        // Windows says path not found; Wine 8 says file not found.
+        QTest::newRow("no such folder") << dir.filePath(QStringLiteral("missing/file.txt"))
+                                        << QList{PathNotFound, FileNotFound};
+        QTest::newRow("no program for the type") << dir.filePath(QStringLiteral("note.vorpass-none"))
+                                                 << QList{NoAssociation};
     }
-    void resultNumbers()
+    void results()
     {
         QFETCH(QString, target);
-        QFETCH(QList<int>, results);
+        QFETCH(QList<LaunchResult>, results);
         if (target.endsWith(QStringLiteral(".vorpass-none"))) {
             QFile file(target);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
-        const int result = Platform::currentLauncher().openDocument(QDir::toNativeSeparators(target));
-        QVERIFY2(results.contains(result), qPrintable(QString::number(result)));
+        const LaunchResult result = Platform::currentLauncher().openDocument(QDir::toNativeSeparators(target));
+        QVERIFY2(results.contains(result), qPrintable(QString::number(int(result))));
     }
 
     void argumentsArriveAsGiven_data()
@@ -58,10 +64,10 @@ private slots:
         QFETCH(QStringList, arguments);
         const QString out = dir.filePath(QStringLiteral("args.txt"));
         QFile::remove(out);
-        const int result = Platform::currentLauncher().startProgram(
+        const LaunchResult result = Platform::currentLauncher().startProgram(
             QDir::toNativeSeparators(QCoreApplication::applicationFilePath()),
             QStringList{QStringLiteral("args"), QDir::toNativeSeparators(out)} + arguments);
-        QVERIFY2(result > 32, qPrintable(QString::number(result)));
+        QVERIFY2(result == LaunchResult::Started, qPrintable(QString::number(int(result))));
         QByteArray written;
         QTRY_VERIFY_WITH_TIMEOUT((written = contents(out)).endsWith("END\n"), 30000);
         QStringList got = QString::fromUtf8(written).split(u'\n');

@@ -1,8 +1,9 @@
-// The shell's place on Linux: addresses and documents go to the desktop's
-// opener, programs start detached with an argument list (never a shell).
-// Results keep the Windows shell's numbers so the user sees a known error.
+// The shell's place on POSIX desktops: addresses and documents go to the
+// desktop's opener, programs start detached with an argument list (never a
+// shell). A failure says why, from what the file system tells.
 #include "Backends.h"
 #include "Launcher.h"
+#include "SystemParts.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -14,18 +15,14 @@
 #include <QUrl>
 
 #include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Platform {
 namespace {
 
-constexpr int kStarted = 42;           // any value above 32 means success
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kBadFormat = 11;         // the file is no program that can run
-constexpr int kNoAssociation = 31;
+using enum LaunchResult;
 
 // A scheme of two letters or more: "C:\..." is a Windows drive, not an address.
 bool isAddress(const QString &text)
@@ -45,20 +42,20 @@ QString guessedAddress(const QString &text)
     return {};
 }
 
-// Why a path cannot be reached, in the shell's numbers; 0 when it exists.
-int pathError(const QString &path)
+// Why a path cannot be reached; nothing when it exists.
+std::optional<LaunchResult> pathError(const QString &path)
 {
     struct stat st;
     if (::stat(QFile::encodeName(path).constData(), &st) == 0)
-        return 0;
+        return std::nullopt;
     switch (errno) {
-    case EACCES: return kAccessDenied;
-    case ENOTDIR: return kPathNotFound;
+    case EACCES: return AccessDenied;
+    case ENOTDIR: return PathNotFound;
     case ENOENT: {
         const QFileInfo info(path);
-        return QFileInfo(info.absolutePath()).isDir() ? kFileNotFound : kPathNotFound;
+        return QFileInfo(info.absolutePath()).isDir() ? FileNotFound : PathNotFound;
     }
-    default: return kFileNotFound;
+    default: return FileNotFound;
     }
 }
 
@@ -73,72 +70,72 @@ bool isProgramFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray head = file.read(4);
-    return head.startsWith("\x7F" "ELF") || head.startsWith("#!");
+    return head.startsWith("#!") || Detail::isNativeProgram(head);
 }
 
-int start(const QString &program, const QStringList &arguments)
+LaunchResult start(const QString &program, const QStringList &arguments)
 {
     if (QProcess::startDetached(program, arguments))
-        return kStarted;
-    return ::access(QFile::encodeName(program).constData(), X_OK) == 0 ? kBadFormat : kAccessDenied;
+        return Started;
+    return ::access(QFile::encodeName(program).constData(), X_OK) == 0 ? NotAProgram : AccessDenied;
 }
 
 class DesktopLauncher final : public Launcher {
 public:
-    int openDocument(const QString &target) override
+    LaunchResult openDocument(const QString &target) override
     {
         if (target.isEmpty())
-            return kFileNotFound;
+            return FileNotFound;
         // Unless such a file exists, "www.…" and "ftp.…" name a site, as the
         // Windows shell guesses ("www.example.com:8080" would read as a scheme).
-        if (const QString guessed = guessedAddress(target); !guessed.isEmpty() && pathError(target) != 0)
+        if (const QString guessed = guessedAddress(target); !guessed.isEmpty() && pathError(target))
             return openDocument(guessed);
         if (isAddress(target)) {
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid())
-                return kFileNotFound;
-            return QDesktopServices::openUrl(url) ? kStarted : kNoAssociation;
+                return FileNotFound;
+            return QDesktopServices::openUrl(url) ? Started : NoAssociation;
         }
         QString path = expandHome(target);
         // Windows ignores blanks after a path; a row's URL may well end in one.
-        if (path.endsWith(u' ') && pathError(path) != 0) {
+        if (path.endsWith(u' ') && pathError(path)) {
             QString trimmed = path;
             while (trimmed.endsWith(u' '))
                 trimmed.chop(1);
-            if (!trimmed.isEmpty() && pathError(trimmed) == 0)
+            if (!trimmed.isEmpty() && !pathError(trimmed))
                 path = trimmed;
         }
-        if (const int error = pathError(path)) {
+        if (const auto error = pathError(path)) {
             // A bare program name is looked up on PATH, as the shell does.
             if (!path.contains(u'/')) {
                 const QString found = QStandardPaths::findExecutable(path);
                 if (!found.isEmpty())
                     return start(found, {});
             }
-            return error;
+            return *error;
         }
         if (isProgramFile(path))
             return start(QFileInfo(path).absoluteFilePath(), {});
         if (!QFileInfo(path).isReadable())
-            return kAccessDenied;
+            return AccessDenied;
         return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))
-            ? kStarted : kNoAssociation;
+            ? Started : NoAssociation;
     }
 
-    int startProgram(const QString &program, const QStringList &arguments) override
+    LaunchResult startProgram(const QString &program, const QStringList &arguments) override
     {
         if (program.isEmpty())
-            return kFileNotFound;
+            return FileNotFound;
         QString path = expandHome(program);
         if (!path.contains(u'/')) {
             const QString found = QStandardPaths::findExecutable(path);
             if (found.isEmpty())
                 return QFileInfo::exists(path) ? startExisting(QFileInfo(path).absoluteFilePath(), arguments)
-                                               : kFileNotFound;
+                                               : FileNotFound;
             path = found;
         }
-        if (const int error = pathError(path))
-            return error;
+        if (const auto error = pathError(path))
+            return *error;
         return startExisting(path, arguments);
     }
 
@@ -152,11 +149,11 @@ private:
         return path;
     }
 
-    static int startExisting(const QString &path, const QStringList &arguments)
+    static LaunchResult startExisting(const QString &path, const QStringList &arguments)
     {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isExecutable())
-            return kAccessDenied;
+            return AccessDenied;
         return start(info.absoluteFilePath(), arguments);
     }
 };

@@ -1,32 +1,18 @@
 #include "ProgramPart.h"
+#include "SystemParts.h"
 
 #include <cstdio>
 #include <vector>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 namespace Platform {
 
-namespace {
-
-// The folder of the running program, with its final slash.
-std::string programFolder()
-{
-    std::string path(4096, '\0');
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return {};
-    path.resize(size_t(n));
-    return path.substr(0, path.rfind('/') + 1);
-}
-
-}  // namespace
-
 void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
 {
-    const std::string folder = programFolder();
+    const std::string folder = Detail::programFolder();
     if (folder.empty()) {
-        *errors += "\n  the program's own folder is unknown (/proc/self/exe)";
+        *errors += "\n  the program's own folder is unknown";
         return nullptr;
     }
     std::vector<std::string> paths = {folder + fileName};

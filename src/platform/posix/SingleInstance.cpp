@@ -89,7 +89,7 @@ QString instancePath(const QString &folder, const char *suffix)
 
 // The lock this instance holds, until exit; the file goes with it.
 struct HeldLock {
-    QString Folder;
+    QString folder;
     QByteArray path;
     int fd = -1;
     ~HeldLock()
@@ -99,7 +99,7 @@ struct HeldLock {
         ::close(fd);
     }
 };
-HeldLock &Held()
+HeldLock &held()
 {
     static HeldLock lock;
     return lock;
@@ -272,7 +272,7 @@ public:
         if (!m_retry.isActive()) m_notifier.setEnabled(true);
     }
     const QByteArray &place() const { return m_place; }
-    const std::function<void(const QByteArray &)> &Raise() const { return m_raise; }
+    const std::function<void(const QByteArray &)> &raiseWindow() const { return m_raise; }
 
 private:
     void accept();
@@ -332,7 +332,7 @@ private:
             ::send(m_fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
         }
         done();
-        if ((raise || raiseWithToken) && m_listener->Raise()) m_listener->Raise()(token);
+        if ((raise || raiseWithToken) && m_listener->raiseWindow()) m_listener->raiseWindow()(token);
     }
 
     void done()
@@ -375,7 +375,7 @@ void Listener::accept()
 
 InstanceStart becomeFirstInstance(QString *message)
 {
-    if (Held().fd >= 0) return InstanceStart::First;
+    if (held().fd >= 0) return InstanceStart::First;
     QString tried;
     const QString folder = runtimeFolder(&tried);
     if (folder.isEmpty()) {
@@ -388,9 +388,9 @@ InstanceStart becomeFirstInstance(QString *message)
     int fd = -1;
     const LockResult result = takeLock(QFile::encodeName(path), &fd);
     if (result == LockResult::Taken) {
-        Held().Folder = folder;
-        Held().path = QFile::encodeName(path);
-        Held().fd = fd;
+        held().folder = folder;
+        held().path = QFile::encodeName(path);
+        held().fd = fd;
         // Named in a later start's message when this one stops answering.
         const QByteArray pid = QByteArray::number(qint64(::getpid())) + '\n';
         if (::ftruncate(fd, 0) == 0 && ::write(fd, pid.constData(), size_t(pid.size())) < 0) {
@@ -426,7 +426,7 @@ InstanceStart becomeFirstInstance(QString *message)
 
 void listenForLaterStarts(std::function<void(const QByteArray &)> raise)
 {
-    const QString folder = Held().Folder.isEmpty() ? runtimeFolder() : Held().Folder;
+    const QString folder = held().folder.isEmpty() ? runtimeFolder() : held().folder;
     if (folder.isEmpty()) return;
     const QString name = instancePath(folder, ".socket");
     sockaddr_un address;

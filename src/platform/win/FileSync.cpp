@@ -20,7 +20,7 @@ bool syncToDisk(QFileDevice &file, QString *reason)
     HANDLE own = INVALID_HANDLE_VALUE;
     DWORD error = ERROR_INVALID_HANDLE;
     if (handle == INVALID_HANDLE_VALUE && !file.fileName().isEmpty()) {
-        own = CreateFileW(Win::Wide(Win::NativePath(file.fileName())), GENERIC_WRITE,
+        own = CreateFileW(Win::wide(Win::nativePath(file.fileName())), GENERIC_WRITE,
                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                           FILE_ATTRIBUTE_NORMAL, nullptr);
         if (own == INVALID_HANDLE_VALUE) error = GetLastError();
@@ -32,7 +32,7 @@ bool syncToDisk(QFileDevice &file, QString *reason)
         if (!ok) error = GetLastError();
     }
     if (own != INVALID_HANDLE_VALUE) CloseHandle(own);
-    if (!ok && reason) *reason = Win::ErrorText(error);
+    if (!ok && reason) *reason = Win::errorText(error);
     return ok;
 }
 
@@ -49,7 +49,7 @@ constexpr DWORD kLongestPause = 200;
 // Windows then refuses the rename with "access denied" as well.
 bool heldOpen(const QString &path)
 {
-    const HANDLE file = CreateFileW(Win::Wide(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+    const HANDLE file = CreateFileW(Win::wide(path), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION;
     CloseHandle(file);
@@ -60,11 +60,11 @@ bool heldOpen(const QString &path)
 DWORD replaceOnce(const QString &from, const QString &to, bool *held)
 {
     // One rename on the same volume, through to the disk before it returns.
-    if (MoveFileExW(Win::Wide(from), Win::Wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    if (MoveFileExW(Win::wide(from), Win::wide(to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return ERROR_SUCCESS;
     const DWORD error = GetLastError();
     *held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
-    if (error != ERROR_ACCESS_DENIED || GetFileAttributesW(Win::Wide(to)) == INVALID_FILE_ATTRIBUTES)
+    if (error != ERROR_ACCESS_DENIED || GetFileAttributesW(Win::wide(to)) == INVALID_FILE_ATTRIBUTES)
         return error;
     // Held open, ReplaceFileW fails the same way (and under Wine leaves a
     // temporary file behind each time).
@@ -75,7 +75,7 @@ DWORD replaceOnce(const QString &from, const QString &to, bool *held)
     // A read-only or otherwise guarded old file: ReplaceFileW keeps its
     // attributes and access rights and swaps the contents; on failure it
     // leaves the old file in place.
-    if (ReplaceFileW(Win::Wide(to), Win::Wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (ReplaceFileW(Win::wide(to), Win::wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
         return ERROR_SUCCESS;
     return GetLastError();
 }
@@ -84,7 +84,7 @@ DWORD replaceOnce(const QString &from, const QString &to, bool *held)
 
 bool moveIntoPlace(const QString &source, const QString &target, QString *reason)
 {
-    const QString from = Win::NativePath(source), to = Win::NativePath(target);
+    const QString from = Win::nativePath(source), to = Win::nativePath(target);
     const ULONGLONG start = GetTickCount64();
     DWORD pause = 10;
     for (;;) {
@@ -94,7 +94,7 @@ bool moveIntoPlace(const QString &source, const QString &target, QString *reason
             return true;
         const ULONGLONG spent = GetTickCount64() - start;
         if (!held || spent >= kRetryMilliseconds) {
-            if (reason) *reason = Win::ErrorText(error);
+            if (reason) *reason = Win::errorText(error);
             return false;
         }
         Sleep(DWORD(std::min<ULONGLONG>(pause, kRetryMilliseconds - spent)));

@@ -1,5 +1,5 @@
 // The Windows shell opens addresses, documents and programs; its result
-// numbers are passed on as they are.
+// numbers become the program's reasons.
 #include "Backends.h"
 #include "Launcher.h"
 #include "Text.h"
@@ -30,31 +30,51 @@ QString quoted(const QString &argument)
     return quoted + u'"';
 }
 
-int shellOpen(const QString &file, const QString &parameters, bool withParameters)
+LaunchResult fromShellResult(INT_PTR result)
 {
-    const auto result = reinterpret_cast<INT_PTR>(
-        ShellExecuteW(nullptr, L"open", Win::Wide(file), withParameters ? Win::Wide(parameters) : nullptr, nullptr,
-                      SW_SHOWNORMAL));
-    return int(result);
+    using enum LaunchResult;
+    if (result > 32) return Started;
+    switch (result) {
+    case SE_ERR_FNF: return FileNotFound;
+    case SE_ERR_PNF: return PathNotFound;
+    case SE_ERR_ACCESSDENIED: return AccessDenied;
+    case SE_ERR_OOM: return OutOfMemory;
+    case ERROR_BAD_FORMAT: return NotAProgram;
+    case SE_ERR_SHARE: return SharingViolation;
+    case SE_ERR_ASSOCINCOMPLETE: return AssociationIncomplete;
+    case SE_ERR_DDETIMEOUT: return HandlerTimedOut;
+    case SE_ERR_DDEFAIL: return HandlerFailed;
+    case SE_ERR_DDEBUSY: return HandlerBusy;
+    case SE_ERR_NOASSOC: return NoAssociation;
+    case SE_ERR_DLLNOTFOUND: return LibraryNotFound;
+    default: return Failed;  // 0: out of memory or resources
+    }
+}
+
+LaunchResult shellOpen(const QString &file, const QString &parameters, bool withParameters)
+{
+    return fromShellResult(reinterpret_cast<INT_PTR>(
+        ShellExecuteW(nullptr, L"open", Win::wide(file), withParameters ? Win::wide(parameters) : nullptr, nullptr,
+                      SW_SHOWNORMAL)));
 }
 
 class ShellLauncher final : public Launcher {
 public:
-    int openDocument(const QString &target) override
+    LaunchResult openDocument(const QString &target) override
     {
         if (target.isEmpty())
-            return ERROR_FILE_NOT_FOUND;
+            return LaunchResult::FileNotFound;
         return shellOpen(target, {}, false);
     }
 
-    int startProgram(const QString &program, const QStringList &arguments) override
+    LaunchResult startProgram(const QString &program, const QStringList &arguments) override
     {
         if (program.isEmpty())
-            return ERROR_FILE_NOT_FOUND;
-        QStringList quoted;
+            return LaunchResult::FileNotFound;
+        QStringList words;
         for (const QString &argument : arguments)
-            quoted += quoted(argument);
-        return shellOpen(program, quoted.join(u' '), true);
+            words += quoted(argument);
+        return shellOpen(program, words.join(u' '), true);
     }
 };
 

@@ -44,7 +44,7 @@ void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const
         HMODULE library = ::LoadLibraryExW(path.c_str(), nullptr,
                                            LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
         if (!library) {
-            *errors += "\n  " + std::string(fileName) + ": " + Win::ErrorText(::GetLastError()).toStdString();
+            *errors += "\n  " + std::string(fileName) + ": " + Win::errorText(::GetLastError()).toStdString();
             continue;
         }
         if (FARPROC entry = ::GetProcAddress(library, symbol)) return reinterpret_cast<void *>(entry);

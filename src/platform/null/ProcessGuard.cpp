@@ -1,0 +1,6 @@
+// Nothing the system offers is known here: not done, so say so.
+#include "ProcessGuard.h"
+
+namespace Platform {
+bool protectProcessMemory() { return false; }
+}  // namespace Platform
