@@ -16,7 +16,7 @@ private slots:
     {
         QVERIFY(m_dir.isValid());
         const QString plainPath = m_dir.filePath(QStringLiteral("vorpass.sec"));
-        QVERIFY(WriteFullAccountFile(plainPath));
+        QVERIFY(writeFullAccountFile(plainPath));
         QFile plain(plainPath);
         QVERIFY(plain.open(QIODevice::ReadOnly));
         m_text = plain.readAll();
