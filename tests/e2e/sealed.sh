@@ -87,5 +87,47 @@ wait_until 10 account_view_open || fail "the right password did not open the sea
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 key ctrl+p
 wait_until 5 clip_is 'Pw4Yamada!' || fail "Ctrl+P copied '$(xclip -o -selection clipboard 2>/dev/null)'"
+echo "ok: the right password opens the accounts and Ctrl+P copies the password"
+
+# 5. 「起動時パスワードの初期化」 (the 8th item of the row menu): yes, the
+#    current password, a new one; the next start takes only the new one.
+newpw='Neu-Pw8'
+prompt() {
+    box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
+    [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]
+}
+key shift+F10
+sleep 0.3
+for _ in $(seq 1 8); do xdotool key Down; done
+key Return
+wait_until 5 prompt || fail "no question for the reset"
+key y
+wait_until 5 prompt || fail "no prompt for the current password"
+sleep 0.3
+screenshot "$shots/sealed-current-password.png"
+xdotool type --delay 30 "$startpw"
+key Return
+sleep 0.3
+wait_until 5 prompt || fail "no prompt for the new password"
+xdotool type --delay 30 "$newpw"
+key Return
+wait_until 10 prompt || fail "no box after the new password"
+sleep 0.3
+screenshot "$shots/sealed-reset-done.png"
+key Return
 close_app
+cp -a "$app" "$E2E_TMP/before2"
+log_in "$startpw"
+wait_until 10 find_box || fail "no box after the old password"
+key Return
+wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not end after the old password"
+diff -r "$E2E_TMP/before2" "$app" >/dev/null || fail "the old password changed the folder"
+log_in "$newpw"
+wait_until 10 account_view_open || fail "the new password did not open the accounts"
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+printf 'other' | xclip -selection clipboard
+key ctrl+p
+wait_until 5 clip_is 'Pw4Yamada!' || fail "after the reset Ctrl+P copied '$(xclip -o -selection clipboard 2>/dev/null)'"
+close_app
+echo "ok: the reset reseals the file: the old password is refused, the new one opens it"
 echo "PASS: sealed through the settings page, opened only with the right password"
