@@ -2,7 +2,8 @@
 # The sealed account file through the real window: ticked on the settings
 # page, closed; no account text or password in any file in any encoding; a
 # wrong password gets the mismatch box and changes nothing; the right one
-# opens the accounts, and Ctrl+P copies the password.
+# opens the accounts, and Ctrl+P copies the password; the startup password's
+# reset seals the file anew, after which only the new password opens it.
 #   sealed.sh VORPASS VPFILE SHOTDIR
 source "$(dirname "$0")/lib.sh"
 prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
