@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
@@ -27,6 +29,8 @@ struct SeamState {
     QList<QString> fileTitles;
     QList<Seams::ShownBox> shownBoxes;
     QList<QString> folderTitles;
+    QQueue<QPair<bool, QString>> passwordAnswers;
+    QList<QString> passwordPrompts;
 };
 
 SeamState &seamState()
@@ -224,6 +228,36 @@ bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QS
     });
 }
 
+bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password)
+{
+    SeamState &seam = seamState();
+    if (seam.on) {
+        seam.passwordPrompts.append(text);
+        if (seam.passwordAnswers.isEmpty())
+            return false;
+        const auto [ok, typed] = seam.passwordAnswers.dequeue();
+        if (ok)
+            password = typed;
+        return ok;
+    }
+    QInputDialog dialog(ownerOr(parent));
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(withLineBreaks(text));
+    dialog.setTextEchoMode(QLineEdit::Password);
+    dialog.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    int result;
+    {
+        OpenDialog open;
+        result = dialog.exec();
+    }
+    if (result != QDialog::Accepted)
+        return false;
+    password = dialog.textValue();
+    return true;
+}
+
 namespace Seams {
 
 void enable(bool on)
@@ -244,6 +278,10 @@ QList<ShownBox> takeShownBoxes() { return std::exchange(seamState().shownBoxes, 
 QList<QString> takeFolderTitles() { return std::exchange(seamState().folderTitles, {}); }
 
 void pushFileAnswer(bool ok, const QString &path) { seamState().fileAnswers.enqueue({ok, path}); }
+
+void pushPasswordAnswer(bool ok, const QString &password) { seamState().passwordAnswers.enqueue({ok, password}); }
+
+QList<QString> takePasswordPrompts() { return std::exchange(seamState().passwordPrompts, {}); }
 
 QList<QString> takeFileTitles() { return std::exchange(seamState().fileTitles, {}); }
 

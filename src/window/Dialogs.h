@@ -38,6 +38,9 @@ bool pickFont(QWidget *parent, QFont &font);
 bool pickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 
+// A password prompt with a masked field: true and password set on OK.
+bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password);
+
 // How many of these boxes and dialogs are open now: while one is, its caller
 // waits inside it for the answer.
 int openDialogs();
@@ -56,6 +59,8 @@ QList<ShownBox> takeShownBoxes();  // boxes shown since the last call
 QList<QString> takeFolderTitles(); // (title + "|" + start folder) of pickers shown
 void pushFileAnswer(bool ok, const QString &path = {});  // next save or open file dialog
 QList<QString> takeFileTitles();   // (title + "|" + start path) of file dialogs shown
+void pushPasswordAnswer(bool ok, const QString &password = {});  // next password prompt (default: cancel)
+QList<QString> takePasswordPrompts();  // texts of the password prompts shown
 }  // namespace Seams
 
 }  // namespace Dialogs

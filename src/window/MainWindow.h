@@ -60,7 +60,10 @@ public:
     static QString bothFilesText(const QString &encPath, const QString &secPath);
     static QString sealedFileErrorText(const QString &encPath, SealedFile::Status status);
     static QString decryptQuestionText();
-    static QString sealedResetText();
+    static QString currentPasswordPrompt();
+    static QString newPasswordPrompt();
+    static QString resealDoneText();
+    static QString resealFailedText(const QString &encPath);
 
     // The sealed account file beside the .sec: the same name, ".enc".
     static QString sealedPathFor(const QString &secPath);
@@ -102,6 +105,9 @@ private:
     // At the close: the accounts move into or out of the sealed file as the setting asks.
     void switchSealing();
     void askBeforeDecrypting(bool on);
+    // The reset while sealed: the current password, then a new one, and the
+    // file sealed anew with a key from it; the old file stays on any failure.
+    void resealWithNewPassword();
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();

@@ -72,15 +72,16 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    if (sealed) {
-        // Dropping the password would leave nothing to open the accounts with.
-        Dialogs::tell(this, sealedResetText(), QString::fromUtf8(caption), Dialogs::BoxIcon::Information);
-        return;
-    }
     const Dialogs::Answer answer = Dialogs::ask(this, U("このソフト起動時のパスワードをリセットしますか？"),
                                       QString::fromUtf8(caption),
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
+    if (sealed) {
+        // Dropping the password would leave nothing to open the accounts
+        // with: the file is sealed anew with the new one instead.
+        resealWithNewPassword();
+        return;
+    }
     configStore->deleteKey("Config", "nPass");
     configStore->deleteKey("Config", "pPass");
     close();

@@ -54,10 +54,26 @@ QString MainWindow::decryptQuestionText()
              "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
 }
 
-QString MainWindow::sealedResetText()
+QString MainWindow::currentPasswordPrompt()
 {
-    return U("アカウントファイルの暗号化中は、起動時パスワードをリセットできません。\r"
-             "暗号化をやめてからリセットしてください。");
+    return U("アカウントファイルは暗号化されています。\r今の起動時パスワードを入力してください。");
+}
+
+QString MainWindow::newPasswordPrompt()
+{
+    return U("新しい起動時パスワードを入力してください（３字以上）。");
+}
+
+QString MainWindow::resealDoneText()
+{
+    return U("起動時パスワードを変更しました。\r次回からは新しいパスワードで起動してください。");
+}
+
+QString MainWindow::resealFailedText(const QString &encPath)
+{
+    return U("起動時パスワードを変更できませんでした。\r"
+             "アカウントファイルは元のパスワードのまま残しています。")
+        + QStringLiteral("\r\r") + encPath;
 }
 
 // The password's bytes are the code page 932 text the login field holds,
@@ -177,4 +193,80 @@ void MainWindow::askBeforeDecrypting(bool on)
         pageSettings.encryptAccounts = true;
         showCommonSettings();
     }
+}
+
+// Both passwords are taken as the login takes them: trimmed code page bytes.
+static bool promptPassword(QWidget *parent, const QString &text, const QString &caption, QByteArray *bytes)
+{
+    QString typed;
+    if (!Dialogs::askPassword(parent, text, caption, typed)) return false;
+    QByteArray raw;
+    const bool fits = Platform::toCodePage(typed, &raw);
+    typed.fill(QChar(u' '));
+    *bytes = fits ? trimBytes(raw) : QByteArray();
+    SealedFile::wipe(raw);
+    return true;
+}
+
+void MainWindow::resealWithNewPassword()
+{
+    const QString title = QString::fromUtf8(caption);
+    QByteArray current;
+    if (!promptPassword(this, currentPasswordPrompt(), title, &current)) return;
+    QByteArray old;
+    QString error;
+    if (!LineFile::readFileBytes(encPathName, &old, &error)) {
+        SealedFile::wipe(current);
+        Dialogs::tell(this, error, title, Dialogs::BoxIcon::Error);
+        return;
+    }
+    SealedFile::OpenResult opened = SealedFile::open(old, SecretBytes::fromBytes(current));
+    SealedFile::wipe(current);
+    if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
+        showWarning(U("パスワードが一致しません。"));
+        return;
+    }
+    if (opened.status != SealedFile::Status::Ok) {
+        Dialogs::tell(this, sealedFileErrorText(encPathName, opened.status), title, Dialogs::BoxIcon::Error);
+        return;
+    }
+
+    QByteArray fresh;
+    if (!promptPassword(this, newPasswordPrompt(), title, &fresh)) return;
+    if (fresh.size() < 3) {
+        SealedFile::wipe(fresh);
+        showWarning(U("パスワードを３字以上入力してください。"));
+        return;
+    }
+    // While logged in, the store holds the newest text; otherwise the file does.
+    QByteArray text = accountStore ? accountStore->buildText()
+                                   : QByteArray(opened.text.view().data(), opened.text.size());
+    opened.text.clear();
+    const SecretBytes password = SecretBytes::fromBytes(fresh);
+    SealKey key = SealedFile::newKey(password, newKeyParams());
+    const QByteArray bytes = key.isValid() ? SealedFile::seal(text, key) : QByteArray();
+    bool done = !bytes.isEmpty() && LineFile::writeFileBytes(encPathName, bytes, LineFile::Access::OwnerOnly);
+    if (done) {
+        // Opened as the next start will: from the disk, with the new password.
+        QByteArray back;
+        done = LineFile::readFileBytes(encPathName, &back, nullptr);
+        if (done) {
+            const SealedFile::OpenResult check = SealedFile::open(back, password);
+            done = check.status == SealedFile::Status::Ok && check.text.view() == QByteArrayView(text);
+        }
+        if (!done) LineFile::writeFileBytes(encPathName, old, LineFile::Access::OwnerOnly);
+    }
+    SealedFile::wipe(text);
+    if (!done) {
+        SealedFile::wipe(fresh);
+        Dialogs::tell(this, resealFailedText(encPathName), title, Dialogs::BoxIcon::Error);
+        return;
+    }
+    if (accountStore) {
+        // The session's saves and a later turn-off use the new password.
+        sealKey = std::move(key);
+        startPassword = fresh;
+    }
+    SealedFile::wipe(fresh);
+    Dialogs::tell(this, resealDoneText(), title, Dialogs::BoxIcon::Information);
 }

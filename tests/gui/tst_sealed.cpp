@@ -299,26 +299,77 @@ private slots:
         }
     }
 
-    void resetIsRefusedWhileSealed()
+    // The reset while sealed asks for the current password, then a new one,
+    // and seals the file anew; anything short of that leaves it byte-identical.
+    void resetReseals_data()
     {
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QString>("current");  // null: the prompt cancelled
+        QTest::addColumn<QString>("fresh");
+        QTest::addColumn<QString>("box");      // the last box shown
+        QTest::addColumn<QByteArray>("opensWith");
+        const QString wrong = QStringLiteral("パスワードが一致しません。");
+        const QString done = MainWindow::resealDoneText();
+        QTest::newRow("right current") << true << "Secret1" << "NewPass9" << done << QByteArray("NewPass9");
+        QTest::newRow("both with spaces") << true << " Secret1 " << "  Neu 7 " << done << QByteArray("Neu 7");
+        QTest::newRow("wrong current") << true << "Secret2" << "NewPass9" << wrong << Password;
+        QTest::newRow("other case") << true << "secret1" << "NewPass9" << wrong << Password;
+        QTest::newRow("current cancelled") << true << QString() << "NewPass9" << QString() << Password;
+        QTest::newRow("new cancelled") << true << "Secret1" << QString() << QString() << Password;
+        QTest::newRow("new too short") << true << "Secret1" << " ab "
+                                       << QStringLiteral("パスワードを３字以上入力してください。") << Password;
+        QTest::newRow("reset declined") << false << "Secret1" << "NewPass9" << QString() << Password;
+    }
+
+    void resetReseals()
+    {
+        QFETCH(bool, confirmed);
+        QFETCH(QString, current);
+        QFETCH(QString, fresh);
+        QFETCH(QString, box);
+        QFETCH(QByteArray, opensWith);
+        const bool resealed = opensWith != Password;
         WindowFixture f;
         prepareSealed(f);
+        const QMap<QString, QByteArray> before = filesIn(f.dir.path());
         MainWindow *w = f.start();
         type(w, Password);
-        Seams::pushBoxAnswer(Answer::Yes);
+        QVERIFY(w->accountViewOpen());
+        Seams::takeShownBoxes();
+        Seams::pushBoxAnswer(confirmed ? Answer::Yes : Answer::No);
+        Seams::pushPasswordAnswer(!current.isNull(), current);
+        Seams::pushPasswordAnswer(!fresh.isNull(), fresh);
         action(menu(w), "resetStartPasswordAction")->trigger();
         const auto boxes = Seams::takeShownBoxes();
-        QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, MainWindow::sealedResetText());
+        QVERIFY(!boxes.isEmpty());  // the question
+        QCOMPARE(boxes.size() > 1 ? boxes.last().text : QString(), box);
+        const QList<QString> prompts = Seams::takePasswordPrompts();
+        QCOMPARE(prompts.value(0), confirmed ? MainWindow::currentPasswordPrompt() : QString());
         QVERIFY(w->accountViewOpen());
+        if (!resealed) QCOMPARE(filesIn(f.dir.path()), before);
+
+        const QByteArray file = WindowFixture::readFile(enc(f));
+        QCOMPARE(SealedFile::open(file, SecretBytes::fromBytes(opensWith)).status, SealedFile::Status::Ok);
+        if (resealed) {
+            QCOMPARE(SealedFile::open(file, SecretBytes::fromBytes(Password)).status,
+                     SealedFile::Status::WrongPasswordOrDamaged);
+            // A fresh salt, not only a fresh nonce.
+            QVERIFY(SealedFile::readHeader(file).header.salt
+                    != SealedFile::readHeader(before.value("vorpass.enc")).header.salt);
+        }
         f.close();
-        QVERIFY(QFile::exists(enc(f)));
         QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
-        // The next start opens with the same password.
+        QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+        QVERIFY(!QFile::exists(f.sec));
+        // The session's saves keep the password the file has; the next start opens with it.
         w = f.start();
-        type(w, Password);
+        type(w, opensWith);
         QVERIFY(w->accountViewOpen());
         f.close();
+        const SealedFile::OpenResult opened =
+            SealedFile::open(WindowFixture::readFile(enc(f)), SecretBytes::fromBytes(opensWith));
+        QCOMPARE(opened.status, SealedFile::Status::Ok);
+        QVERIFY(QByteArrayView(opened.text.view()).contains(AccountUser));
     }
 
     void backupCopiesTheSealedFile()
