@@ -120,3 +120,26 @@ void WindowSettings::writeFont(SectionStore &ini) const
     ini.writeString("Config", "FontName", fontName);
     ini.writeInteger("Config", "FontSize", fontSize);
 }
+
+QByteArray WindowSettings::readStartPassword(SectionStore &ini) { return trimBytes(ini.readScrambled("Config", "pPass")); }
+
+bool WindowSettings::readNoPasswordNextTime(const SectionStore &ini) { return ini.readBool("Config", "nPass"); }
+
+void WindowSettings::writeStartPassword(SectionStore &ini, const QByteArray &password)
+{
+    ini.writeScrambled("Config", "pPass", password);
+}
+
+void WindowSettings::writeNoPasswordNextTime(SectionStore &ini)
+{
+    ini.writeBool("Config", "nPass", true);
+    ini.deleteKey("Config", "pPass");
+}
+
+void WindowSettings::clearNoPasswordNextTime(SectionStore &ini) { ini.deleteKey("Config", "nPass"); }
+
+void WindowSettings::forgetStartPassword(SectionStore &ini)
+{
+    ini.deleteKey("Config", "nPass");
+    ini.deleteKey("Config", "pPass");
+}

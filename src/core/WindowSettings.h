@@ -58,5 +58,16 @@ struct WindowSettings {
     // What picking a font writes.
     void writeFont(SectionStore &ini) const;
 
+    // The startup password's keys in "Config": the password, scrambled
+    // ("pPass"), and the mark to start without it next time ("nPass").
+    static QByteArray readStartPassword(SectionStore &ini);  // blanks around it dropped
+    static bool readNoPasswordNextTime(const SectionStore &ini);
+    static void writeStartPassword(SectionStore &ini, const QByteArray &password);
+    // The mark set, and no password kept.
+    static void writeNoPasswordNextTime(SectionStore &ini);
+    static void clearNoPasswordNextTime(SectionStore &ini);
+    // Both keys gone.
+    static void forgetStartPassword(SectionStore &ini);
+
     friend bool operator==(const WindowSettings &, const WindowSettings &) = default;
 };

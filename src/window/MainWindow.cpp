@@ -97,8 +97,8 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
             Dialogs::tell(nullptr, bothFilesText(encPathName, secPath), QString::fromUtf8(caption),
                           Dialogs::BoxIcon::Information);
     } else {
-        login->setNoPasswordNextTime(configStore->readBool("Config", "nPass"));
-        startPassword = trimBytes(configStore->readScrambled("Config", "pPass"));
+        login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
+        startPassword = WindowSettings::readStartPassword(*configStore);
     }
     created = true;
 }

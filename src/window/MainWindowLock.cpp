@@ -119,7 +119,7 @@ void MainWindow::lockAccountView()
         close();
         return;
     }
-    if (!sealed) startPassword = trimBytes(configStore->readScrambled("Config", "pPass"));
+    if (!sealed) startPassword = WindowSettings::readStartPassword(*configStore);
     login->clearPassword();
     login->setEnabled(true);
     login->show();

@@ -51,17 +51,16 @@ void MainWindow::logIn()
 
     if (login->noPasswordNextTime()) {
         openAccountView();
-        configStore->writeBool("Config", "nPass", true);
-        configStore->deleteKey("Config", "pPass");
+        WindowSettings::writeNoPasswordNextTime(*configStore);
         configStore->updateFile();
         return;
     }
 
-    configStore->deleteKey("Config", "nPass");
+    WindowSettings::clearNoPasswordNextTime(*configStore);
     if (stored) {
         openAccountView();
     } else if (t.size() >= 3) {
-        configStore->writeScrambled("Config", "pPass", t);
+        WindowSettings::writeStartPassword(*configStore, t);
         openAccountView();
     } else {
         showWarning(U("パスワードを３字以上入力してください。"));
@@ -82,7 +81,6 @@ void MainWindow::resetStartPassword()
         resealWithNewPassword();
         return;
     }
-    configStore->deleteKey("Config", "nPass");
-    configStore->deleteKey("Config", "pPass");
+    WindowSettings::forgetStartPassword(*configStore);
     close();
 }

@@ -156,8 +156,7 @@ void MainWindow::switchSealing()
         // Only now that the sealed file opens do the plain ones go.
         // The scrambled password leaves the .ini before the .sec goes: killed
         // in between, both account files stand and the sealed one is used.
-        configStore->deleteKey("Config", "pPass");
-        configStore->deleteKey("Config", "nPass");
+        WindowSettings::forgetStartPassword(*configStore);
         configStore->updateFile();
         accountStore->writeOnDestroy = false;
         accountStore = sealedStore(text);
@@ -172,7 +171,7 @@ void MainWindow::switchSealing()
         }
         // The password is back in the .ini before the .enc goes, so no start
         // finds the plain accounts without their password.
-        configStore->writeScrambled("Config", "pPass", startPassword);
+        WindowSettings::writeStartPassword(*configStore, startPassword);
         configStore->updateFile();
         accountStore->writeOnDestroy = false;
         accountStore = SectionStore::create(secPathName);

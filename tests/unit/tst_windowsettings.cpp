@@ -62,6 +62,8 @@ private slots:
     void write_data();
     void write();
     void writeFont();
+    void startPasswordKeys_data();
+    void startPasswordKeys();
     void roundTrip_data();
     void roundTrip();
 };
@@ -338,6 +340,38 @@ void TestWindowSettings::writeFont()
     s.fontSize = 0;
     s.writeFont(*store);
     QCOMPARE(store->buildText(), "[Config]\r\nFontSize=0\r\nFontName=" + WindowSettings::defaultFontName() + "\r\n\r\n");
+}
+
+// The startup password's keys: each step leaves the other key as the login expects.
+void TestWindowSettings::startPasswordKeys_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<bool>("noPasswordNextTime");
+    QTest::addColumn<QByteArray>("password");
+    const QByteArray both = "[Config]\r\nnPass=1\r\n";
+    QTest::newRow("a password kept") << QByteArray() << "write" << false << QByteArray("abc");
+    QTest::newRow("no password next time drops it") << QByteArray() << "mark" << true << QByteArray();
+    QTest::newRow("the mark cleared, the password stays") << both << "clear" << false << QByteArray("old");
+    QTest::newRow("both forgotten") << both << "forget" << false << QByteArray();
+}
+
+void TestWindowSettings::startPasswordKeys()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, step);
+    QFETCH(bool, noPasswordNextTime);
+    QFETCH(QByteArray, password);
+    auto store = memoryStore();
+    if (!before.isEmpty()) store->writeString("Config", "nPass", "1");
+    if (step != u"write") WindowSettings::writeStartPassword(*store, "old");
+    if (step == u"write") WindowSettings::writeStartPassword(*store, " abc ");
+    if (step == u"mark") WindowSettings::writeNoPasswordNextTime(*store);
+    if (step == u"clear") WindowSettings::clearNoPasswordNextTime(*store);
+    if (step == u"forget") WindowSettings::forgetStartPassword(*store);
+    QCOMPARE(WindowSettings::readNoPasswordNextTime(*store), noPasswordNextTime);
+    QCOMPARE(WindowSettings::readStartPassword(*store), password);
+    QVERIFY(!store->buildText().contains("abc") && !store->buildText().contains("old"));  // never in the clear
 }
 
 void TestWindowSettings::roundTrip_data()
