@@ -10,6 +10,8 @@ namespace Platform {
 bool toCodePage(const QString &text, QByteArray *out);
 // Decodes code page 932 bytes; bytes that do not decode show as U+FFFD.
 QString fromCodePage(const QByteArray &bytes);
+// true when every byte of bytes decodes (fromCodePage shows no U+FFFD).
+bool isCodePageText(const QByteArray &bytes);
 // The first character of text that code page 932 cannot hold, or a control
 // character (they would split a file's lines); empty when the text is fine.
 QString firstRefusedChar(const QString &text);

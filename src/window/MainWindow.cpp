@@ -86,7 +86,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     // Text that is not code page 932 (another program's file) is kept as it
     // was before the first write.
     for (SectionStore *store : {configStore.get(), accountStore.get()})
-        if (store && Platform::fromCodePage(store->savedText()).contains(QChar::ReplacementCharacter))
+        if (store && !Platform::isCodePageText(store->savedText()))
             store->keepOriginalBeforeWrite();
 
     if (sealed) {
@@ -116,7 +116,10 @@ void MainWindow::createAccountView()
     tabs->hide();
 
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        auto *sheet = new QWidget;
+        // Made inside the tabs, so the grid has the window's font from the
+        // start: made apart, it would lay out its header in the application's
+        // font first, loading fonts the window never shows.
+        auto *sheet = new QWidget(tabs);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
         auto *grid = new AccountGrid(t, &book, sheet);

@@ -131,6 +131,7 @@ private:
     // ---- configuration (MainWindowConfig.cpp)
     void openAccountView();
     void readConfiguration();
+    void applyConfiguredFont(const WindowSettings &stored);
     void writeConfiguration();
     void closeAccountView();
 
@@ -205,6 +206,7 @@ private:
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
     Platform::WindowId lastForeignWindow = 0;
     bool created = false;
+    int numberColumnWidth = 0;  // "Max" in the login font
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;

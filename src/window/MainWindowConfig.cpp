@@ -30,7 +30,17 @@ void MainWindow::openAccountView()
 
     // The account view covers the login view; after a lock it is made already.
     const bool made = tabs != nullptr;
-    if (!made) createAccountView();
+    // Column 0 as wide as "Max" in the login font, measured before the
+    // configured font replaces it.
+    numberColumnWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
+    if (!made) {
+        // The grids are made in the font they show: made in the login font,
+        // they would lay out their headers in both and load both sizes.
+        WindowSettings stored;
+        stored.read(*configStore);
+        applyConfiguredFont(stored);
+        createAccountView();
+    }
     tabs->setGeometry(rect());
     tabs->show();
     tabs->raise();
@@ -60,6 +70,17 @@ void MainWindow::openAccountView()
     startLockTimer();
 }
 
+void MainWindow::applyConfiguredFont(const WindowSettings &stored)
+{
+    QFont f = font();
+    f.setFamily(Platform::fromCodePage(stored.fontName));
+    if (stored.fontSize > 0)
+        f.setPointSize(stored.fontSize);
+    else
+        f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
+    setFont(f);
+}
+
 // The one place the configuration comes into the window, its grids and the settings page.
 void MainWindow::readConfiguration()
 {
@@ -77,22 +98,12 @@ void MainWindow::readConfiguration()
         for (int c = 0; c < AccountEntry::FieldCount; ++c) grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
     for (int t = 0; t < AccountBook::TabCount; ++t) grids[t]->setDataRowCount(stored.rowCounts[t]);
 
-    // Column 0 as wide as "Max" in the login font.
-    const int w = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
-    for (AccountGrid *g : grids) g->setNumberColumnWidth(w);
+    for (AccountGrid *g : grids) g->setNumberColumnWidth(numberColumnWidth);
 
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
-    {
-        QFont f = font();
-        f.setFamily(Platform::fromCodePage(stored.fontName));
-        if (stored.fontSize > 0)
-            f.setPointSize(stored.fontSize);
-        else
-            f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
-        setFont(f);
-        if (settings) settings->showFontName(font().family());
-    }
+    applyConfiguredFont(stored);
+    if (settings) settings->showFontName(font().family());
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int c = 0; c < AccountEntry::FieldCount; ++c)

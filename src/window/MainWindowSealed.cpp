@@ -104,7 +104,7 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
     opened.text.clear();
     accountStore = sealedStore(text);
     SealedFile::wipe(text);
-    if (Platform::fromCodePage(accountStore->savedText()).contains(QChar::ReplacementCharacter))
+    if (!Platform::isCodePageText(accountStore->savedText()))
         accountStore->keepOriginalBeforeWrite();
     // Kept for turning the sealing off, when the password goes back into the .ini.
     startPassword = password;

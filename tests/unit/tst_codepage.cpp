@@ -15,6 +15,8 @@ private slots:
     void refused();
     void decodeShowsBadBytes_data();
     void decodeShowsBadBytes();
+    void wholeTextCheck_data();
+    void wholeTextCheck();
 };
 
 void TestCodePage::roundTrip_data()
@@ -116,6 +118,33 @@ void TestCodePage::decodeShowsBadBytes()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QCOMPARE(Platform::fromCodePage(bytes), text);
+}
+
+// The check line by line must say what decoding the whole text says.
+void TestCodePage::wholeTextCheck_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("clean");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("ASCII lines") << QByteArray("[A1]\r\nName=x\r\n") << true;
+    QTest::newRow("Japanese lines") << QByteArray("Name=\x8a\x79\x93\x56\r\nURL=\x82\xa0\r\n") << true;
+    QTest::newRow("second byte in the ASCII range") << QByteArray("\x83\x41\x83\x5c\n") << true;
+    QTest::newRow("half-width katakana") << QByteArray("\xb1\xb2\r\n") << true;
+    QTest::newRow("no line break at the end") << QByteArray("a\r\n\x82\xa0") << true;
+    QTest::newRow("lead byte before CR") << QByteArray("Name=\x82\r\nx\r\n") << false;
+    QTest::newRow("lead byte before LF") << QByteArray("Name=\x82\nx") << false;
+    QTest::newRow("lead byte at the end") << QByteArray("a\r\n\x82") << false;
+    QTest::newRow("bad byte in a later line") << QByteArray("a\r\nb\r\n\x82\x20\r\n") << false;
+    QTest::newRow("Latin-1 text") << QByteArray("Name=caf\xe9\r\n") << false;
+    QTest::newRow("byte no character starts with") << QByteArray("a\xa0" "b\r\n") << false;
+}
+
+void TestCodePage::wholeTextCheck()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, clean);
+    QCOMPARE(Platform::isCodePageText(bytes), clean);
+    QCOMPARE(!Platform::fromCodePage(bytes).contains(QChar::ReplacementCharacter), clean);
 }
 
 QTEST_GUILESS_MAIN(TestCodePage)

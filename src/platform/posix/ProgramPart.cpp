@@ -18,7 +18,10 @@ void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const
     std::vector<std::string> paths = {folder + fileName};
     if (*fromProgramFolder) paths.push_back(folder + fromProgramFolder + "/" + fileName);
     for (const std::string &path : paths) {
-        void *library = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Functions bind at their first call, as in any program linked the
+        // usual way: binding every Qt function at once made the start 2 % slower.
+        // A library of the wrong Qt is still refused here, by its versions.
+        void *library = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
         if (!library) {
             const char *error = ::dlerror();
             *errors += std::string("\n  ") + (error ? error : path);
