@@ -3,6 +3,7 @@
 // import never fills more rows than a tab holds and on a refused file leaves
 // the lists as they were.
 #include "CsvAccounts.h"
+#include "CoreMessages.h"
 #include "CsvText.h"
 #include "FuzzCheck.h"
 
@@ -62,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(row >= 1 && row <= AccountBook::MaxSavedRow);
     }
     FUZZ_CHECK(*tabs.book.entry(0, 2) == *before.book.entry(0, 2));  // a filled row stays
-    (void)csvImportReport(r, tabs);
+    (void)Messages::csvImportReport(r, tabs);
     return 0;
 }

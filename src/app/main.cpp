@@ -11,14 +11,15 @@
 
 #include "DataFiles.h"
 #include "Dialogs.h"
-#include "ProcessGuard.h"
-#include "SingleInstance.h"
-#include "Language.h"
 #include "Fonts.h"
 #include "Foreground.h"
-#include "Termination.h"
-#include "MainWindow.h"
+#include "Language.h"
 #include "LineFile.h"
+#include "MainWindow.h"
+#include "CoreMessages.h"
+#include "ProcessGuard.h"
+#include "SingleInstance.h"
+#include "Termination.h"
 
 namespace {
 // Qt ends the program (exit 1) right after this warning when the display
@@ -78,7 +79,7 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     }
 
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Dialogs::tell(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"),
+        Dialogs::tell(nullptr, Messages::fileUnwritable(fileName), QString::fromUtf8("確認"),
                              Dialogs::BoxIcon::Error);
     });
 

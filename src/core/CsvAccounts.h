@@ -69,12 +69,3 @@ struct CsvImport {
 // saved row) that has no entry or only blank items; a filled row is never
 // overwritten. On a failure the lists are left exactly as they were.
 CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec);
-
-// ---- messages (the window shows them; the file's path closes a failure)
-QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const QString &path);
-QString csvWriteErrorText(const QString &path, const QString &error);
-QString csvImportReport(const CsvImport &result, const AccountTabs &tabs);
-QString csvImportFailureText(const CsvImport &result, const QString &path);
-QString csvReadErrorText(const QString &path, const QString &error);
-QString csvTooLargeText(const QString &path);
-QString csvRefusalText(const CsvRefusedRow &row);

@@ -1,4 +1,5 @@
 #include "LineFile.h"
+#include "CoreMessages.h"
 
 #include "FileSync.h"
 #include "WriteTarget.h"
@@ -37,36 +38,25 @@ QList<QByteArray> LineFile::splitLines(const QByteArray &bytes)
     return lines;
 }
 
-QString LineFile::readErrorText(const QString &fileName, const QString &reason)
-{
-    return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + fileName
-        + QStringLiteral("\r\r") + reason;
-}
-
-QString LineFile::notAFileText()
-{
-    return QStringLiteral("普通のファイルではありません（フォルダーや特殊なファイルです）。");
-}
-
 bool LineFile::readFileBytes(const QString &fileName, QByteArray *bytes, QString *error)
 {
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = readErrorText(fullPath, reason);
+            *error = Messages::fileUnreadable(fullPath, reason);
         return false;
     };
-    const QString tooLarge = QStringLiteral("%1 MB を超えるファイルは読み込みません。").arg(MaxFileBytes >> 20);
+    const QString tooLarge = Messages::fileTooLarge(int(MaxFileBytes >> 20));
     // A folder, a pipe (whose opening waits for a writer) or a device in the
     // file's place holds no accounts.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
-        return fail(notAFileText());
+        return fail(Messages::notAFile());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     if (file.isSequential())
-        return fail(notAFileText());
+        return fail(Messages::notAFile());
     if (file.size() > MaxFileBytes)
         return fail(tooLarge);
     // A file that grows while it is read (or tells no size) is still bounded.
@@ -229,9 +219,4 @@ void LineFile::removeStaleTemporaryFiles(const QString &fileName)
 LineFile::WriteErrorHandler LineFile::setWriteErrorHandler(WriteErrorHandler handler)
 {
     return std::exchange(errorHandler(), std::move(handler));
-}
-
-QString LineFile::writeErrorText(const QString &fileName)
-{
-    return QStringLiteral("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + fileName;
 }

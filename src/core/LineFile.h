@@ -29,9 +29,6 @@ public:
     // path) when it cannot be opened or read, is no regular file (or a link
     // to one), or is larger than MaxFileBytes.
     static bool readFileBytes(const QString &fileName, QByteArray *bytes, QString *error);
-    static QString readErrorText(const QString &fileName, const QString &reason);
-    // The reason given when something other than a regular file has the name.
-    static QString notAFileText();
 
     // false and an error text (as readFileBytes) when the file cannot be read.
     bool loadFromFile(const QString &fileName, QString *error = nullptr);
@@ -57,7 +54,6 @@ public:
     using WriteErrorHandler = std::function<void(const QString &fileName)>;
     // Returns the handler it replaces.
     static WriteErrorHandler setWriteErrorHandler(WriteErrorHandler handler);
-    static QString writeErrorText(const QString &fileName);
     static void reportWriteError(const QString &fileName);
 };
 

@@ -105,13 +105,6 @@ SectionStore::OriginalKeptHandler SectionStore::setOriginalKeptHandler(OriginalK
     return std::exchange(keptHandler(), std::move(handler));
 }
 
-QString SectionStore::originalKeptText(const QString &fileName, const QString &copyName)
-{
-    return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
-                          "書き込む前に、元のファイルを別の名前で残しました。\r\r")
-        + fileName + QStringLiteral("\r→ ") + copyName;
-}
-
 // Copies the file as it is now to a free "<name>.orig" name; false (after
 // reporting) when no copy could be made, so the file is not written.
 bool SectionStore::keepOriginal()

@@ -59,7 +59,6 @@ public:
     using OriginalKeptHandler = std::function<void(const QString &fileName, const QString &copyName)>;
     // Returns the handler it replaces.
     static OriginalKeptHandler setOriginalKeptHandler(OriginalKeptHandler handler);
-    static QString originalKeptText(const QString &fileName, const QString &copyName);
 
     const QString &fileName() const { return m_fileName; }
     // The text buildLines would write now.

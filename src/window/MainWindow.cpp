@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "CoreMessages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,7 +59,7 @@ MainWindow::~MainWindow()
 void MainWindow::openStores(const QString &iniPath, const QString &secPath)
 {
     SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
-        Dialogs::tell(nullptr, SectionStore::originalKeptText(fileName, copyName), QString::fromUtf8(caption),
+        Dialogs::tell(nullptr, Messages::originalKept(fileName, copyName), QString::fromUtf8(caption),
                              Dialogs::BoxIcon::Warning);
     });
     iniPathName = iniPath;
@@ -257,11 +258,11 @@ void MainWindow::saveForLostDisplay()
 {
     // No box can be shown any more: reports go to the error output.
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        std::fprintf(stderr, "%s\n", qPrintable(LineFile::writeErrorText(fileName).replace(u'\r', u' ')));
+        std::fprintf(stderr, "%s\n", qPrintable(Messages::fileUnwritable(fileName).replace(u'\r', u' ')));
     });
     SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
         std::fprintf(stderr, "%s\n",
-                     qPrintable(SectionStore::originalKeptText(fileName, copyName).replace(u'\r', u' ')));
+                     qPrintable(Messages::originalKept(fileName, copyName).replace(u'\r', u' ')));
     });
     displayGone = true;
     closeAccountView();

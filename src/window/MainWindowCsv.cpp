@@ -5,11 +5,12 @@
 #include <QTabWidget>
 
 #include "CsvAccounts.h"
-#include "CodePage.h"
-#include "Dialogs.h"
-#include "CsvText.h"
 #include "AccountGrid.h"
+#include "CodePage.h"
+#include "CsvText.h"
+#include "Dialogs.h"
 #include "MainWindow.h"
+#include "CoreMessages.h"
 #include "SettingsPage.h"
 
 namespace {
@@ -50,10 +51,10 @@ void MainWindow::exportCsv()
     const CsvExport out = exportAccountsCsv(tabs, programCodec());
     QString error;
     if (!writePrivateFile(path, out.text, &error)) {
-        tell(this, csvWriteErrorText(path, error), Dialogs::BoxIcon::Error);
+        tell(this, Messages::csvWriteErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
-    tell(this, csvExportReport(out, tabs, path),
+    tell(this, Messages::csvExportReport(out, tabs, path),
         out.damaged.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
@@ -81,13 +82,13 @@ void MainWindow::importCsv()
     QString error;
     bool tooLarge = false;
     if (!readBoundedFile(path, MaxCsvFileBytes, &bytes, &error, &tooLarge)) {
-        tell(this, tooLarge ? csvTooLargeText(path) : csvReadErrorText(path, error), Dialogs::BoxIcon::Error);
+        tell(this, tooLarge ? Messages::csvTooLargeText(path) : Messages::csvReadErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
     AccountTabs tabs = accountTabs();
     const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
     if (result.failure != CsvImport::None) {
-        tell(this, csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
+        tell(this, Messages::csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
         return;
     }
 
@@ -115,7 +116,7 @@ void MainWindow::importCsv()
         }
         accountStore->updateFile();
     }
-    tell(this, csvImportReport(result, tabs),
+    tell(this, Messages::csvImportReport(result, tabs),
         result.refused > 0 ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
 }
 

@@ -19,6 +19,7 @@
 
 #include "Dialogs.h"
 #include "LineFile.h"
+#include "CoreMessages.h"
 
 namespace Faults {
 
@@ -112,7 +113,7 @@ inline qint64 fillUp(const QString &path)
 inline void installWriteErrorBox()
 {
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Dialogs::tell(nullptr, LineFile::writeErrorText(fileName), QString::fromUtf8("確認"), Dialogs::BoxIcon::Error);
+        Dialogs::tell(nullptr, Messages::fileUnwritable(fileName), QString::fromUtf8("確認"), Dialogs::BoxIcon::Error);
     });
 }
 

@@ -1,5 +1,6 @@
 // LineFile: line splitting on load, and the safe save with its error report.
 #include "LineFile.h"
+#include "CoreMessages.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +29,7 @@ using Lines = QList<QByteArray>;
 
 #include "TestFiles.h"
 
-class TestStringLX : public QObject {
+class TestLineFile : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -55,18 +56,18 @@ private:
     QStringList m_reported;
 };
 
-void TestStringLX::init()
+void TestLineFile::init()
 {
     m_reported.clear();
     LineFile::setWriteErrorHandler([this](const QString &fileName) { m_reported.append(fileName); });
 }
 
-void TestStringLX::cleanup()
+void TestLineFile::cleanup()
 {
     LineFile::setWriteErrorHandler({});
 }
 
-void TestStringLX::splitLines_data()
+void TestLineFile::splitLines_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<Lines>("lines");
@@ -83,14 +84,14 @@ void TestStringLX::splitLines_data()
     QTest::newRow("bytes kept") << QByteArray(" \t\x81\x40=x ") << Lines{" \t\x81\x40=x "};
 }
 
-void TestStringLX::splitLines()
+void TestLineFile::splitLines()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(Lines, lines);
     QCOMPARE(LineFile::splitLines(bytes), lines);
 }
 
-void TestStringLX::text()
+void TestLineFile::text()
 {
     LineFile list;
     QCOMPARE(list.text(), QByteArray());
@@ -98,7 +99,7 @@ void TestStringLX::text()
     QCOMPARE(list.text(), QByteArray("[A]\r\n\r\nk=v\r\n"));
 }
 
-void TestStringLX::loadFailsOnUnreadableFile()
+void TestLineFile::loadFailsOnUnreadableFile()
 {
     // Opens, but every read fails (EIO), even for root.
     const QString path = QStringLiteral("/proc/self/mem");
@@ -113,7 +114,7 @@ void TestStringLX::loadFailsOnUnreadableFile()
     QVERIFY(!list.loadFromFile(QStringLiteral("/nonexistent/vorpass.ini"), &error));
 }
 
-void TestStringLX::newFileIsOwnerOnly()
+void TestLineFile::newFileIsOwnerOnly()
 {
     SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
@@ -130,7 +131,7 @@ void TestStringLX::newFileIsOwnerOnly()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("new.sec")});
 }
 
-void TestStringLX::existingFileKeepsItsMode()
+void TestLineFile::existingFileKeepsItsMode()
 {
     SKIP_UNLESS_POSIX();
     QTemporaryDir dir;
@@ -144,7 +145,7 @@ void TestStringLX::existingFileKeepsItsMode()
     QCOMPARE(modeOf(path), mode_t(0640));
 }
 
-void TestStringLX::unwritablePathReportsOnce()
+void TestLineFile::unwritablePathReportsOnce()
 {
     QTemporaryDir dir;
     const QString plainFile = dir.filePath(QStringLiteral("notafolder"));
@@ -157,7 +158,7 @@ void TestStringLX::unwritablePathReportsOnce()
     QCOMPARE(readAll(plainFile), QByteArray("x"));
 }
 
-void TestStringLX::readOnlyFolderWritesInPlace()
+void TestLineFile::readOnlyFolderWritesInPlace()
 {
     SKIP_UNLESS_POSIX();
     if (isRoot())
@@ -180,7 +181,7 @@ void TestStringLX::readOnlyFolderWritesInPlace()
 // no temporary file can be made, so the file is written in place, every byte
 // checked; on failure the old bytes stay. As root the save runs under the
 // file-system user id of nobody, which drops root's rights over files.
-void TestStringLX::folderOfAnotherUser_data()
+void TestLineFile::folderOfAnotherUser_data()
 {
     QTest::addColumn<bool>("fileWritable");
     QTest::addColumn<bool>("fullDisk");
@@ -189,7 +190,7 @@ void TestStringLX::folderOfAnotherUser_data()
     QTest::newRow("disk full while writing in place") << true << true;
 }
 
-void TestStringLX::folderOfAnotherUser()
+void TestLineFile::folderOfAnotherUser()
 {
 #ifndef Q_OS_LINUX
     QSKIP("file-system user ids and mounts are Linux's");
@@ -264,7 +265,7 @@ void TestStringLX::folderOfAnotherUser()
 // A write follows the user's own links to their target, but never a link
 // that another user owns: planted in a shared folder such as /tmp, it would
 // choose which of the user's files is replaced.
-void TestStringLX::writesThroughLinks_data()
+void TestLineFile::writesThroughLinks_data()
 {
     QTest::addColumn<bool>("linkForeign");
     QTest::addColumn<bool>("chainForeign");
@@ -274,7 +275,7 @@ void TestStringLX::writesThroughLinks_data()
     QTest::newRow("own link to another user's link") << false << true << false;
 }
 
-void TestStringLX::writesThroughLinks()
+void TestLineFile::writesThroughLinks()
 {
 #ifndef Q_OS_LINUX
     QSKIP("links owned by other users are a POSIX matter");
@@ -313,7 +314,7 @@ void TestStringLX::writesThroughLinks()
 
 // What a save cut short leaves ("<name>.saving-" and six letters or digits) is
 // removed at start; nothing else is, whatever its name.
-void TestStringLX::staleTemporaryFiles_data()
+void TestLineFile::staleTemporaryFiles_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("removed");
@@ -329,7 +330,7 @@ void TestStringLX::staleTemporaryFiles_data()
     QTest::newRow("the file itself") << "vorpass.sec" << false;
 }
 
-void TestStringLX::staleTemporaryFiles()
+void TestLineFile::staleTemporaryFiles()
 {
     QFETCH(QString, name);
     QFETCH(bool, removed);
@@ -350,7 +351,7 @@ void TestStringLX::staleTemporaryFiles()
 // A small tmpfs, full or nearly full: the write must fail and the old file stay
 // whole. Qt 6.4's QSaveFile alone reports success for the small texts here and
 // leaves an empty file.
-void TestStringLX::fullDiskKeepsOldFile_data()
+void TestLineFile::fullDiskKeepsOldFile_data()
 {
     QTest::addColumn<int>("freeKb");
     QTest::addColumn<int>("textKb");
@@ -359,7 +360,7 @@ void TestStringLX::fullDiskKeepsOldFile_data()
     QTest::newRow("text larger than the room left") << 4 << 10;
 }
 
-void TestStringLX::fullDiskKeepsOldFile()
+void TestLineFile::fullDiskKeepsOldFile()
 {
     QFETCH(int, freeKb);
     QFETCH(int, textKb);
@@ -399,11 +400,11 @@ void TestStringLX::fullDiskKeepsOldFile()
     QCOMPARE(left, (QStringList{QStringLiteral("filler"), QStringLiteral("vorpass.sec")}));
 }
 
-void TestStringLX::writeErrorText()
+void TestLineFile::writeErrorText()
 {
-    QCOMPARE(LineFile::writeErrorText(QStringLiteral("/home/u/VorPass.sec")),
+    QCOMPARE(Messages::fileUnwritable(QStringLiteral("/home/u/VorPass.sec")),
              QStringLiteral("以下のファイルが書き込めません！\r\r/home/u/VorPass.sec"));
 }
 
-QTEST_GUILESS_MAIN(TestStringLX)
+QTEST_GUILESS_MAIN(TestLineFile)
 #include "tst_linefile.moc"

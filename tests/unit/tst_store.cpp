@@ -2,6 +2,7 @@
 // write-if-changed.
 #include "SectionStore.h"
 #include "LineFile.h"
+#include "CoreMessages.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -423,10 +424,10 @@ void TestStore::readErrorNamesTheFile_data()
 #ifdef Q_OS_UNIX
     // Nothing that is no regular file opens as an empty list (which the
     // close would then write over it); a pipe must not hang the start.
-    QTest::newRow("a folder") << qint64(0) << LineFile::notAFileText() << QStringLiteral("folder");
-    QTest::newRow("a pipe") << qint64(0) << LineFile::notAFileText() << QStringLiteral("fifo");
-    QTest::newRow("a link to a device") << qint64(0) << LineFile::notAFileText() << QStringLiteral("/dev/zero");
-    QTest::newRow("a link to a folder") << qint64(0) << LineFile::notAFileText() << QStringLiteral("/");
+    QTest::newRow("a folder") << qint64(0) << Messages::notAFile() << QStringLiteral("folder");
+    QTest::newRow("a pipe") << qint64(0) << Messages::notAFile() << QStringLiteral("fifo");
+    QTest::newRow("a link to a device") << qint64(0) << Messages::notAFile() << QStringLiteral("/dev/zero");
+    QTest::newRow("a link to a folder") << qint64(0) << Messages::notAFile() << QStringLiteral("/");
 #endif
 }
 
