@@ -15,6 +15,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "SectionStore.h"
+#include "WindowMessages.h"
 
 // ---------------------------------------------------------------- keys
 
@@ -124,9 +125,9 @@ private:
     {
         QString message;
         if (bad.size() == 1 && (bad.at(0).unicode() < 0x20 || bad.at(0).unicode() == 0x7F))
-            message = QString::fromUtf8("改行や制御文字は入力できません。");
+            message = WindowMessages::controlCharRefused();
         else
-            message = QString::fromUtf8("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）。").arg(bad);
+            message = WindowMessages::charRefused(bad);
         if (m_edit->m_noticePending) return;
         m_edit->m_noticePending = true;
         QPointer<CodePageEdit> edit(m_edit);

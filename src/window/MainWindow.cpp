@@ -25,6 +25,7 @@
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
+#include "WindowMessages.h"
 
 MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
 {
@@ -95,7 +96,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
         login->refuseNoPassword();
         // Say a copy of the Windows program made a new .sec: neither file is touched.
         if (QFileInfo::exists(secPath))
-            Dialogs::tell(nullptr, bothFilesText(encPathName, secPath), QString::fromUtf8(caption),
+            Dialogs::tell(nullptr, WindowMessages::bothFiles(encPathName, secPath), QString::fromUtf8(caption),
                           Dialogs::BoxIcon::Information);
     } else {
         login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));

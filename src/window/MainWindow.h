@@ -54,17 +54,6 @@ public:
     // what a close writes, with nothing shown.
     void saveForLostDisplay();
 
-    // The box shown when the backup at the close fails.
-    static QString backupErrorText(const QString &folder);
-    // The boxes of the sealed account file.
-    static QString bothFilesText(const QString &encPath, const QString &secPath);
-    static QString sealedFileErrorText(const QString &encPath, SealedFile::Status status);
-    static QString decryptQuestionText();
-    static QString currentPasswordPrompt();
-    static QString newPasswordPrompt();
-    static QString resealDoneText();
-    static QString resealFailedText(const QString &encPath);
-
     // The sealed account file beside the .sec: the same name, ".enc".
     static QString sealedPathFor(const QString &secPath);
     // The accounts are read from and written to the sealed file.

@@ -12,6 +12,7 @@
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
+#include "WindowMessages.h"
 
 // The one place the rows come from the account file.
 void MainWindow::loadRows()
@@ -78,9 +79,9 @@ void MainWindow::deleteRow()
     const int r = currentGrid->currentRow();
     const AccountEntry *e = book.entry(tab, r);
     if (!e) return;
-    const QString caption = U("No%1　%2").arg(r).arg(Platform::fromCodePage(e->access));
+    const QString caption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->access));
     // The window manager may cut a long caption: the text names the row too.
-    const Dialogs::Answer answer = Dialogs::ask(this, U("この行を削除しますか？") + QStringLiteral("\r\r") + caption, caption,
+    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::deleteRowQuestion(caption), caption,
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
     rowsChangedBy(currentGrid->accounts().deleteRow(r));
@@ -94,9 +95,7 @@ void MainWindow::insertRow()
         rowsChangedBy(true);
         break;
     case AccountBook::InsertResult::WouldLoseRow:
-        showWarning(U("この行に挿入すると、%1行目のアカウントが保存できる範囲（%1行）の外に出てしまいます。\r"
-                      "先に不要な行を削除してください。")
-                        .arg(AccountBook::MaxSavedRow));
+        showWarning(WindowMessages::insertWouldLoseRow());
         break;
     case AccountBook::InsertResult::NoEntry:
         break;

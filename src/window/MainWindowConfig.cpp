@@ -21,6 +21,7 @@
 #include "RowMenu.h"
 #include "SettingsPage.h"
 #include "Util.h"
+#include "WindowMessages.h"
 #include "WindowSettings.h"
 
 
@@ -202,10 +203,5 @@ void MainWindow::closeAccountView()
     LineFile::setWriteErrorHandler(errorHandler);
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)
-        Dialogs::tell(this, backupErrorText(folder), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
-}
-
-QString MainWindow::backupErrorText(const QString &folder)
-{
-    return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
+        Dialogs::tell(this, WindowMessages::backupFailed(folder), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
 }

@@ -12,6 +12,7 @@
 #include "MainWindow.h"
 #include "CoreMessages.h"
 #include "SettingsPage.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ void MainWindow::exportCsv()
     if (!mainOpen || inSettings) return;
     const bool yes =
         askNoByDefault(this,
-            U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
-              "誰でも読める場所に置かず、使い終わったら削除してください。\r"
-              "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
-              "数式として扱われることがあります。\r\r書き出しますか？"),
+            WindowMessages::csvExportQuestion(),
             Dialogs::BoxIcon::Question);
     if (!yes) return;
     QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
@@ -63,10 +61,8 @@ bool MainWindow::confirmReplace(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return true;
     // A link is named with the file it leads to: that file is what is replaced.
-    const QString text = info.isSymLink()
-        ? U("%1 はリンクです。書き出すと、リンク先の次のファイルが置き換えられます。\r\r%2\r\r置き換えますか？")
-              .arg(path, info.symLinkTarget())
-        : U("%1 は既にあります。\r置き換えますか？").arg(path);
+    const QString text = info.isSymLink() ? WindowMessages::replaceLinkQuestion(path, info.symLinkTarget())
+                                          : WindowMessages::replaceFileQuestion(path);
     return askNoByDefault(this, text, Dialogs::BoxIcon::Warning);
 }
 

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "Dialogs.h"
 #include "Util.h"
+#include "WindowMessages.h"
 
 // A stored password counts only from 3 bytes on.
 static bool hasStartPassword(const QByteArray &p) { return p.size() >= 3; }
@@ -30,7 +31,7 @@ void MainWindow::logIn()
     if (sealed) {
         // The file itself says whether the password is right.
         if (t.isEmpty()) {
-            showWarning(U("パスワードを入れてください。"));
+            showWarning(WindowMessages::enterPassword());
             login->focusPassword();
             return;
         }
@@ -40,11 +41,11 @@ void MainWindow::logIn()
 
     if (stored && t != startPassword) {
         if (t.isEmpty()) {
-            showWarning(U("パスワードを入れてください。"));
+            showWarning(WindowMessages::enterPassword());
             login->focusPassword();
             return;
         }
-        showWarning(U("パスワードが一致しません。"));
+        showWarning(WindowMessages::passwordMismatch());
         close();
         return;
     }
@@ -63,7 +64,7 @@ void MainWindow::logIn()
         WindowSettings::writeStartPassword(*configStore, t);
         openAccountView();
     } else {
-        showWarning(U("パスワードを３字以上入力してください。"));
+        showWarning(WindowMessages::passwordTooShort());
         login->focusPassword();
     }
 }
@@ -71,7 +72,7 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    const Dialogs::Answer answer = Dialogs::ask(this, U("このソフト起動時のパスワードをリセットしますか？"),
+    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::resetPasswordQuestion(),
                                       QString::fromUtf8(caption),
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;

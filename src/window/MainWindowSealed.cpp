@@ -9,6 +9,7 @@
 #include "LineFile.h"
 #include "MainWindow.h"
 #include "SettingsPage.h"
+#include "WindowMessages.h"
 #include "Util.h"
 
 static KdfParams &newKeyParams()
@@ -25,57 +26,6 @@ QString MainWindow::sealedPathFor(const QString &secPath)
     return info.dir().filePath(info.completeBaseName() + QStringLiteral(".enc"));
 }
 
-QString MainWindow::bothFilesText(const QString &encPath, const QString &secPath)
-{
-    return U("暗号化されたアカウントファイルを使います。\r"
-             "次のファイルは使わず、そのまま残します。\r\r")
-        + secPath + QStringLiteral("\r\r") + U("使うファイル：") + encPath;
-}
-
-QString MainWindow::sealedFileErrorText(const QString &encPath, SealedFile::Status status)
-{
-    QString reason;
-    switch (status) {
-    case SealedFile::Status::Empty: reason = U("ファイルが空です。"); break;
-    case SealedFile::Status::NotSealed: reason = U("暗号化されたアカウントファイルではありません。"); break;
-    case SealedFile::Status::Truncated: reason = U("ファイルが途中で切れています。"); break;
-    case SealedFile::Status::UnknownVersion: reason = U("このソフトより新しい形式のファイルです。"); break;
-    case SealedFile::Status::BadHeader: reason = U("ファイルの先頭が壊れています。"); break;
-    default: reason = U("暗号を扱えません。"); break;
-    }
-    return U("以下のアカウントファイルを開けません。") + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r") + reason;
-}
-
-QString MainWindow::decryptQuestionText()
-{
-    return U("アカウントファイルの暗号化をやめますか？\r\r"
-             "終了時にアカウントを暗号化しないファイルに戻し、起動時パスワードも\r"
-             "これまでの形で設定ファイルに残します。ファイルを手にした人は、\r"
-             "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
-}
-
-QString MainWindow::currentPasswordPrompt()
-{
-    return U("アカウントファイルは暗号化されています。\r今の起動時パスワードを入力してください。");
-}
-
-QString MainWindow::newPasswordPrompt()
-{
-    return U("新しい起動時パスワードを入力してください（３字以上）。");
-}
-
-QString MainWindow::resealDoneText()
-{
-    return U("起動時パスワードを変更しました。\r次回からは新しいパスワードで起動してください。");
-}
-
-QString MainWindow::resealFailedText(const QString &encPath)
-{
-    return U("起動時パスワードを変更できませんでした。\r"
-             "アカウントファイルは元のパスワードのまま残しています。")
-        + QStringLiteral("\r\r") + encPath;
-}
-
 // The password's bytes are the code page 932 text the login field holds,
 // the same on every system (the field takes only what the code page has).
 void MainWindow::openSealedAccounts(const QByteArray &password)
@@ -89,12 +39,12 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
     }
     SealedFile::OpenResult opened = SealedFile::open(file, SecretBytes::fromBytes(password));
     if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
-        showWarning(U("パスワードが一致しません。"));
+        showWarning(WindowMessages::passwordMismatch());
         close();
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {
-        Dialogs::tell(this, sealedFileErrorText(encPathName, opened.status), QString::fromUtf8(caption),
+        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(encPathName, opened.status), QString::fromUtf8(caption),
                       Dialogs::BoxIcon::Error);
         close();
         return;
@@ -185,7 +135,7 @@ void MainWindow::switchSealing()
 void MainWindow::askBeforeDecrypting(bool on)
 {
     if (on || !sealed) return;
-    const Dialogs::Answer answer = Dialogs::ask(this, decryptQuestionText(), QString::fromUtf8(caption),
+    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::stopEncryptingQuestion(), QString::fromUtf8(caption),
                                                 Dialogs::BoxIcon::Warning, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) {
         commonSettings();  // the page's other values as they are now
@@ -211,7 +161,7 @@ void MainWindow::resealWithNewPassword()
 {
     const QString title = QString::fromUtf8(caption);
     QByteArray current;
-    if (!promptPassword(this, currentPasswordPrompt(), title, &current)) return;
+    if (!promptPassword(this, WindowMessages::currentPasswordPrompt(), title, &current)) return;
     QByteArray old;
     QString error;
     if (!LineFile::readFileBytes(encPathName, &old, &error)) {
@@ -222,19 +172,19 @@ void MainWindow::resealWithNewPassword()
     SealedFile::OpenResult opened = SealedFile::open(old, SecretBytes::fromBytes(current));
     SealedFile::wipe(current);
     if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
-        showWarning(U("パスワードが一致しません。"));
+        showWarning(WindowMessages::passwordMismatch());
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {
-        Dialogs::tell(this, sealedFileErrorText(encPathName, opened.status), title, Dialogs::BoxIcon::Error);
+        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(encPathName, opened.status), title, Dialogs::BoxIcon::Error);
         return;
     }
 
     QByteArray fresh;
-    if (!promptPassword(this, newPasswordPrompt(), title, &fresh)) return;
+    if (!promptPassword(this, WindowMessages::newPasswordPrompt(), title, &fresh)) return;
     if (fresh.size() < 3) {
         SealedFile::wipe(fresh);
-        showWarning(U("パスワードを３字以上入力してください。"));
+        showWarning(WindowMessages::passwordTooShort());
         return;
     }
     // While logged in, the store holds the newest text; otherwise the file does.
@@ -258,7 +208,7 @@ void MainWindow::resealWithNewPassword()
     SealedFile::wipe(text);
     if (!done) {
         SealedFile::wipe(fresh);
-        Dialogs::tell(this, resealFailedText(encPathName), title, Dialogs::BoxIcon::Error);
+        Dialogs::tell(this, WindowMessages::passwordUnchanged(encPathName), title, Dialogs::BoxIcon::Error);
         return;
     }
     if (accountStore) {
@@ -267,5 +217,5 @@ void MainWindow::resealWithNewPassword()
         startPassword = fresh;
     }
     SealedFile::wipe(fresh);
-    Dialogs::tell(this, resealDoneText(), title, Dialogs::BoxIcon::Information);
+    Dialogs::tell(this, WindowMessages::passwordChanged(), title, Dialogs::BoxIcon::Information);
 }

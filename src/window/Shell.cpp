@@ -5,6 +5,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "Launcher.h"
+#include "WindowMessages.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -95,7 +96,7 @@ Platform::LaunchResult openDocument(const QByteArray &text)
     if (result == Platform::LaunchResult::Started)
         return result;
 
-    Dialogs::tell(nullptr, QStringLiteral("起動できません。（エラーNo%1）").arg(launchErrorNumber(result)),
+    Dialogs::tell(nullptr, WindowMessages::cannotLaunch(launchErrorNumber(result)),
                          Platform::fromCodePage(text), Dialogs::BoxIcon::Error);
     return result;
 }

@@ -11,6 +11,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "Fixture.h"
+#include "WindowMessages.h"
 
 using namespace Faults;
 
@@ -123,7 +124,7 @@ private slots:
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, MainWindow::backupErrorText(folder));
+        QCOMPARE(boxes[0].text, WindowMessages::backupFailed(folder));
         QVERIFY(boxes[0].text.contains(folder));
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
         // No cut-short copy and no temporary file is left in the folder.

@@ -10,6 +10,7 @@
 
 #include "AccountBook.h"
 #include "Fixture.h"
+#include "WindowMessages.h"
 
 using namespace Dialogs;
 
@@ -329,7 +330,7 @@ private slots:
         f.close();
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, MainWindow::backupErrorText(missing));
+        QCOMPARE(boxes[0].text, WindowMessages::backupFailed(missing));
         QVERIFY(boxes[0].text.contains(missing));
         QVERIFY(f.value(f.ini, "Config", "Row") != "<none>");  // the close went on
         QCOMPARE(WindowFixture::readFile(f.sec), QByteArray("[A1]\r\nName=bank\r\n\r\n"));

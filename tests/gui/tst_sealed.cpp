@@ -7,6 +7,7 @@
 
 #include "Fixture.h"
 #include "SealedFile.h"
+#include "WindowMessages.h"
 
 using namespace Dialogs;
 
@@ -253,7 +254,7 @@ private slots:
         MainWindow *w = f.start();
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, MainWindow::bothFilesText(enc(f), f.sec));
+        QCOMPARE(boxes[0].text, WindowMessages::bothFiles(enc(f), f.sec));
         type(w, Password);
         QVERIFY(w->accountViewOpen());
         QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Access), QByteArray(AccountAccess));
@@ -283,7 +284,7 @@ private slots:
         box->setChecked(false);
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, MainWindow::decryptQuestionText());
+        QCOMPARE(boxes[0].text, WindowMessages::stopEncryptingQuestion());
         QCOMPARE(box->isChecked(), !yes);
         Tabs(w)->setCurrentIndex(0);
         f.close();
@@ -309,7 +310,7 @@ private slots:
         QTest::addColumn<QString>("box");      // the last box shown
         QTest::addColumn<QByteArray>("opensWith");
         const QString wrong = QStringLiteral("パスワードが一致しません。");
-        const QString done = MainWindow::resealDoneText();
+        const QString done = WindowMessages::passwordChanged();
         QTest::newRow("right current") << true << "Secret1" << "NewPass9" << done << QByteArray("NewPass9");
         QTest::newRow("both with spaces") << true << " Secret1 " << "  Neu 7 " << done << QByteArray("Neu 7");
         QTest::newRow("wrong current") << true << "Secret2" << "NewPass9" << wrong << Password;
@@ -344,7 +345,7 @@ private slots:
         QVERIFY(!boxes.isEmpty());  // the question
         QCOMPARE(boxes.size() > 1 ? boxes.last().text : QString(), box);
         const QList<QString> prompts = Seams::takePasswordPrompts();
-        QCOMPARE(prompts.value(0), confirmed ? MainWindow::currentPasswordPrompt() : QString());
+        QCOMPARE(prompts.value(0), confirmed ? WindowMessages::currentPasswordPrompt() : QString());
         QVERIFY(w->accountViewOpen());
         if (!resealed) QCOMPARE(filesIn(f.dir.path()), before);
 

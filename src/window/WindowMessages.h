@@ -1,0 +1,43 @@
+#pragma once
+// Every text the window's boxes and prompts show, in one place; the captions
+// of its controls stay with the controls.
+#include <QString>
+
+#include "SealedFile.h"
+
+namespace WindowMessages {
+
+// ---- the login and the startup password
+QString enterPassword();
+QString passwordMismatch();
+QString passwordTooShort();
+QString resetPasswordQuestion();
+
+// ---- rows
+QString rowCaption(int row, const QString &access);  // also the box's caption
+QString deleteRowQuestion(const QString &rowCaption);
+QString insertWouldLoseRow();
+
+// ---- the close's backup copy
+QString backupFailed(const QString &folder);
+
+// ---- CSV export
+QString csvExportQuestion();
+QString replaceLinkQuestion(const QString &path, const QString &target);
+QString replaceFileQuestion(const QString &path);
+
+// ---- the sealed account file
+QString bothFiles(const QString &encPath, const QString &secPath);
+QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status);
+QString stopEncryptingQuestion();
+QString currentPasswordPrompt();
+QString newPasswordPrompt();
+QString passwordChanged();
+QString passwordUnchanged(const QString &encPath);
+
+// ---- what an edit field refuses, and a launch that failed
+QString controlCharRefused();
+QString charRefused(const QString &character);
+QString cannotLaunch(int errorNumber);
+
+}  // namespace WindowMessages
