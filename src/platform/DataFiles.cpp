@@ -16,6 +16,18 @@ QString programBaseName(const QString &executablePath)
     return dot > 0 ? name.left(dot) : name;
 }
 
+bool isInstallFolder(const QString &folder)
+{
+    // An installed program keeps its files with the user even where it could
+    // write (root in /usr/bin, a user's own ~/.local/bin prefix).
+#ifdef VORPASS_INSTALL_BINDIR
+    return QDir::cleanPath(folder) == QDir::cleanPath(QStringLiteral(VORPASS_INSTALL_BINDIR));
+#else
+    Q_UNUSED(folder);
+    return false;
+#endif
+}
+
 }  // namespace Detail
 
 DataFiles locateDataFiles(const QString &executablePath)

@@ -15,16 +15,6 @@ QString userDataFolder()
                            + QStringLiteral("/vorpass"));
 }
 
-bool isInstallFolder(const QString &folder)
-{
-#ifdef VORPASS_INSTALL_BINDIR
-    return QDir::cleanPath(folder) == QDir::cleanPath(QStringLiteral(VORPASS_INSTALL_BINDIR));
-#else
-    Q_UNUSED(folder);
-    return false;
-#endif
-}
-
 bool folderWritable(const QString &folder) { return QFileInfo(folder).isWritable(); }
 
 void makeUserDataFolder(const QString &folder)

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -15,13 +14,6 @@ namespace Platform {
 namespace {
 
 using enum LaunchResult;
-
-// A scheme of two letters or more: "C:\..." is a drive, not an address.
-bool isAddress(const QString &text)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    return scheme.match(text).hasMatch();
-}
 
 LaunchResult missing(const QFileInfo &info)
 {
@@ -34,7 +26,7 @@ public:
     {
         if (target.isEmpty()) return FileNotFound;
         const QFileInfo info(target);
-        if (!info.exists() && isAddress(target)) {
+        if (!info.exists() && Detail::isAddress(target)) {
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid()) return FileNotFound;
             return QDesktopServices::openUrl(url) ? Started : NoAssociation;

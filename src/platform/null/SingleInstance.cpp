@@ -4,6 +4,8 @@
 // says that one runs and ends.
 #include "SingleInstance.h"
 
+#include "Messages.h"
+
 #include <QDir>
 #include <QLockFile>
 #include <QStandardPaths>
@@ -38,9 +40,8 @@ InstanceStart becomeFirstInstance(QString *message)
         return InstanceStart::First;
     }
     if (message) {
-        *message = lock->error() == QLockFile::LockFailedError
-            ? QStringLiteral("VorPass は既に起動しています。\rそちらの VorPass を使ってください。\r\r") + path
-            : QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + path;
+        *message = lock->error() == QLockFile::LockFailedError ? Messages::instanceRunning(path)
+                                                               : Messages::instanceFileUncreatable(path);
     }
     return InstanceStart::Blocked;
 }

@@ -1,6 +1,8 @@
 // Qt does not tell who owns a symbolic link: no link is followed.
 #include "WriteTarget.h"
 
+#include "Messages.h"
+
 #include <QFileInfo>
 
 namespace Platform {
@@ -8,7 +10,7 @@ namespace Platform {
 bool resolveWriteTarget(const QString &fileName, QString *target, QString *reason)
 {
     if (QFileInfo(fileName).isSymLink()) {
-        if (reason) *reason = QStringLiteral("リンクを通しては書き込みません。\r") + fileName;
+        if (reason) *reason = Messages::noWriteThroughLink(fileName);
         return false;
     }
     *target = fileName;

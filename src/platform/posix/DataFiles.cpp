@@ -20,18 +20,6 @@ QString userDataFolder()
     return QDir::cleanPath(base + QStringLiteral("/vorpass"));
 }
 
-bool isInstallFolder(const QString &folder)
-{
-    // An installed program keeps its files with the user even where it could
-    // write (root in /usr/bin, a user's own ~/.local/bin prefix).
-#ifdef VORPASS_INSTALL_BINDIR
-    return QDir::cleanPath(folder) == QDir::cleanPath(QStringLiteral(VORPASS_INSTALL_BINDIR));
-#else
-    Q_UNUSED(folder);
-    return false;
-#endif
-}
-
 bool folderWritable(const QString &folder)
 {
     // QFileInfo alone says yes to root everywhere; access() also sees

@@ -10,7 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -23,13 +22,6 @@ namespace Platform {
 namespace {
 
 using enum LaunchResult;
-
-// A scheme of two letters or more: "C:\..." is a Windows drive, not an address.
-bool isAddress(const QString &text)
-{
-    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.\\-]+:"));
-    return scheme.match(text).hasMatch();
-}
 
 // The address the Windows shell makes of a text without a scheme that starts
 // with "www." or "ftp."; empty for any other text.
@@ -90,7 +82,7 @@ public:
         // Windows shell guesses ("www.example.com:8080" would read as a scheme).
         if (const QString guessed = guessedAddress(target); !guessed.isEmpty() && pathError(target))
             return openDocument(guessed);
-        if (isAddress(target)) {
+        if (Detail::isAddress(target)) {
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid())
                 return FileNotFound;

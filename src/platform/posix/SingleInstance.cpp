@@ -3,6 +3,8 @@
 // Core only (no Qt Network): a later start makes this check and nothing else.
 #include "SingleInstance.h"
 
+#include "Messages.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -379,9 +381,7 @@ InstanceStart becomeFirstInstance(QString *message)
     QString tried;
     const QString folder = runtimeFolder(&tried);
     if (folder.isEmpty()) {
-        if (message)
-            *message = QStringLiteral("以下のフォルダーはほかのユーザーのものか、ほかのユーザーも使えるため、"
-                                      "二重起動の確認に使えません。\r\r") + tried;
+        if (message) *message = Messages::instanceFolderNotPrivate(tried);
         return InstanceStart::Blocked;
     }
     const QString path = instancePath(folder, ".lock");
@@ -403,24 +403,14 @@ InstanceStart becomeFirstInstance(QString *message)
         switch (askFirstToComeForward(instancePath(folder, ".socket"), &place)) {
         case Answer::ComesForward: return InstanceStart::Other;
         case Answer::Elsewhere:
-            if (message)
-                *message = QStringLiteral("VorPass はほかの画面（%1）で既に起動しています。\r"
-                                          "同じファイルを二つの VorPass で開くと変更が失われるため、"
-                                          "ここでは起動しません。\r"
-                                          "そちらの VorPass を終了してから、ここで起動してください。")
-                               .arg(QString::fromLatin1(place));
+            if (message) *message = Messages::instanceOnOtherDisplay(QString::fromLatin1(place));
             return InstanceStart::Elsewhere;
         case Answer::Silent: break;
         }
-        if (message) {
-            const qint64 pid = lockHolder(QFile::encodeName(path));
-            *message = QStringLiteral("VorPass は既に起動していますが、応答がありません")
-                + (pid > 0 ? QStringLiteral("（プロセス番号 %1）").arg(pid) : QString())
-                + QStringLiteral("。\r応答しない VorPass を終了してから、もう一度起動してください。\r\r") + path;
-        }
+        if (message) *message = Messages::instanceNotAnswering(lockHolder(QFile::encodeName(path)), path);
         return InstanceStart::Blocked;
     }
-    if (message) *message = QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + path;
+    if (message) *message = Messages::instanceFileUncreatable(path);
     return InstanceStart::Blocked;
 }
 

@@ -1,5 +1,7 @@
 #include "WriteTarget.h"
 
+#include "Messages.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -23,8 +25,7 @@ bool resolveWriteTarget(const QString &fileName, QString *target, QString *reaso
             return true;
         }
         if (st.st_uid != ::geteuid() && st.st_uid != 0) {
-            if (reason)
-                *reason = QStringLiteral("ほかのユーザーが作ったリンクを通しては書き込みません。\r") + path;
+            if (reason) *reason = Messages::noWriteThroughOtherUsersLink(path);
             return false;
         }
         char link[PATH_MAX];

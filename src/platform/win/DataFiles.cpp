@@ -17,8 +17,6 @@ QString userDataFolder()
     return QDir::cleanPath(base + QStringLiteral("/VorPass"));
 }
 
-bool isInstallFolder(const QString &) { return false; }
-
 bool folderWritable(const QString &folder)
 {
     // Access rights and read-only media show only when a file is made

@@ -3,6 +3,8 @@
 // come forward, and the later start lets it take the foreground.
 #include "SingleInstance.h"
 
+#include "Messages.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QThread>
@@ -65,8 +67,7 @@ InstanceStart becomeFirstInstance(QString *message)
     CloseHandle(mutex);
     if (askFirstToComeForward())
         return InstanceStart::Other;
-    if (message)
-        *message = QStringLiteral("起動中の VorPass が応答しません。終了してから、もう一度起動してください。");
+    if (message) *message = Messages::instanceNotAnswering();
     return InstanceStart::Blocked;
 }
 
