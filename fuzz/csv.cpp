@@ -63,6 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(row >= 1 && row <= AccountBook::MaxSavedRow);
     }
     FUZZ_CHECK(*tabs.book.entry(0, 2) == *before.book.entry(0, 2));  // a filled row stays
-    (void)Messages::csvImportReport(r, tabs);
+    (void)CoreMessages::csvImportReport(r, tabs);
     return 0;
 }

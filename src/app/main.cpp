@@ -79,7 +79,7 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     }
 
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Dialogs::tell(nullptr, Messages::fileUnwritable(fileName), QString::fromUtf8("確認"),
+        Dialogs::tell(nullptr, CoreMessages::fileUnwritable(fileName), QString::fromUtf8("確認"),
                              Dialogs::BoxIcon::Error);
     });
 

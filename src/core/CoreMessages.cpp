@@ -9,7 +9,7 @@ QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 }  // namespace
 
-namespace Messages {
+namespace CoreMessages {
 
 QString fileUnreadable(const QString &fileName, const QString &reason)
 {
@@ -114,4 +114,4 @@ QString csvWriteErrorText(const QString &path, const QString &error)
     return U("CSVファイルを書き込めません（%1）。\r\r%2").arg(error, path);
 }
 
-}  // namespace Messages
+}  // namespace CoreMessages

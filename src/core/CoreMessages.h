@@ -9,7 +9,7 @@ struct CsvExport;
 struct CsvImport;
 struct CsvRefusedRow;
 
-namespace Messages {
+namespace CoreMessages {
 
 // ---- the program's own files
 QString fileUnreadable(const QString &fileName, const QString &reason);
@@ -27,4 +27,4 @@ QString csvReadErrorText(const QString &path, const QString &error);
 QString csvTooLargeText(const QString &path);
 QString csvRefusalText(const CsvRefusedRow &row);
 
-}  // namespace Messages
+}  // namespace CoreMessages

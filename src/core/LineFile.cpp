@@ -43,20 +43,20 @@ bool LineFile::readFileBytes(const QString &fileName, QByteArray *bytes, QString
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     const auto fail = [&](const QString &reason) {
         if (error)
-            *error = Messages::fileUnreadable(fullPath, reason);
+            *error = CoreMessages::fileUnreadable(fullPath, reason);
         return false;
     };
-    const QString tooLarge = Messages::fileTooLarge(int(MaxFileBytes >> 20));
+    const QString tooLarge = CoreMessages::fileTooLarge(int(MaxFileBytes >> 20));
     // A folder, a pipe (whose opening waits for a writer) or a device in the
     // file's place holds no accounts.
     const QFileInfo info(fileName);
     if (info.exists() && !info.isFile())
-        return fail(Messages::notAFile());
+        return fail(CoreMessages::notAFile());
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
     if (file.isSequential())
-        return fail(Messages::notAFile());
+        return fail(CoreMessages::notAFile());
     if (file.size() > MaxFileBytes)
         return fail(tooLarge);
     // A file that grows while it is read (or tells no size) is still bounded.

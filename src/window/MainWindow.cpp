@@ -60,7 +60,7 @@ MainWindow::~MainWindow()
 void MainWindow::openStores(const QString &iniPath, const QString &secPath)
 {
     SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
-        Dialogs::tell(nullptr, Messages::originalKept(fileName, copyName), QString::fromUtf8(caption),
+        Dialogs::tell(nullptr, CoreMessages::originalKept(fileName, copyName), QString::fromUtf8(caption),
                              Dialogs::BoxIcon::Warning);
     });
     iniPathName = iniPath;
@@ -259,11 +259,11 @@ void MainWindow::saveForLostDisplay()
 {
     // No box can be shown any more: reports go to the error output.
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        std::fprintf(stderr, "%s\n", qPrintable(Messages::fileUnwritable(fileName).replace(u'\r', u' ')));
+        std::fprintf(stderr, "%s\n", qPrintable(CoreMessages::fileUnwritable(fileName).replace(u'\r', u' ')));
     });
     SectionStore::setOriginalKeptHandler([](const QString &fileName, const QString &copyName) {
         std::fprintf(stderr, "%s\n",
-                     qPrintable(Messages::originalKept(fileName, copyName).replace(u'\r', u' ')));
+                     qPrintable(CoreMessages::originalKept(fileName, copyName).replace(u'\r', u' ')));
     });
     displayGone = true;
     closeAccountView();

@@ -49,10 +49,10 @@ void MainWindow::exportCsv()
     const CsvExport out = exportAccountsCsv(tabs, programCodec());
     QString error;
     if (!writePrivateFile(path, out.text, &error)) {
-        tell(this, Messages::csvWriteErrorText(path, error), Dialogs::BoxIcon::Error);
+        tell(this, CoreMessages::csvWriteErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
-    tell(this, Messages::csvExportReport(out, tabs, path),
+    tell(this, CoreMessages::csvExportReport(out, tabs, path),
         out.damaged.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
@@ -78,13 +78,13 @@ void MainWindow::importCsv()
     QString error;
     bool tooLarge = false;
     if (!readBoundedFile(path, MaxCsvFileBytes, &bytes, &error, &tooLarge)) {
-        tell(this, tooLarge ? Messages::csvTooLargeText(path) : Messages::csvReadErrorText(path, error), Dialogs::BoxIcon::Error);
+        tell(this, tooLarge ? CoreMessages::csvTooLargeText(path) : CoreMessages::csvReadErrorText(path, error), Dialogs::BoxIcon::Error);
         return;
     }
     AccountTabs tabs = accountTabs();
     const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
     if (result.failure != CsvImport::None) {
-        tell(this, Messages::csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
+        tell(this, CoreMessages::csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
         return;
     }
 
@@ -112,7 +112,7 @@ void MainWindow::importCsv()
         }
         accountStore->updateFile();
     }
-    tell(this, Messages::csvImportReport(result, tabs),
+    tell(this, CoreMessages::csvImportReport(result, tabs),
         result.refused > 0 ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
 }
 

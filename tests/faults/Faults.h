@@ -113,7 +113,7 @@ inline qint64 fillUp(const QString &path)
 inline void installWriteErrorBox()
 {
     LineFile::setWriteErrorHandler([](const QString &fileName) {
-        Dialogs::tell(nullptr, Messages::fileUnwritable(fileName), QString::fromUtf8("確認"), Dialogs::BoxIcon::Error);
+        Dialogs::tell(nullptr, CoreMessages::fileUnwritable(fileName), QString::fromUtf8("確認"), Dialogs::BoxIcon::Error);
     });
 }
 

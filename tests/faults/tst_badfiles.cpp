@@ -280,7 +280,7 @@ private slots:
             if (kind == Bad::OverBound)
                 QVERIFY2(boxes.back().text.contains(QStringLiteral("16 MB")), qPrintable(boxes.back().text));
             if (kind == Bad::Folder) {
-                QVERIFY2(boxes.back().text.contains(Messages::notAFile()), qPrintable(boxes.back().text));
+                QVERIFY2(boxes.back().text.contains(CoreMessages::notAFile()), qPrintable(boxes.back().text));
                 QCOMPARE(readBytes(bad + QStringLiteral("/keep")), QByteArray("kept"));
                 badBytes = readBytes(bad);
             }
@@ -324,7 +324,7 @@ private slots:
         const QString copy = bad + QStringLiteral(".orig");
         QCOMPARE(boxes.size(), QFileInfo::exists(copy) ? 1 : 0);
         if (!boxes.isEmpty()) {
-            QCOMPARE(boxes[0].text, Messages::originalKept(bad, copy));
+            QCOMPARE(boxes[0].text, CoreMessages::originalKept(bad, copy));
             QCOMPARE(readBytes(copy), badBytes);
         }
 
@@ -382,7 +382,7 @@ private slots:
             return;
         }
         QCOMPARE(boxes.size(), 1);
-        QCOMPARE(boxes[0].text, Messages::originalKept(file, copy));
+        QCOMPARE(boxes[0].text, CoreMessages::originalKept(file, copy));
         QVERIFY(boxes[0].text.contains(file) && boxes[0].text.contains(copy));
         QCOMPARE(readBytes(copy), bytes);
         struct stat st = {};
@@ -415,7 +415,7 @@ private slots:
                 QCOMPARE(boxes.size(), 0);
             } else {
                 QCOMPARE(boxes.size(), 1);
-                QCOMPARE(boxes[0].text, Messages::originalKept(file, copy + QStringLiteral(".2")));
+                QCOMPARE(boxes[0].text, CoreMessages::originalKept(file, copy + QStringLiteral(".2")));
                 QCOMPARE(readBytes(copy + QStringLiteral(".2")), again);
             }
             QCOMPARE(readBytes(copy), bytes);

@@ -118,7 +118,7 @@ void verifyOneWriteErrorBox(const QString &fileName)
 {
     const auto boxes = Dialogs::Seams::takeShownBoxes();
     QCOMPARE(boxes.size(), 1);
-    QCOMPARE(boxes[0].text, Messages::fileUnwritable(fileName));
+    QCOMPARE(boxes[0].text, CoreMessages::fileUnwritable(fileName));
     QCOMPARE(boxes[0].caption, QString::fromUtf8("確認"));
     QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
 }

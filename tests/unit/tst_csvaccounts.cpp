@@ -127,7 +127,7 @@ void TestCsvAccounts::exportReportsUndecodableBytes()
     QCOMPARE(out.rows, 2);
     QCOMPARE(out.damaged, (QList<std::pair<int, int>>{{1, 2}}));
     QVERIFY(QString::fromUtf8(out.text).contains(QString::fromUtf8("bad\uFFFD")));
-    QVERIFY(Messages::csvExportReport(out, tabs, QStringLiteral("/tmp/x.csv")).contains(QStringLiteral("「Work」のNo2")));
+    QVERIFY(CoreMessages::csvExportReport(out, tabs, QStringLiteral("/tmp/x.csv")).contains(QStringLiteral("「Work」のNo2")));
 }
 
 void TestCsvAccounts::import_data()
@@ -231,7 +231,7 @@ void TestCsvAccounts::refusedFiles()
     QCOMPARE(r.failureLine, line);
     QCOMPARE(show(tabs), before);
     QCOMPARE(r.added(), 0);
-    const QString text = Messages::csvImportFailureText(r, QStringLiteral("/home/u/x.csv"));
+    const QString text = CoreMessages::csvImportFailureText(r, QStringLiteral("/home/u/x.csv"));
     QVERIFY(text.endsWith(QStringLiteral("/home/u/x.csv")));
     if (failure == CsvImport::NoHeader)
         for (const char *column : {"Title", "name", "Username", "Password", "URL"})
@@ -268,7 +268,7 @@ void TestCsvAccounts::tenThousandRows()
     QCOMPARE(r.refused, 9950);
     QCOMPARE(r.listed.size(), MaxListedRefusals);
     QCOMPARE(r.listed.front().line, 52);
-    const QString report = Messages::csvImportReport(r, tabs);
+    const QString report = CoreMessages::csvImportReport(r, tabs);
     QVERIFY(report.contains(QStringLiteral("ほか9930行")));
     QCOMPARE(report.count(QStringLiteral("行目: ")), MaxListedRefusals);
 }
@@ -298,17 +298,17 @@ void TestCsvAccounts::reportTexts()
     const CsvImport r = importAccountsCsv(header + "\"Work\",\"a\",,,,\"note\"\r\n,\"b\",,,,\r\n"
                                                     ",\"c\",,\"12345678901234567890123456789\",,\r\n",
                                            tabs, 0, codec());
-    QCOMPARE(Messages::csvImportReport(r, tabs),
+    QCOMPARE(CoreMessages::csvImportReport(r, tabs),
              QString::fromUtf8("2行を追加しました。（「分類１」に1行、「Work」に1行）\r"
                                "Notes（メモ）の列は読み込みません（1行にありました）。\r\r"
                                "次の1行は追加しませんでした:\r"
                                "4行目: パスワードが28バイトを超えています"));
     AccountTabs none = make({});
-    QCOMPARE(Messages::csvImportReport(importAccountsCsv(header, none, 0, codec()), none),
+    QCOMPARE(CoreMessages::csvImportReport(importAccountsCsv(header, none, 0, codec()), none),
              QString::fromUtf8("CSVファイルに追加できる行がありませんでした。"));
-    QCOMPARE(Messages::csvRefusalText({7, CsvRefusal::NotAnsi, QString::fromUtf8("😀")}),
+    QCOMPARE(CoreMessages::csvRefusalText({7, CsvRefusal::NotAnsi, QString::fromUtf8("😀")}),
              QString::fromUtf8("7行目: 「😀」はこのソフトでは使えない文字です（Shift-JISにない文字）"));
-    QCOMPARE(Messages::csvRefusalText({9, CsvRefusal::TabFull, QStringLiteral("%2")}),
+    QCOMPARE(CoreMessages::csvRefusalText({9, CsvRefusal::TabFull, QStringLiteral("%2")}),
              QString::fromUtf8("9行目: タブ「%2」に空いている行がありません（50行まで）"));
 }
 

@@ -402,7 +402,7 @@ void TestLineFile::fullDiskKeepsOldFile()
 
 void TestLineFile::writeErrorText()
 {
-    QCOMPARE(Messages::fileUnwritable(QStringLiteral("/home/u/VorPass.sec")),
+    QCOMPARE(CoreMessages::fileUnwritable(QStringLiteral("/home/u/VorPass.sec")),
              QStringLiteral("以下のファイルが書き込めません！\r\r/home/u/VorPass.sec"));
 }
 

@@ -424,10 +424,10 @@ void TestStore::readErrorNamesTheFile_data()
 #ifdef Q_OS_UNIX
     // Nothing that is no regular file opens as an empty list (which the
     // close would then write over it); a pipe must not hang the start.
-    QTest::newRow("a folder") << qint64(0) << Messages::notAFile() << QStringLiteral("folder");
-    QTest::newRow("a pipe") << qint64(0) << Messages::notAFile() << QStringLiteral("fifo");
-    QTest::newRow("a link to a device") << qint64(0) << Messages::notAFile() << QStringLiteral("/dev/zero");
-    QTest::newRow("a link to a folder") << qint64(0) << Messages::notAFile() << QStringLiteral("/");
+    QTest::newRow("a folder") << qint64(0) << CoreMessages::notAFile() << QStringLiteral("folder");
+    QTest::newRow("a pipe") << qint64(0) << CoreMessages::notAFile() << QStringLiteral("fifo");
+    QTest::newRow("a link to a device") << qint64(0) << CoreMessages::notAFile() << QStringLiteral("/dev/zero");
+    QTest::newRow("a link to a folder") << qint64(0) << CoreMessages::notAFile() << QStringLiteral("/");
 #endif
 }
 

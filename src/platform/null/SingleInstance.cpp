@@ -4,7 +4,7 @@
 // says that one runs and ends.
 #include "SingleInstance.h"
 
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 #include <QDir>
 #include <QLockFile>

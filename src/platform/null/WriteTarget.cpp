@@ -1,7 +1,7 @@
 // Qt does not tell who owns a symbolic link: no link is followed.
 #include "WriteTarget.h"
 
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 #include <QFileInfo>
 

@@ -3,7 +3,7 @@
 // Core only (no Qt Network): a later start makes this check and nothing else.
 #include "SingleInstance.h"
 
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

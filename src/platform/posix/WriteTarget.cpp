@@ -1,6 +1,6 @@
 #include "WriteTarget.h"
 
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // come forward, and the later start lets it take the foreground.
 #include "SingleInstance.h"
 
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

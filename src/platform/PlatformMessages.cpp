@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "PlatformMessages.h"
 
 namespace Platform::Messages {
 
