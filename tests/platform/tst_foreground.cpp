@@ -100,7 +100,9 @@ private slots:
         own.setWindowTitle(QStringLiteral("own window"));
         own.resize(300, 200);
         own.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        // A slow start of the private X server must not fail the test: the
+        // wait ends as soon as the window shows.
+        QVERIFY(QTest::qWaitForWindowExposed(&own, 30000));
     }
 
     void cleanupTestCase()
@@ -185,7 +187,7 @@ private slots:
         other.setWindowTitle(QStringLiteral("other window"));
         other.resize(200, 100);
         other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QVERIFY(QTest::qWaitForWindowExposed(&other, 30000));
         other.activateWindow();
         QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(other.winId()));
         QTRY_VERIFY(ticks.count() >= 2);
