@@ -1,8 +1,8 @@
 // MainWindow: creation of the window and its parts, and its events.
 #include "MainWindow.h"
 #include "CodePage.h"
-#include "Dialogs.h"
 #include "CoreMessages.h"
+#include "Dialogs.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -119,7 +119,8 @@ private:
 
     // ---- configuration (MainWindowConfig.cpp)
     void openAccountView();
-    void readConfiguration();
+    // stored: the configuration as read; numberWidth: column 0's width.
+    void readConfiguration(WindowSettings stored, int numberWidth);
     void applyConfiguredFont(const WindowSettings &stored);
     void writeConfiguration();
     void closeAccountView();
@@ -195,7 +196,6 @@ private:
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
     Platform::WindowId lastForeignWindow = 0;
     bool created = false;
-    int numberColumnWidth = 0;  // "Max" in the login font
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;

@@ -33,12 +33,12 @@ void MainWindow::openAccountView()
     const bool made = tabs != nullptr;
     // Column 0 as wide as "Max" in the login font, measured before the
     // configured font replaces it.
-    numberColumnWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
+    const int numberWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
+    WindowSettings stored;
+    stored.read(*configStore);
     if (!made) {
         // The grids are made in the font they show: made in the login font,
         // they would lay out their headers in both and load both sizes.
-        WindowSettings stored;
-        stored.read(*configStore);
         applyConfiguredFont(stored);
         createAccountView();
     }
@@ -48,7 +48,7 @@ void MainWindow::openAccountView()
     login->setEnabled(false);
     login->hide();
 
-    readConfiguration();
+    readConfiguration(stored, numberWidth);
 
     // From now on the timer runs only while another program is active.
     if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
@@ -83,10 +83,8 @@ void MainWindow::applyConfiguredFont(const WindowSettings &stored)
 }
 
 // The one place the configuration comes into the window, its grids and the settings page.
-void MainWindow::readConfiguration()
+void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
 {
-    WindowSettings stored;
-    stored.read(*configStore);
     // Fewer rows than the account file fills (no or an old "Max") would hide
     // accounts, and the next save of all rows would erase them.
     std::array<int, AccountBook::TabCount> lastStored;
@@ -99,7 +97,7 @@ void MainWindow::readConfiguration()
         for (int c = 0; c < AccountEntry::FieldCount; ++c) grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
     for (int t = 0; t < AccountBook::TabCount; ++t) grids[t]->setDataRowCount(stored.rowCounts[t]);
 
-    for (AccountGrid *g : grids) g->setNumberColumnWidth(numberColumnWidth);
+    for (AccountGrid *g : grids) g->setNumberColumnWidth(numberWidth);
 
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
