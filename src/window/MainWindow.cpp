@@ -30,9 +30,9 @@
 MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("mainWindow"));
-    QFont font(U("ＭＳ ゴシック"));
+    QFont font;
     font.setPixelSize(19);
-    setFont(font);
+    setWindowFont(U("ＭＳ ゴシック"), font);
 
     login = new LoginView(this);
     connect(login, &LoginView::submitted, this, &MainWindow::logIn);

@@ -122,6 +122,8 @@ private:
     // stored: the configuration as read; numberWidth: column 0's width.
     void readConfiguration(WindowSettings stored, int numberWidth);
     void applyConfiguredFont(const WindowSettings &stored);
+    // The window's font in family (as configured) drawn by its installed stand-in.
+    void setWindowFont(const QString &family, QFont font);
     void writeConfiguration();
     void closeAccountView();
 
@@ -206,5 +208,6 @@ private:
     bool displayGone = false;
     QRect pendingOuter;  // outer bounds to apply once the frame is known
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again
+    QString fontFamily;  // as configured and shown; font() holds the installed family drawing it
     bool fullMinimum = false;  // the user has resized the account view
 };

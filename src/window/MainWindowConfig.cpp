@@ -15,6 +15,7 @@
 #include "ClipboardHelper.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "FontFamily.h"
 #include "MainWindow.h"
 #include "LineFile.h"
 #include "LoginView.h"
@@ -74,12 +75,18 @@ void MainWindow::openAccountView()
 void MainWindow::applyConfiguredFont(const WindowSettings &stored)
 {
     QFont f = font();
-    f.setFamily(Platform::fromCodePage(stored.fontName));
     if (stored.fontSize > 0)
         f.setPointSize(stored.fontSize);
     else
         f.setPixelSize(1);  // a size of 0 or less cannot be drawn any smaller
-    setFont(f);
+    setWindowFont(Platform::fromCodePage(stored.fontName), f);
+}
+
+void MainWindow::setWindowFont(const QString &family, QFont font)
+{
+    fontFamily = family;
+    font.setFamily(installedFamily(family));
+    setFont(font);
 }
 
 // The one place the configuration comes into the window, its grids and the settings page.
@@ -102,7 +109,7 @@ void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
     applyConfiguredFont(stored);
-    if (settings) settings->showFontName(font().family());
+    if (settings) settings->showFontName(fontFamily);
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int c = 0; c < AccountEntry::FieldCount; ++c)

@@ -28,7 +28,7 @@ SettingsPage *MainWindow::settingsPage()
     settings->showSettings(pageSettings);
     // Offered only with a startup password; sealed accounts had one to open them.
     settings->offerEncryption(sealed || (startPassword.size() >= 3 && !login->noPasswordNextTime()));
-    settings->showFontName(font().family());
+    settings->showFontName(fontFamily);
     settingsHolder->layout()->addWidget(settings);
     settings->show();  // a layout shows a child of a shown widget only later
     settings->fitGenerateButton();
@@ -121,17 +121,17 @@ void MainWindow::saveEntry()
 void MainWindow::chooseFont()
 {
     QFont f = font();
+    f.setFamily(fontFamily);
     if (!Dialogs::pickFont(this, f)) return;
     QFont w = font();
-    w.setFamily(f.family());
     if (f.pointSize() > 0) w.setPointSize(f.pointSize());
-    setFont(w);
+    setWindowFont(f.family(), w);
     WindowSettings stored;
-    if (!Platform::toCodePage(w.family(), &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
+    if (!Platform::toCodePage(fontFamily, &stored.fontName)) stored.fontName = WindowSettings::defaultFontName();
     stored.fontSize = w.pointSize();
     stored.writeFont(*configStore);
     SettingsPage *page = settingsPage();
-    page->showFontName(w.family());
+    page->showFontName(fontFamily);
     page->fitGenerateButton();
 }
 

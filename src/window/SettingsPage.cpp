@@ -10,6 +10,7 @@
 #include "Controls.h"
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "FontFamily.h"
 #include "Shell.h"
 #include "WindowSettings.h"
 
@@ -59,7 +60,7 @@ QSize textRoom(const QWidget *w, const QFontMetrics &fm)
 // The window's font as designed (the default of the configuration).
 QFont designedFont()
 {
-    QFont f(Platform::fromCodePage(WindowSettings::defaultFontName()));
+    QFont f(installedFamily(Platform::fromCodePage(WindowSettings::defaultFontName())));
     f.setPointSize(WindowSettings().fontSize);
     return f;
 }

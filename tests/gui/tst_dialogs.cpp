@@ -18,6 +18,7 @@
 
 #include "Dialogs.h"
 #include "FontDialog.h"
+#include "FontFamily.h"
 #include "Foreground.h"
 #include "Fonts.h"
 
@@ -245,20 +246,30 @@ void TestDialogs::fontSubstitution_data()
 {
     QTest::addColumn<QString>("designed");
     QTest::addColumn<QString>("installed");
-    QTest::newRow("ＭＳ ゴシック") << "ＭＳ ゴシック" << "IPAGothic";
-    QTest::newRow("MS Gothic") << "MS Gothic" << "IPAGothic";
-    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic";
+    QTest::addColumn<QString>("handedOver");  // the family the window sets on its widgets
+    QTest::newRow("ＭＳ ゴシック") << "ＭＳ ゴシック" << "IPAGothic" << "IPAGothic";
+    QTest::newRow("MS Gothic") << "MS Gothic" << "IPAGothic" << "IPAGothic";
+    QTest::newRow("ＭＳ Ｐゴシック") << "ＭＳ Ｐゴシック" << "IPAPGothic" << "IPAPGothic";
+    QTest::newRow("an installed family") << "DejaVu Sans" << "DejaVu Sans" << "DejaVu Sans";
+    QTest::newRow("by its Japanese name, left to Qt") << "IPAゴシック" << "IPAGothic" << "IPAゴシック";
 }
 
 void TestDialogs::fontSubstitution()
 {
     QFETCH(QString, designed);
     QFETCH(QString, installed);
+    QFETCH(QString, handedOver);
     if (!QFontDatabase::families().contains(installed))
-        QSKIP("the IPA fonts are not installed (fonts-ipafont-gothic)");
+        QSKIP("the font is not installed (fonts-ipafont-gothic, fonts-dejavu-core)");
     Platform::installFontSubstitutions();
     QFont font(designed, 9);
     QCOMPARE(QFontInfo(font).family(), installed);
+    // The window hands its widgets the installed family: the same letters.
+    QCOMPARE(installedFamily(designed), handedOver);
+    const QFont given(handedOver, 9);
+    QCOMPARE(QFontInfo(given).family(), installed);
+    const QString text = QString::fromUtf8("アクセス先 user@example.jp 1");
+    QCOMPARE(QFontMetrics(given).horizontalAdvance(text), QFontMetrics(font).horizontalAdvance(text));
     // The point of it: Latin letters of the gothic font have one width.
     const QFontMetrics metrics(font);
     const bool monospaced = metrics.horizontalAdvance(u'i') == metrics.horizontalAdvance(u'W');

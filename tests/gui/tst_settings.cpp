@@ -166,7 +166,8 @@ private slots:
         QCOMPARE(button(w, "generateButton")->text(), QString::fromUtf8("PW生成(&G)"));
         QCOMPARE(button(w, "fontButton")->text(), QString::fromUtf8("フォント設定(&F)"));
         QCOMPARE(button(w, "generateButton")->toolTip(), QString::fromUtf8("パスワードを生成してコピーします（Alt+G）"));
-        QCOMPARE(button(w, "fontButton")->toolTip(), w->font().family() + QString::fromUtf8("（Alt+F）"));
+        // The configured name, not the installed font that draws it.
+        QCOMPARE(button(w, "fontButton")->toolTip(), QString::fromUtf8("ＭＳ ゴシック（Alt+F）"));
         for (auto [button, keys] : {std::pair{button(w, "generateButton"), "Alt+G"}, {button(w, "fontButton"), "Alt+F"}}) {
             QAccessibleInterface *a = QAccessible::queryAccessibleInterface(button);
             QCOMPARE(a->actionInterface()->keyBindingsForAction(QAccessibleActionInterface::pressAction()),
