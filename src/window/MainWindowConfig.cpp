@@ -37,12 +37,10 @@ void MainWindow::openAccountView()
     const int numberWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
     WindowSettings stored;
     stored.read(*configStore);
-    if (!made) {
-        // The grids are made in the font they show: made in the login font,
-        // they would lay out their headers in both and load both sizes.
-        applyConfiguredFont(stored);
-        createAccountView();
-    }
+    // The grids are made in the font they show: made in the login font, they
+    // would lay out their headers in both and load both sizes.
+    applyConfiguredFont(stored);
+    if (!made) createAccountView();
     tabs->setGeometry(rect());
     tabs->show();
     tabs->raise();
@@ -108,7 +106,6 @@ void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
 
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
-    applyConfiguredFont(stored);
     if (settings) settings->showFontName(fontFamily);
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < AccountBook::TabCount; ++t)
