@@ -2,12 +2,7 @@
 
 #include "CsvAccounts.h"
 #include "SectionStore.h"
-
-namespace {
-
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
+#include "Util.h"
 
 namespace CoreMessages {
 

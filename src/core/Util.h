@@ -1,6 +1,7 @@
 #pragma once
 // Small routines on code page 932 byte strings, shared by every layer.
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <functional>
 
@@ -39,3 +40,6 @@ void setTickSourceForTests(std::function<uint32_t()> source);
 
 // Lead byte of a code page 932 double-byte character.
 inline bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+// A text of the interface, written in the source (UTF-8).
+inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }

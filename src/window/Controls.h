@@ -5,6 +5,8 @@
 #include <QLineEdit>
 #include <functional>
 
+#include "Util.h"
+
 
 // One-line edit whose text is code page 932 bytes. A character the code page
 // cannot hold, or a control character, is refused where it is typed or pasted.
@@ -77,8 +79,6 @@ inline constexpr const char *ProgramCaption = "VorPass Ver1.8";
 
 // Code page 932 bytes of a text written in the source (UTF-8).
 QByteArray codePageBytes(const char *utf8);
-// A text of the interface, written in the source (UTF-8).
-inline QString U(const char *utf8) { return QString::fromUtf8(utf8); }
 
 // The hint of a button, shown as its tooltip with the button's shortcut after it.
 void setButtonHint(QAbstractButton *button, const QString &hint);

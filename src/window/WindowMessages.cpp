@@ -1,12 +1,7 @@
 #include "WindowMessages.h"
 
 #include "AccountBook.h"
-
-namespace {
-
-QString U(const char *utf8) { return QString::fromUtf8(utf8); }
-
-}  // namespace
+#include "Util.h"
 
 namespace WindowMessages {
 
