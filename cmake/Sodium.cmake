@@ -26,3 +26,17 @@ if(VORPASS_SODIUM_PREFIX)
   # sodium.h declares its functions as DLL imports unless told it is static.
   set_target_properties(Sodium::Sodium PROPERTIES INTERFACE_COMPILE_DEFINITIONS SODIUM_STATIC)
 endif()
+
+# A shared libsodium is loaded when a sealed file is first opened or made, not
+# at every start: the program asks the system for it by its SONAME, read off
+# the library found here. A static one (Windows) is linked in.
+set(VORPASS_SODIUM_SONAME "")
+if(NOT VORPASS_SODIUM_PREFIX AND SODIUM_LIBRARY MATCHES "\\.so" AND CMAKE_OBJDUMP)
+  execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${SODIUM_LIBRARY} OUTPUT_VARIABLE sodium_dump ERROR_QUIET)
+  if(sodium_dump MATCHES "SONAME +([^ \n]+)")
+    set(VORPASS_SODIUM_SONAME ${CMAKE_MATCH_1})
+  endif()
+endif()
+# Its declarations alone, for the code that loads it.
+add_library(Sodium::Headers INTERFACE IMPORTED)
+set_target_properties(Sodium::Headers PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${SODIUM_INCLUDE_DIR})

@@ -5,11 +5,87 @@
 #include <cstring>
 #include <utility>
 
+#ifdef VORPASS_SODIUM_LIBRARY
+#include <QLibrary>
+#endif
+
 static_assert(SealedFile::SaltSize == crypto_pwhash_SALTBYTES);
 static_assert(SealedFile::NonceSize == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
 static_assert(SealedFile::KeySize == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 static_assert(SealedFile::TagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);
 static_assert(SealedFile::HeaderSize == 58);
+
+namespace {
+
+// The part of libsodium this file uses.
+struct Sodium {
+    decltype(&::sodium_init) init;
+    decltype(&::sodium_malloc) malloc;
+    decltype(&::sodium_free) free;
+    decltype(&::randombytes_buf) randomBytes;
+    decltype(&::crypto_pwhash) pwhash;
+    decltype(&::crypto_aead_xchacha20poly1305_ietf_encrypt) encrypt;
+    decltype(&::crypto_aead_xchacha20poly1305_ietf_decrypt) decrypt;
+};
+
+#ifdef VORPASS_SODIUM_LIBRARY
+// The shared library is loaded on first use: a start that opens no sealed
+// file neither maps it nor runs its initialisers. Kept loaded to the end.
+template <typename Function>
+bool resolve(QLibrary &library, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(library.resolve(name));
+    return function != nullptr;
+}
+
+const Sodium *loadSodium()
+{
+    static QLibrary library(QStringLiteral(VORPASS_SODIUM_LIBRARY));
+    static Sodium sodium;
+    if (!library.load()) {
+        qWarning("vorpass: %s cannot be loaded: %s", VORPASS_SODIUM_LIBRARY, qPrintable(library.errorString()));
+        return nullptr;
+    }
+    const bool complete = resolve(library, "sodium_init", sodium.init) && resolve(library, "sodium_malloc", sodium.malloc)
+        && resolve(library, "sodium_free", sodium.free) && resolve(library, "randombytes_buf", sodium.randomBytes)
+        && resolve(library, "crypto_pwhash", sodium.pwhash)
+        && resolve(library, "crypto_aead_xchacha20poly1305_ietf_encrypt", sodium.encrypt)
+        && resolve(library, "crypto_aead_xchacha20poly1305_ietf_decrypt", sodium.decrypt);
+    if (!complete) {
+        qWarning("vorpass: %s lacks a function: %s", VORPASS_SODIUM_LIBRARY, qPrintable(library.errorString()));
+        return nullptr;
+    }
+    return &sodium;
+}
+#else
+const Sodium *loadSodium()
+{
+    static const Sodium sodium = {::sodium_init, ::sodium_malloc, ::sodium_free, ::randombytes_buf,
+                                  ::crypto_pwhash, ::crypto_aead_xchacha20poly1305_ietf_encrypt,
+                                  ::crypto_aead_xchacha20poly1305_ietf_decrypt};
+    return &sodium;
+}
+#endif
+
+// Loaded and initialised, once, from any thread; nullptr when libsodium cannot work.
+const Sodium *sodium()
+{
+    static const Sodium *const ready = [] {
+        const Sodium *loaded = loadSodium();
+        return loaded && loaded->init() >= 0 ? loaded : nullptr;
+    }();
+    return ready;
+}
+
+// Zeros that the compiler may not leave out, with or without libsodium.
+void zero(void *bytes, size_t size)
+{
+    volatile unsigned char *out = static_cast<volatile unsigned char *>(bytes);
+    for (size_t i = 0; i < size; ++i)
+        out[i] = 0;
+}
+
+}  // namespace
 
 SecretBytes::SecretBytes(qsizetype size)
 {
@@ -17,13 +93,13 @@ SecretBytes::SecretBytes(qsizetype size)
         m_valid = size <= 0;
         return;
     }
-    m_data = static_cast<unsigned char *>(sodium_malloc(size_t(size)));
+    m_data = static_cast<unsigned char *>(sodium()->malloc(size_t(size)));
     if (!m_data) {
         m_valid = false;
         return;
     }
     // sodium_malloc fills with a marker byte; a new buffer reads as zeros.
-    sodium_memzero(m_data, size_t(size));
+    zero(m_data, size_t(size));
     m_size = size;
 }
 
@@ -69,7 +145,7 @@ void SecretBytes::clear()
 {
     // sodium_free wipes before it frees.
     if (m_data)
-        sodium_free(m_data);
+        sodium()->free(m_data);
     m_data = nullptr;
     m_size = 0;
     m_valid = true;
@@ -89,8 +165,7 @@ bool KdfParams::inBounds() const
 
 bool SealedFile::init()
 {
-    static const bool ready = sodium_init() >= 0;
-    return ready;
+    return sodium() != nullptr;
 }
 
 namespace {
@@ -181,7 +256,7 @@ SealKey SealedFile::deriveKey(const SecretBytes &password, KdfParams params,
     if (!key.isValid())
         return result;
     const unsigned char *secret = password.isEmpty() ? emptyBuffer : password.data();
-    if (crypto_pwhash(key.data(), KeySize, reinterpret_cast<const char *>(secret),
+    if (sodium()->pwhash(key.data(), KeySize, reinterpret_cast<const char *>(secret),
                       static_cast<unsigned long long>(password.size()), salt.data(), params.opsLimit,
                       size_t(params.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
         != 0) {
@@ -195,7 +270,7 @@ SealKey SealedFile::newKey(const SecretBytes &password, KdfParams params)
 {
     std::array<unsigned char, SaltSize> salt{};
     if (init())
-        randombytes_buf(salt.data(), salt.size());
+        sodium()->randomBytes(salt.data(), salt.size());
     else
         return SealKey{};
     return deriveKey(password, params, salt);
@@ -210,13 +285,13 @@ QByteArray SealedFile::seal(QByteArrayView text, const SealKey &key)
     header.kdf = KdfArgon2id13;
     header.params = key.params;
     header.salt = key.salt;
-    randombytes_buf(header.nonce.data(), header.nonce.size());
+    sodium()->randomBytes(header.nonce.data(), header.nonce.size());
 
     QByteArray file(HeaderSize + text.size() + TagSize, Qt::Uninitialized);
     unsigned char *out = reinterpret_cast<unsigned char *>(file.data());
     writeHeader(out, header);
     unsigned long long written = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_encrypt(out + HeaderSize, &written, bytesOf(text),
+    if (sodium()->encrypt(out + HeaderSize, &written, bytesOf(text),
                                                    static_cast<unsigned long long>(text.size()), out, HeaderSize,
                                                    nullptr, header.nonce.data(), key.key.data())
             != 0
@@ -249,7 +324,7 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
         return result;
     const unsigned char *in = bytesOf(file);
     unsigned long long opened = 0;
-    if (crypto_aead_xchacha20poly1305_ietf_decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
+    if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
                                                    static_cast<unsigned long long>(file.size() - HeaderSize), in,
                                                    HeaderSize, header.header.nonce.data(), key.key.data())
         != 0) {
@@ -265,6 +340,6 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
 void SealedFile::wipe(QByteArray &bytes)
 {
     if (!bytes.isEmpty())
-        sodium_memzero(bytes.data(), size_t(bytes.size()));
+        zero(bytes.data(), size_t(bytes.size()));
     bytes.clear();
 }

@@ -56,8 +56,6 @@ Chosen &current()
 
 }  // namespace
 
-bool Foreground::watchActiveWindow(QObject *, std::function<void()>) { return false; }
-
 Foreground &currentForeground() { return *current().backend; }
 QString foregroundBackendName() { return current().name; }
 

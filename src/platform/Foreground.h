@@ -33,8 +33,9 @@ public:
     // Where the window system announces every change of the active window:
     // changed runs (queued, in context's thread) after each one for as long
     // as context lives, and the answer is true. false where nothing is
-    // announced: the caller has to look on a clock.
-    virtual bool watchActiveWindow(QObject *context, std::function<void()> changed);
+    // announced: the caller has to look on a clock. Defined here, so that a
+    // backend in a library of its own needs nothing of this one.
+    virtual bool watchActiveWindow(QObject *, std::function<void()>) { return false; }
 };
 Foreground &currentForeground();
 // The backend's name ("x11", "xwayland", "wayland", "windows", "null"), for tests.

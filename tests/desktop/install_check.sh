@@ -28,6 +28,7 @@ libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 expected=(
     bin/vorpass
     $libdir/vorpass/libvorpass-window.so
+    $libdir/vorpass/libvorpass-wayland.so
     share/applications/io.github.vorpass.VorPass.desktop
     share/metainfo/io.github.vorpass.VorPass.metainfo.xml
     share/icons/hicolor/scalable/apps/vorpass.svg

@@ -99,11 +99,11 @@ screenshot() {
     import -window root "$1"
 }
 
-# copy_program PROGRAM DIR: DIR/vorpass and the window part it loads, which
-# lies beside it.
+# copy_program PROGRAM DIR: DIR/vorpass and the private libraries it loads
+# (the window part, the Wayland part), which lie beside it.
 copy_program() {
     cp "$1" "$2/vorpass"
-    cp "$(dirname "$1")/libvorpass-window.so" "$2/"
+    cp "$(dirname "$1")"/libvorpass-*.so "$2/"
 }
 
 # app_dir PROGRAM: a folder of the test's own holding a copy of the program,

@@ -82,3 +82,19 @@ wait_until 10 sh -c "! kill -0 $pid" || fail "the program did not close"
 clip=$(timeout 5 wl-paste --no-newline 2>&1)
 [ "$clip" = 'S3cr3t pass!' ] && fail "the password is still on the clipboard after the close"
 echo "ok: after the close the clipboard no longer holds the password"
+
+# A copy without its Wayland part still opens its window and says once what
+# it cannot do.
+bare="$E2E_TMP/no-wayland-part"
+mkdir -p "$bare"
+copy_program "$prog" "$bare"
+rm "$bare/libvorpass-wayland.so"
+cp "$app/vorpass.ini" "$app/vorpass.sec" "$bare/"
+(cd "$bare" && QT_QPA_PLATFORM=wayland WAYLAND_DEBUG=client exec ./vorpass) >"$E2E_TMP/bare.log" 2>&1 &
+track_pid $!
+wait_until 15 grep -q 'wl_keyboard@[0-9]*\.enter' "$E2E_TMP/bare.log" || fail "without its Wayland part the window never came"
+xdotool key ctrl+p
+wait_until 5 grep -q 'libvorpass-wayland.so cannot be loaded' "$E2E_TMP/bare.log" ||
+    fail "no word of the missing Wayland part"
+[ "$(grep -c 'libvorpass-wayland.so cannot be loaded' "$E2E_TMP/bare.log")" -eq 1 ] || fail "the missing Wayland part was reported more than once"
+echo "ok: without its Wayland part the window opens and says what it cannot do"

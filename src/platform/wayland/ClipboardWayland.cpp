@@ -4,7 +4,7 @@
 // or exits. So the program's selection is replaced by the empty text, never
 // withdrawn. Where the compositor offers data control (KWin,
 // sway), that clears the selection without the keyboard focus.
-#include "SecretClipboard.h"
+#include "WaylandPart.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -13,15 +13,14 @@
 #include <QMimeData>
 #include <QProcess>
 
-#include "Foreground.h"
 #include "WaylandClient.h"
 
-namespace Platform {
+namespace Platform::Wayland {
 namespace {
 
 constexpr const char *TextMime = "text/plain;charset=utf-8";
 
-bool eraseByDataControl(Wayland::Client &client, bool ownSelection, const QString &secret)
+bool eraseByDataControl(Client &client, bool ownSelection, const QString &secret)
 {
     if (ownSelection) {
         if (client.hasSelection()) client.clearSelection();
@@ -89,13 +88,10 @@ void replaceWithEmptyText(bool atExit)
 
 }  // namespace
 
-bool eraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
+bool eraseFromClipboard(bool native, bool ownSelection, const QString &secret, bool atExit)
 {
-    const QString backend = foregroundBackendName();
-    const bool native = backend == QLatin1StringView("wayland");
-    if (!native && backend != QLatin1StringView("xwayland")) return false;
     if (native) {
-        Wayland::Client *client = Wayland::Client::instance();
+        Client *client = Client::instance();
         if (client && client->hasDataControl()) return eraseByDataControl(*client, ownSelection, secret);
     }
     if (!ownSelection) {
@@ -129,4 +125,4 @@ bool eraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
     return true;
 }
 
-}  // namespace Platform
+}  // namespace Platform::Wayland

@@ -2,7 +2,7 @@
 // compositor offers the foreign toplevel protocol (wlroots: sway and others).
 // There the window the user came from is activated, as on X11; elsewhere the
 // window minimises and gives the focus back to the one below it.
-#include "ForegroundBackends.h"
+#include "WaylandPart.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -12,11 +12,8 @@
 
 #include "WaylandClient.h"
 
-namespace Platform {
+namespace Platform::Wayland {
 namespace {
-
-using Wayland::Client;
-using Wayland::Toplevel;
 
 // The app_id Qt gives this program's windows; on XWayland the compositor
 // takes the X11 window class instead.
@@ -95,13 +92,13 @@ private:
 };
 }  // namespace
 
-std::unique_ptr<Foreground> makeWaylandForeground() { return std::make_unique<WaylandForeground>(); }
+std::unique_ptr<Foreground> makeForeground() { return std::make_unique<WaylandForeground>(); }
 
-std::unique_ptr<Foreground> makeWaylandToplevelForeground()
+std::unique_ptr<Foreground> makeToplevelForeground()
 {
     Client *client = Client::instance();
     if (!client || !client->hasToplevels()) return nullptr;
     return std::make_unique<WaylandForeground>();
 }
 
-}  // namespace Platform
+}  // namespace Platform::Wayland
