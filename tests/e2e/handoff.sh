@@ -42,6 +42,14 @@ wait_for_active "$other" || fail "Ctrl+P did not bring the other window back"
 expect_clip 'S3cr3t pass!'
 echo "ok: Ctrl+P copies the password and the other window is active again"
 
+# What X11 and a plain account file do not need stays unloaded, after a copy too.
+maps=$(grep -oE '[^/]+\.so[.0-9]*$' "/proc/$pid/maps" | sort -u)
+grep -q '^libvorpass-window\.so' <<<"$maps" || fail "no window part among the program's libraries: $maps"
+for lib in libvorpass-wayland libwayland-client libsodium; do
+    if grep -q "^$lib\.so" <<<"$maps"; then fail "an X11 start with a plain account file loaded $lib"; fi
+done
+echo "ok: neither the Wayland part nor libsodium is loaded"
+
 come_back
 xdotool key ctrl+u
 wait_for_active "$other" || fail "Ctrl+U did not bring the other window back"
