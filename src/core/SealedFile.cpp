@@ -257,8 +257,8 @@ SealKey SealedFile::deriveKey(const SecretBytes &password, KdfParams params,
         return result;
     const unsigned char *secret = password.isEmpty() ? emptyBuffer : password.data();
     if (sodium()->pwhash(key.data(), KeySize, reinterpret_cast<const char *>(secret),
-                      static_cast<unsigned long long>(password.size()), salt.data(), params.opsLimit,
-                      size_t(params.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
+                         static_cast<unsigned long long>(password.size()), salt.data(), params.opsLimit,
+                         size_t(params.memLimitKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13)
         != 0) {
         return result;  // out of memory
     }
@@ -291,9 +291,8 @@ QByteArray SealedFile::seal(QByteArrayView text, const SealKey &key)
     unsigned char *out = reinterpret_cast<unsigned char *>(file.data());
     writeHeader(out, header);
     unsigned long long written = 0;
-    if (sodium()->encrypt(out + HeaderSize, &written, bytesOf(text),
-                                                   static_cast<unsigned long long>(text.size()), out, HeaderSize,
-                                                   nullptr, header.nonce.data(), key.key.data())
+    if (sodium()->encrypt(out + HeaderSize, &written, bytesOf(text), static_cast<unsigned long long>(text.size()),
+                          out, HeaderSize, nullptr, header.nonce.data(), key.key.data())
             != 0
         || written != static_cast<unsigned long long>(text.size() + TagSize)) {
         return QByteArray();
@@ -325,8 +324,8 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
     const unsigned char *in = bytesOf(file);
     unsigned long long opened = 0;
     if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
-                                                   static_cast<unsigned long long>(file.size() - HeaderSize), in,
-                                                   HeaderSize, header.header.nonce.data(), key.key.data())
+                          static_cast<unsigned long long>(file.size() - HeaderSize), in, HeaderSize,
+                          header.header.nonce.data(), key.key.data())
         != 0) {
         result.status = Status::WrongPasswordOrDamaged;
         return result;

@@ -26,5 +26,6 @@ struct Part {
 
 }  // namespace Platform::Wayland
 
-// The library's entry, by name.
-#define VORPASS_WAYLAND_ENTRY "vorpassWaylandPart1"
+// The library's entry; its name as the loader asks for it.
+#define VORPASS_WAYLAND_ENTRY_FUNCTION vorpassWaylandPart1
+#define VORPASS_WAYLAND_ENTRY QT_STRINGIFY(VORPASS_WAYLAND_ENTRY_FUNCTION)
