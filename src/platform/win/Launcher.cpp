@@ -4,6 +4,8 @@
 #include "Launcher.h"
 #include "Text.h"
 
+#include <QDir>
+
 #include <shellapi.h>
 
 namespace Platform {
@@ -76,6 +78,11 @@ public:
             words += quoted(argument);
         return shellOpen(program, words.join(u' '), true);
     }
+
+    // The shell opens a document by its path, in a folder of any name. A
+    // file address it decodes in the ANSI code page, and one with a part
+    // ("#Set") it takes for a file of that name: the page opens at its start.
+    QString pageText(const QString &path, const QString &) const override { return QDir::toNativeSeparators(path); }
 };
 
 }  // namespace
