@@ -143,3 +143,47 @@ wait_until 30 sh -c "! kill -0 $pid" || fail "the program did not close at the s
 main_is_kept 3
 [ "$("$vpfile" get "$app/vorpass.sec" A1 Name | tr -d '\r\n')" = bank ] || fail "the row went"
 echo "ok: three starts and closes keep the window's place and size (Main=100,80,700,420)"
+
+# ---- the box before the login: both vorpass.enc and vorpass.sec are there.
+# It comes over the login window; a password typed as it comes up neither
+# answers it (a blank would press OK) nor goes anywhere else; it names both
+# files with "\"; once answered, the password field takes the password.
+printf '[A1]\r\nName=sealed\r\n' >"$E2E_TMP/accounts.txt"
+printf 'pass word' >"$E2E_TMP/password.txt"
+"$vpfile" seal "$E2E_TMP/accounts.txt" "$app/vorpass.enc" "$E2E_TMP/password.txt" || fail "vpfile seal"
+printf '[Config]\r\nMain=100,80,700,420\r\n' >"$ini"
+# the_box: the box's window, taller than the login window's 114 pixels.
+the_box() {
+    local id h
+    for id in $(xdotool search --onlyvisible --name "$caption" 2>/dev/null); do
+        h=$(xwininfo -id "$id" | awk '/^  Height:/{print $2}')
+        [ "${h:-0}" -gt 150 ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+(cd "$app" && exec wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1 &
+pid=$!
+track_pid "$pid"
+box=$(wait_until 90 the_box && the_box) || fail "no box saying that both files are there"
+wait_for_active "$box" 10 || fail "the box is not active"
+xdotool type --delay 40 'pass word'
+xdotool key Return
+sleep 0.5
+screenshot "$shots/wine_user_start_box.png"
+is_viewable "$box" || fail "the keys typed for the password answered the box"
+login=$(xdotool search --onlyvisible --name "$caption" | grep -vx "$box" | head -n1)
+[ -n "$login" ] || fail "the box came before the login window"
+sleep 1
+copy_box "$box"
+box_text | grep -qxF "$(winpath "$app")\\vorpass.sec" || fail "the box does not name the .sec with \\: $(box_text)"
+box_text | grep -qxF "使うファイル：$(winpath "$app")\\vorpass.enc" || fail "the box does not name the .enc with \\: $(box_text)"
+echo "ok: the both-files box names the files with \\"
+xdotool key Return
+wait_until 10 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the box did not close on Return"
+vp=$login
+wait_for_active "$vp" 10 || fail "the login window is not active after the box"
+xdotool type --delay 40 'pass word'
+xdotool key Return
+wait_until 30 account_view_open || { screenshot "$shots/wine_user_after_box.png"; fail "the password typed after the box did not open the accounts"; }
+echo "ok: the box before the login takes no key typed for the password; the login field does after it"
+close_wine
