@@ -5,6 +5,7 @@
 #include "Text.h"
 
 #include <QDir>
+#include <QUrl>
 
 #include <shellapi.h>
 
@@ -66,6 +67,15 @@ public:
     {
         if (target.isEmpty())
             return LaunchResult::FileNotFound;
+        // The shell decodes a file address's escapes in the ANSI code page:
+        // one made of UTF-8 ("%E3%83%9C…") names no file. By its path the
+        // file opens, in a folder of any name; one with a "#" or "?" part
+        // goes as it was written.
+        if (target.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(target);
+            if (url.isValid() && url.isLocalFile() && !url.hasFragment() && !url.hasQuery())
+                return shellOpen(QDir::toNativeSeparators(url.toLocalFile()), {}, false);
+        }
         return shellOpen(target, {}, false);
     }
 
