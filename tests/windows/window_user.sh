@@ -16,12 +16,16 @@ x_start
 unset QT_QPA_PLATFORM
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+own_prefix=0
 if [ -z "${WINEPREFIX:-}" ]; then
     export WINEPREFIX="$E2E_TMP/wineprefix"
+    own_prefix=1
     (DISPLAY= wineboot --init >/dev/null 2>&1; wineserver -w)
+else
+    # A Wine session still running in the prefix keeps the display it began
+    # on, and this test's windows would open there: it ends first.
+    timeout 30 wineserver -w
 fi
-# The prefix's Wine server ends with the test; the handler below goes with it.
-trap 'wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
 
 app="$E2E_TMP/ボルト パス"
 cp -r "$folder" "$app"
@@ -33,7 +37,7 @@ start_wine() {
     (cd "$app" && exec wine ./vorpass.exe) >>"$E2E_TMP/wine.log" 2>&1 &
     pid=$!
     track_pid "$pid"
-    vp=$(wait_for_window "$caption" 90) || { cat "$E2E_TMP/wine.log" >&2; fail "no VorPass window under Wine"; }
+    vp=$(wait_for_window "$caption" 90) || { cat "$E2E_TMP/wine.log" >&2; screenshot "$shots/wine_user_no_window.png"; fail "no VorPass window under Wine"; }
     wait_for_active "$vp" 10 || xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 }
 close_wine() {
@@ -44,21 +48,22 @@ close_wine() {
 main_value() { grep '^Main=' "$ini" | tr -d '\r'; }
 
 # The program that Wine's shell runs for a ".html" document: it writes down
-# what it was asked to open. The prefix's own entry comes back at the end.
+# what it was asked to open. The prefix's own entry comes back at the end,
+# and a prefix of the test's own ends with it.
 opened="$E2E_TMP/opened.txt"
 html_backup="$E2E_TMP/html.reg"
 had_html=0
-if wine reg query 'HKCR\.html' >/dev/null 2>&1; then
-    had_html=1
-    wine reg export 'HKCR\.html' "$(winpath "$html_backup")" /y >/dev/null 2>&1 || fail "wine reg export"
-fi
 set_html() { wine reg add 'HKCR\.html' /ve /d "$1" /f >/dev/null 2>&1 || fail "wine reg add .html"; }
 restore_handler() {
     wine reg delete 'HKCR\vorpassprobe.html' /f >/dev/null 2>&1
     wine reg delete 'HKCR\.html' /f >/dev/null 2>&1
     [ "$had_html" = 1 ] && wine reg import "$(winpath "$html_backup")" >/dev/null 2>&1
 }
-trap 'restore_handler; wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
+trap 'restore_handler; [ "$own_prefix" = 1 ] && wineserver -k >/dev/null 2>&1; e2e_cleanup' EXIT
+if wine reg query 'HKCR\.html' >/dev/null 2>&1; then
+    wine reg export 'HKCR\.html' "$(winpath "$html_backup")" /y >/dev/null 2>&1 || fail "wine reg export"
+    had_html=1
+fi
 wine reg add 'HKCR\vorpassprobe.html\shell\open\command' /ve \
     /d "\"$(winpath "$probe")\" record \"$(winpath "$opened")\" \"%1\"" /f >/dev/null 2>&1 || fail "wine reg add"
 set_html vorpassprobe.html
