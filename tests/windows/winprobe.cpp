@@ -79,24 +79,13 @@ int recordArguments()
     return 0;
 }
 
-int openTarget()
-{
-    int count = 0;
-    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (!arguments || count < 3) return 2;
-    const INT_PTR r = reinterpret_cast<INT_PTR>(ShellExecuteW(nullptr, L"open", arguments[2], nullptr, nullptr, SW_SHOWNORMAL));
-    std::printf("%d\n", int(r));
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     if (argc >= 3 && std::strcmp(argv[1], "record") == 0) return recordArguments();
-    if (argc == 3 && std::strcmp(argv[1], "open") == 0) return openTarget();
     if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) return printForeground();
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return showPlainWindow(argv[2]);
-    std::fprintf(stderr, "usage: winprobe foreground | window TITLE\n");
+    std::fprintf(stderr, "usage: winprobe foreground | window TITLE | record FILE ARG...\n");
     return 2;
 }
