@@ -1,6 +1,7 @@
 // The foreground window on X11, through the window manager's EWMH
 // _NET_ACTIVE_WINDOW: read from the root window, asked for by a client message.
 #include "ForegroundBackends.h"
+#include "X11.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@
 #include <vector>
 
 namespace Platform {
-namespace {
+namespace X11 {
 
 // Offscreen has the native interface but no connection: X11 only when real.
 xcb_connection_t *connection()
@@ -46,17 +47,6 @@ xcb_window_t rootWindow(xcb_connection_t *c)
     for (; it.rem && screen > 0; --screen)
         xcb_screen_next(&it);
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-// The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
-uint8_t xInputOpcode(xcb_connection_t *c)
-{
-    static const char name[] = "XInputExtension";
-    xcb_query_extension_reply_t *reply =
-        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-    const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
-    std::free(reply);
-    return opcode;
 }
 
 xcb_atom_t activeWindowAtom(xcb_connection_t *c)
@@ -86,6 +76,24 @@ WindowId readActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
     std::free(reply);
     return window;
 }
+
+}  // namespace X11
+
+namespace {
+
+using namespace X11;
+
+// The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
+uint8_t xInputOpcode(xcb_connection_t *c)
+{
+    static const char name[] = "XInputExtension";
+    xcb_query_extension_reply_t *reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    return opcode;
+}
+
 
 // The window manager announces every change of the active window on the
 // root window: the value is asked of the X server only after a change, and
