@@ -7,6 +7,8 @@
 #   clipmanagers.sh MANAGER VORPASS VPFILE
 source "$(dirname "$0")/lib.sh"
 manager=$1 prog=$2 vpfile=$3
+# GPaste's daemon is started by its bus name; here directly.
+[ "$manager" = gpaste ] && manager=/usr/libexec/gpaste/gpaste-daemon
 x_start
 for tool in "$manager" xclip xterm zenity dbus-daemon; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps installs it)"
