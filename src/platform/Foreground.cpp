@@ -76,6 +76,9 @@ void bringForward(QWidget *window, const QByteArray &activationToken)
     if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1StringView("wayland"))
         qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     window->activateWindow();
+    // Qt asks as a program does, which window managers may refuse while a
+    // launcher or terminal has the focus.
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) x11ComeForward(window, activationToken);
 }
 
 }  // namespace Platform

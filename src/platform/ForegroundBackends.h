@@ -15,6 +15,10 @@ std::unique_ptr<Foreground> makeWaylandToplevelForeground();
 std::unique_ptr<Foreground> makeWindowsForeground();
 std::unique_ptr<Foreground> makeNullForeground();
 
+// A later start came: the window is activated in the user's name, and the
+// launcher's startup notification (startupId, when it gave one) completed.
+void x11ComeForward(QWidget *window, const QByteArray &startupId);
+
 // The clipboard of each window system (SecretClipboard.h says what they do).
 bool eraseFromX11Clipboard(bool ownSelection, const QString &secret, bool atExit);
 void guardX11SecretOffer(bool secret);

@@ -48,6 +48,21 @@ wait_for_active "$win" 5 || fail "the first window did not come forward (active:
 kill -0 "$first_pid" || fail "the first instance ended"
 [ "$(xdotool search --name '^VorPass Ver1\.8$' | wc -l)" -eq 1 ] || fail "a second window appeared"
 
+# Started from a launcher, which gives a startup id with the time of the
+# click: the window comes forward, and the launcher hears that the start
+# is complete (its busy cursor ends).
+"${XSTARTUPINFO:?the test needs XSTARTUPINFO}" >"$E2E_TMP/startup.log" &
+track_pid $!
+wait_until 5 grep -q ready "$E2E_TMP/startup.log" || fail "the startup watcher did not start"
+xdotool windowactivate --sync "$other" 2>/dev/null
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+startup_id="vorpass-test/launch/$$-0-host_TIME$(date +%s)"
+DESKTOP_STARTUP_ID=$startup_id second_start
+wait_for_active "$win" 5 || fail "a launched second start did not bring the window forward"
+wait_until 5 grep -qxF "remove: ID=$startup_id" "$E2E_TMP/startup.log" ||
+    fail "the launcher's startup notification was not completed: $(cat "$E2E_TMP/startup.log")"
+echo "ok: a launched second start comes forward and completes its startup notification"
+
 # Minimised, it is restored.
 xdotool windowminimize --sync "$win" 2>/dev/null || xdotool windowminimize "$win"
 wait_until 5 bash -c "! xwininfo -id $win | grep -q IsViewable" || fail "could not minimise the window"
