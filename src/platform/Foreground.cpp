@@ -65,6 +65,8 @@ bool isOwnWindow(WindowId window) { return currentForeground().isOwnWindow(windo
 WindowId noteForeignWindow(WindowId last) { return currentForeground().noteForeignWindow(last); }
 void handOff(WindowId last, QWidget *own) { currentForeground().handOff(last, own); }
 
+bool compositorPlacesWindows() { return QGuiApplication::platformName() == QLatin1StringView("wayland"); }
+
 void bringForward(QWidget *window, const QByteArray &activationToken)
 {
     if (!window) return;
