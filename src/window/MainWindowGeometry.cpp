@@ -54,7 +54,7 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     // A shown window keeps the place the compositor gave the login view and
     // would grow off the screen (or out of its tile): shown anew, it is
     // placed, or tiled, anew.
-    if (Platform::compositorPlacesWindows() && isVisible()) {
+    if (Platform::compositorPlacesWindows() && windowHandle() && windowHandle()->isExposed()) {
         hide();
         show();
     }

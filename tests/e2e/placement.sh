@@ -25,13 +25,17 @@ if [ "$compositor" = kwin ]; then
     export WAYLAND_DISPLAY=vorpass-wl
     wait_until 15 test -S "$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" || fail "kwin did not start"
 else
-    # sway refuses to run as root: it runs as nobody, in folders of its own.
-    chmod 0711 "$E2E_TMP"
+    # sway refuses to run as root: then it runs as nobody, in folders of its own.
     home="$E2E_TMP/sway"
     mkdir -p "$home/runtime" && chmod 0700 "$home/runtime"
     printf 'output * resolution %sx%s\nxwayland disable\n' $sw $sh >"$home/config"
-    chown -R nobody "$home"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+    as_user=()
+    if [ "$(id -u)" = 0 ]; then
+        chmod 0711 "$E2E_TMP"
+        chown -R nobody "$home"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    "${as_user[@]}" env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
         DISPLAY="$DISPLAY" WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 \
         sway -c "$home/config" >"$E2E_TMP/compositor.log" 2>&1 &
     track_pid $!
