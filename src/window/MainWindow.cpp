@@ -45,6 +45,9 @@ MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *
     foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
     connect(foreignWindowTimer, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::noteForeignWindow);
     foreignWindowTimer->start();
+    // The window the user started the program from, while this one is not
+    // yet shown: the first copy hands the focus back to it.
+    noteForeignWindow();
 
     openStores(iniPath, secPath);
 }

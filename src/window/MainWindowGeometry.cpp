@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "Foreground.h"
 #include "MainWindow.h"
 
 // The frame's share of the outer size; 0 x 0 before the window manager has
@@ -51,6 +52,13 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     pendingOuter = outer;
     move(outer.topLeft());
     resize(outer.size());
+    // A shown window keeps the place the compositor gave the login view and
+    // would grow off the screen (or out of its tile): shown anew, it is
+    // placed, or tiled, anew.
+    if (Platform::compositorPlacesWindows() && windowHandle() && windowHandle()->isExposed()) {
+        hide();
+        show();
+    }
     fixFrameSize();  // never from a resize or move handler: it resizes
     if (!pendingOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
