@@ -7,10 +7,12 @@
 #   wait_until TIMEOUT_S CMD...        retries CMD until it succeeds
 #   screenshot FILE                    the whole screen as a PNG
 #   track_pid PID                      end PID too on exit
+#   track_display :N                   on exit, remove a stale lock of display N (XWayland)
 
 set -uo pipefail
 
 E2E_PIDS=()
+E2E_DISPLAYS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-e2e.XXXXXX")
 
 e2e_cleanup() {
@@ -23,12 +25,23 @@ e2e_cleanup() {
         for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -9 "$pid" 2>/dev/null
     done
+    # An X server ended by force (an XWayland whose compositor went first)
+    # leaves its lock and socket behind.
+    local n lock
+    for n in "${E2E_DISPLAYS[@]}"; do
+        lock=/tmp/.X$n-lock
+        [ -f "$lock" ] || continue
+        for _ in $(seq 1 20); do kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null || break; sleep 0.1; done
+        kill -0 "$(tr -d ' ' <"$lock" 2>/dev/null)" 2>/dev/null || rm -f "$lock" "/tmp/.X11-unix/X$n"
+    done
     rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 
 track_pid() { E2E_PIDS+=("$1"); }
+# track_display :N  removes the lock of display N on exit if its server is gone.
+track_display() { E2E_DISPLAYS+=("${1#:}"); }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

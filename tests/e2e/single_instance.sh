@@ -27,7 +27,8 @@ files_before=$(listing "$app_dir")
 runtime_before=$(listing "$XDG_RUNTIME_DIR")
 
 # Another program in front: the second start must bring VorPass back.
-xterm -title other -geometry 80x24+0+0 &
+# No shell in it: a shell's start-up file may rename the window.
+xterm -title other -geometry 80x24+0+0 -e cat &
 track_pid $!
 other=$(wait_for_window '^other$' 10) || fail "no xterm window"
 xdotool windowactivate --sync "$other" 2>/dev/null
