@@ -21,7 +21,7 @@ first_pid=$!
 track_pid "$first_pid"
 win=$(wait_for_window '^VorPass Ver1\.8$' 15) || fail "no VorPass window"
 wait_for_active "$win" 5 || fail "the first window was not active at start"
-screenshot "$here/shots/single_instance_login.png"
+screenshot "${E2E_SHOTS:-$here/shots}/single_instance_login.png"
 
 files_before=$(listing "$app_dir")
 runtime_before=$(listing "$XDG_RUNTIME_DIR")
