@@ -25,22 +25,40 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-asuser.XXXXXX")
 chmod 0755 "$work"
 home=$work/home
-mkdir -p "$home/shots"
+mkdir -p "$home/shots" "$home/runtime" "$work/tmp"
+chmod 0700 "$home/runtime"
+# A temporary folder of the run's own: what is left there is the run's.
+chmod 1777 "$work/tmp"
 # The user's own home, with the shell start-up file Debian gives every new user.
 [ -f /etc/skel/.bashrc ] && cp /etc/skel/.bashrc "$home/.bashrc"
 chown -R "$user" "$home"
 cleanup() { rm -rf "$work"; }
 trap cleanup EXIT
 
-owned() { find /tmp -maxdepth 1 -user "$user" \( -name '.X*-lock' -o -name 'tst_*' -o -name 'vorpass-*' \) 2>/dev/null | sort; }
-before_files=$(owned)
-before_pids=$(pgrep -u "$user" | sort)
+# X lock files are always in /tmp; other runs of the same user may make
+# theirs meanwhile, so only a lock whose server is gone counts.
+stale_locks() {
+    local lock p
+    for lock in /tmp/.X*-lock; do
+        [ -f "$lock" ] && [ "$(stat -c %U "$lock")" = "$user" ] || continue
+        p=$(tr -d ' ' <"$lock")
+        [ -d "/proc/$p" ] || echo "$lock"
+    done | sort
+}
+before_locks=$(stale_locks)
+# Processes of this run carry its home in their environment.
+ours() {
+    local p
+    for p in $(pgrep -u "$user"); do
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null | grep -qxF "HOME=$home" && echo "$p"
+    done
+}
 
 status=0
 run() {
     local name=$1 start=$SECONDS rc
     shift
-    as_user env HOME="$home" TMPDIR=/tmp E2E_SHOTS="$home/shots" QT_QPA_PLATFORM= "$@" >"$work/$name.log" 2>&1
+    as_user env HOME="$home" TMPDIR="$work/tmp" XDG_RUNTIME_DIR="$home/runtime" E2E_SHOTS="$home/shots" QT_QPA_PLATFORM= "$@" >"$work/$name.log" 2>&1
     rc=$?
     case $rc in
         0) echo "ok: $name as $user ($((SECONDS - start)) s)" ;;
@@ -55,14 +73,14 @@ run sway_xwayland bash "$here/e2e/compositors.sh" sway xwayland "$prog" "$vpfile
 run badfiles env QT_QPA_PLATFORM=offscreen "$badfiles"
 
 sleep 0.5
-left_pids=$(comm -13 <(echo "$before_pids") <(pgrep -u "$user" | sort))
+left_pids=$(ours)
 if [ -n "$left_pids" ]; then
-    fail "processes of $user left behind: $(ps -o pid=,args= -p "$(tr '\n' ',' <<<"$left_pids" | sed 's/,$//')")"
+    fail "processes left behind: $(ps -o pid=,args= -p "$(tr '\n' ',' <<<"$left_pids" | sed 's/,$//')")"
     kill $left_pids 2>/dev/null
 fi
-left_files=$(comm -13 <(echo "$before_files") <(owned))
-if [ -n "$left_files" ]; then
-    fail "files of $user left in /tmp: $left_files"
-fi
+left_files=$(ls -A "$work/tmp")
+[ -z "$left_files" ] || fail "left in the temporary folder: $left_files"
+left_locks=$(comm -13 <(echo "$before_locks") <(stale_locks))
+[ -z "$left_locks" ] || fail "X lock files left in /tmp: $left_locks"
 ((status == 0)) && echo "PASS: the tests run as $user too, and leave nothing behind"
 exit $status
