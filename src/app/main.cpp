@@ -99,7 +99,8 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
         [&window](const QByteArray &activationToken) { Platform::bringForward(&window, activationToken); });
     // Log-off, shut-down or a termination signal close the window like "終了",
     // so the account view saves as on any close.
-    Platform::closeOnTermination(&window, [&window] { window.requestClose(); });
+    Platform::closeOnTermination(&window, [&window] { window.requestClose(); },
+                                 [&window] { return window.closeOrRefuse(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.requestClose(); });
     LiveWindow = &window;
     QtHandler = qInstallMessageHandler(onQtMessage);

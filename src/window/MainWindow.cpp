@@ -94,10 +94,9 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     if (sealed) {
         // The sealed file opens only with the password, so it is asked every time.
         login->refuseNoPassword();
-        // Say a copy of the Windows program made a new .sec: neither file is touched.
-        if (QFileInfo::exists(secPath))
-            Dialogs::tell(nullptr, WindowMessages::bothFiles(encPathName, secPath), QString::fromUtf8(caption),
-                          Dialogs::BoxIcon::Information);
+        // Say a copy of the Windows program made a new .sec (neither file is
+        // touched), over the login window once it shows.
+        tellBothFiles = QFileInfo::exists(secPath);
     } else {
         login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
         startPassword = WindowSettings::readStartPassword(*configStore);
@@ -172,7 +171,7 @@ void MainWindow::createRowMenu()
     connect(rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
     connect(rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
     connect(rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
-    connect(rowMenu, &RowMenu::openHelp, this, [] { openDocument(helpPageAddress()); });
+    connect(rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
     connect(rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
     connect(rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
     connect(rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
@@ -218,7 +217,19 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!shown) {
         shown = true;
         showLogin();
+        if (tellBothFiles) QTimer::singleShot(0, this, &MainWindow::sayBothFiles);
     }
+}
+
+void MainWindow::sayBothFiles()
+{
+    // The window and its password field came first: what the user types
+    // while the box comes up stays in the program and does not answer it.
+    tellBothFiles = false;
+    if (Dialogs::tellOverTyping(this, WindowMessages::bothFiles(encPathName, secPathName),
+                                QString::fromUtf8(caption), Dialogs::BoxIcon::Information))
+        login->clearPassword();  // the start of a password the box cut off
+    if (!mainOpen) login->focusPassword();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -253,6 +264,16 @@ void MainWindow::requestClose()
         close();
     });
     closeWaiter->start();
+}
+
+bool MainWindow::closeOrRefuse()
+{
+    if (closed) return true;
+    if (Dialogs::openDialogs() > 0) return false;
+    // A menu only waits for a choice.
+    if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    if (QApplication::activePopupWidget()) return false;
+    return close();
 }
 
 void MainWindow::saveForLostDisplay()

@@ -53,6 +53,10 @@ public:
     // message box, dialog or menu it waits until that has returned, since the
     // code that opened it may still use what the close destroys.
     void requestClose();
+    // A close asked for from outside that may be refused (the session's end
+    // on Windows): while a box or dialog waits for an answer nothing changes
+    // and false is given; otherwise the window closes like requestClose, true.
+    bool closeOrRefuse();
     // The display connection is lost and the program is about to end: writes
     // what a close writes, with nothing shown.
     void saveForLostDisplay();
@@ -83,6 +87,7 @@ private:
     void setTabName(int tab, const QString &name);
     void setCurrentGrid(AccountGrid *grid);
     void noteForeignWindow();
+    void sayBothFiles();
 
     // ---- login (MainWindowLogin.cpp)
     void showLogin();
@@ -210,6 +215,7 @@ private:
     bool closed = false;
     bool settingsHelpKey = false;
     bool displayGone = false;
+    bool tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
     QRect pendingOuter;  // outer bounds to apply once the frame is known
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again
     QString fontFamily;  // as configured and shown; font() holds the installed family drawing it

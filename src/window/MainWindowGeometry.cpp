@@ -9,16 +9,17 @@
 
 #include "MainWindow.h"
 
-// The frame's share of the outer size; empty before the window manager has
-// framed the window.
+// The frame's share of the outer size; 0 x 0 before the window manager has
+// framed the window. A frame may be a title bar alone, without side borders
+// (Wine under openbox reports 0, 23, 0, 0).
 static QSize outerFrameMargins(const QWidget *w)
 {
     const QWindow *window = w->windowHandle();
-    if (!window || !window->handle()) return {};
+    if (!window || !window->handle()) return {0, 0};
     const QMargins m = window->frameMargins();
     QSize frame(m.left() + m.right(), m.top() + m.bottom());
-    if (frame.isEmpty()) frame = w->frameGeometry().size() - w->size();
-    return frame.width() > 0 && frame.height() > 0 ? frame : QSize();
+    if (frame.isNull()) frame = w->frameGeometry().size() - w->size();
+    return frame.width() >= 0 && frame.height() >= 0 ? frame : QSize(0, 0);
 }
 
 // A stored place is kept when a screen shows it whole; otherwise it is brought
@@ -74,7 +75,7 @@ void MainWindow::fixFrameSize()
 {
     if (!pendingOuter.isValid() || !isVisible()) return;
     const QSize frame = outerFrameMargins(this);
-    if (frame.isEmpty()) return;  // not framed yet
+    if (frame.isNull()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
     setMinimumSize(0, 0);
