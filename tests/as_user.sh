@@ -18,12 +18,22 @@ user=nobody
 id "$user" >/dev/null 2>&1 || skip "no user $user"
 group=$(id -gn "$user")
 as_user() { setpriv --reuid="$user" --regid="$group" --clear-groups -- "$@"; }
-for f in "$prog" "$vpfile" "$wltoken" "$badfiles" "$here/e2e/lib.sh"; do
-    as_user test -r "$f" || skip "$user cannot read $f (the build or the tree lies in a private folder)"
-done
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-asuser.XXXXXX")
+# In /tmp itself: a TMPDIR of root's own may be private.
+work=$(mktemp -d /tmp/vorpass-asuser.XXXXXX)
 chmod 0755 "$work"
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+# Copies the user can read, wherever the build and the tree lie (root's home
+# is private): the programs need nothing of the build folder.
+mkdir -p "$work/bin" "$work/tests"
+cp "$prog" "$(dirname "$prog")"/libvorpass-*.so "$vpfile" "$wltoken" "$badfiles" "$work/bin/"
+cp -r "$here/e2e" "$work/tests/e2e"
+chmod -R a+rX "$work/bin" "$work/tests"
+prog=$work/bin/$(basename "$prog") vpfile=$work/bin/$(basename "$vpfile")
+wltoken=$work/bin/$(basename "$wltoken") badfiles=$work/bin/$(basename "$badfiles")
+here=$work/tests
+as_user test -x "$prog" || skip "$user cannot run $prog"
 home=$work/home
 mkdir -p "$home/shots" "$home/runtime" "$work/tmp"
 chmod 0700 "$home/runtime"
@@ -32,8 +42,6 @@ chmod 1777 "$work/tmp"
 # The user's own home, with the shell start-up file Debian gives every new user.
 [ -f /etc/skel/.bashrc ] && cp /etc/skel/.bashrc "$home/.bashrc"
 chown -R "$user" "$home"
-cleanup() { rm -rf "$work"; }
-trap cleanup EXIT
 
 # X lock files are always in /tmp; other runs of the same user may make
 # theirs meanwhile, so only a lock whose server is gone counts.
