@@ -16,7 +16,8 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 # Errors and warnings fail; the info and pedantic tags are shown, not counted.
-lintian --info --display-info --fail-on error,warning "$deb" 2>&1 \
+# (In a temporary folder of ours: lintian leaves a cache file in its TMPDIR.)
+TMPDIR=$work lintian --info --display-info --fail-on error,warning "$deb" 2>&1 \
     | grep -v '^running with root privileges' | tee "$work/lintian.log" || fail "lintian"
 grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 
