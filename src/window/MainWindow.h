@@ -35,6 +35,9 @@ public:
 
     // False when a store could not be read at creation; the program then ends.
     bool isCreated() const { return created; }
+    // The program's exit status once the window has closed: 1 after a wrong
+    // startup password or an account file that could not be opened.
+    int exitStatus() const { return endStatus; }
     // The login view's box: the next start opens without a password.
     bool opensWithoutPassword() const;
     // The account view is open (past the login).
@@ -203,6 +206,7 @@ private:
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
     Platform::WindowId lastForeignWindow = 0;
     bool created = false;
+    int endStatus = 0;
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;

@@ -46,6 +46,7 @@ void MainWindow::logIn()
             return;
         }
         showWarning(WindowMessages::passwordMismatch());
+        endStatus = 1;
         close();
         return;
     }

@@ -34,18 +34,21 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
     QString error;
     if (!LineFile::readFileBytes(encPathName, &file, &error)) {
         Dialogs::tell(this, error, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
+        endStatus = 1;
         close();
         return;
     }
     SealedFile::OpenResult opened = SealedFile::open(file, SecretBytes::fromBytes(password));
     if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
         showWarning(WindowMessages::passwordMismatch());
+        endStatus = 1;
         close();
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {
         Dialogs::tell(this, WindowMessages::sealedFileUnopenable(encPathName, opened.status), QString::fromUtf8(caption),
                       Dialogs::BoxIcon::Error);
+        endStatus = 1;
         close();
         return;
     }

@@ -170,7 +170,8 @@ private slots:
         } else {
             QCOMPARE(boxes.size(), 1);
             QCOMPARE(boxes[0].text, warning);
-            QVERIFY(!w->isVisible());  // the program ends
+            QVERIFY(!w->isVisible());  // the program ends, with a failure status
+            QCOMPARE(w->exitStatus(), 1);
             QCOMPARE(filesIn(f.dir.path()), before);
         }
         f.close();
