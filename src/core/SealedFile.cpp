@@ -305,6 +305,31 @@ QByteArray SealedFile::seal(QByteArrayView text, const SecretBytes &password, Kd
     return seal(text, newKey(password, params));
 }
 
+namespace {
+// Decrypts the body of a file whose header read Ok.
+SealedFile::OpenResult openBody(QByteArrayView file, const SealedFile::Header &header, const SealKey &key)
+{
+    SealedFile::OpenResult result;
+    result.status = SealedFile::Status::Failed;
+    const qsizetype textSize = file.size() - SealedFile::HeaderSize - SealedFile::TagSize;
+    SecretBytes text(textSize);
+    if (!text.isValid())
+        return result;
+    const unsigned char *in = bytesOf(file);
+    unsigned long long opened = 0;
+    if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + SealedFile::HeaderSize,
+                          static_cast<unsigned long long>(file.size() - SealedFile::HeaderSize), in,
+                          SealedFile::HeaderSize, header.nonce.data(), key.key.data())
+        != 0) {
+        result.status = SealedFile::Status::WrongPasswordOrDamaged;
+        return result;
+    }
+    result.status = SealedFile::Status::Ok;
+    result.text = std::move(text);
+    return result;
+}
+}  // namespace
+
 SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &password)
 {
     OpenResult result;
@@ -317,23 +342,38 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
     SealKey key = deriveKey(password, header.header.params, header.header.salt);
     if (!key.isValid())
         return result;
-    const qsizetype textSize = file.size() - HeaderSize - TagSize;
-    SecretBytes text(textSize);
-    if (!text.isValid())
+    result = openBody(file, header.header, key);
+    if (result.status == Status::Ok)
+        result.key = std::move(key);
+    return result;
+}
+
+SealedFile::OpenResult SealedFile::openWithKey(QByteArrayView file, const SealKey &key)
+{
+    OpenResult result;
+    const HeaderResult header = readHeader(file);
+    if (header.status != Status::Ok) {
+        result.status = header.status;
         return result;
-    const unsigned char *in = bytesOf(file);
-    unsigned long long opened = 0;
-    if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
-                          static_cast<unsigned long long>(file.size() - HeaderSize), in, HeaderSize,
-                          header.header.nonce.data(), key.key.data())
-        != 0) {
+    }
+    if (!key.isValid() || !init()) {
+        result.status = Status::Failed;
+        return result;
+    }
+    if (header.header.salt != key.salt || !(header.header.params == key.params)) {
         result.status = Status::WrongPasswordOrDamaged;
         return result;
     }
-    result.status = Status::Ok;
-    result.text = std::move(text);
-    result.key = std::move(key);
-    return result;
+    return openBody(file, header.header, key);
+}
+
+QString SealedFile::libraryName()
+{
+#ifdef VORPASS_SODIUM_LIBRARY
+    return QStringLiteral(VORPASS_SODIUM_LIBRARY);
+#else
+    return QStringLiteral("libsodium");
+#endif
 }
 
 void SealedFile::wipe(QByteArray &bytes)

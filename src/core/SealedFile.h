@@ -15,6 +15,7 @@
 //     58+n    16  tag
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -136,6 +137,12 @@ public:
     static HeaderResult readHeader(QByteArrayView file);
 
     static OpenResult open(QByteArrayView file, const SecretBytes &password);
+    // With a key already derived: WrongPasswordOrDamaged also when the file's
+    // salt or cost is not the key's. The result carries no key.
+    static OpenResult openWithKey(QByteArrayView file, const SealKey &key);
+
+    // The library the program loads for the sealing, as the user would look for it.
+    static QString libraryName();
 
     // A key with a fresh random salt; invalid when params are out of bounds
     // or memory ran out.

@@ -94,10 +94,36 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     if (sealed) {
         // The sealed file opens only with the password, so it is asked every time.
         login->refuseNoPassword();
-        // Say a copy of the Windows program made a new .sec: neither file is touched.
-        if (QFileInfo::exists(secPath))
-            Dialogs::tell(nullptr, WindowMessages::bothFiles(encPathName, secPath), QString::fromUtf8(caption),
-                          Dialogs::BoxIcon::Information);
+        if (QFileInfo::exists(secPath)) {
+            // With "Crypt" not yet written, a turn-on was cut short: finished
+            // after the login when both hold the same accounts. Otherwise a copy
+            // of the Windows program made a new .sec: neither file is touched.
+            interruptedTurnOn = !WindowSettings::readEncryptAccounts(*configStore);
+            Dialogs::tell(nullptr,
+                          interruptedTurnOn ? WindowMessages::interruptedTurnOn(encPathName, secPath)
+                                            : WindowMessages::bothFiles(encPathName, secPath),
+                          QString::fromUtf8(caption), interruptedTurnOn ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
+            // Either way the .sec is compared after the login.
+            interruptedTurnOn = true;
+        }
+    } else if (WindowSettings::readEncryptAccounts(*configStore)
+               && WindowSettings::readStartPassword(*configStore).size() < 3) {
+        // The sealed file is gone (taken, or not synced yet): no new first
+        // password and no scrambled one is written until the user decides.
+        // (With the password back in the .ini, a turn-off was cut short after
+        // the .enc went: the .sec holds the accounts, and the close clears "Crypt".)
+        const bool secExists = QFileInfo::exists(secPath);
+        if (Dialogs::ask(nullptr, WindowMessages::sealedFileMissing(encPathName, secPath, secExists),
+                         QString::fromUtf8(caption), Dialogs::BoxIcon::Warning, Dialogs::Answer::No)
+            == Dialogs::Answer::No) {
+            configStore->writeOnDestroy = false;
+            accountStore->writeOnDestroy = false;
+            accountStore.reset();
+            configStore.reset();
+            return;
+        }
+        login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
+        startPassword = WindowSettings::readStartPassword(*configStore);
     } else {
         login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
         startPassword = WindowSettings::readStartPassword(*configStore);
@@ -225,21 +251,24 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAccountView();
+    if (login->isLocked() && login->isVisible()) login->setGeometry(rect());
     if (event->spontaneous() && mainOpen && !pendingOuter.isValid()) fullMinimum = true;
     applyMinimumSize();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    closeAccountView();
-    event->accept();
+    if (closeAccountView())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::requestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget()) {
+    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget() && !busy) {
         close();
         return;
     }
@@ -247,7 +276,7 @@ void MainWindow::requestClose()
     closeWaiter = new QTimer(this);
     closeWaiter->setInterval(50);
     connect(closeWaiter, &QTimer::timeout, this, [this] {
-        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget()) return;
+        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || busy) return;
         closeWaiter->deleteLater();
         closeWaiter = nullptr;
         close();

@@ -15,7 +15,7 @@ void MainWindow::showLogin()
         openAccountView();
         return;
     }
-    if (sealed || hasStartPassword(startPassword))
+    if (sealed || hasStartPassword(startPassword) || login->isLocked())
         login->maskPassword();
     else
         login->askForFirstPassword();
@@ -62,6 +62,8 @@ void MainWindow::logIn()
         openAccountView();
     } else if (t.size() >= 3) {
         WindowSettings::writeStartPassword(*configStore, t);
+        // From now on the session has a startup password: the sealing and the lock are offered.
+        startPassword = t;
         openAccountView();
     } else {
         showWarning(WindowMessages::passwordTooShort());
@@ -72,7 +74,9 @@ void MainWindow::logIn()
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::resetPasswordQuestion(),
+    // Sealed, the reset changes the password: it says so.
+    const Dialogs::Answer answer = Dialogs::ask(this, sealed ? WindowMessages::changePasswordQuestion()
+                                                             : WindowMessages::resetPasswordQuestion(),
                                       QString::fromUtf8(caption),
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
