@@ -126,6 +126,7 @@ bool SectionStore::keepOriginal()
         if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const bool ok = copy.write(bytes) == bytes.size() && copy.flush() && Platform::syncToDisk(copy);
             copy.close();
+            if (ok) Platform::syncFolderOf(name);  // a new name in the folder
             if (ok && copy.error() == QFileDevice::NoError) {
                 copyName = name;
                 break;

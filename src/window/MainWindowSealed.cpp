@@ -9,6 +9,7 @@
 
 #include "CodePage.h"
 #include "Dialogs.h"
+#include "FileSync.h"
 #include "LineFile.h"
 #include "LoginView.h"
 #include "MainWindow.h"
@@ -257,6 +258,7 @@ void MainWindow::switchSealing()
         accountStore = sealedStore(text);
         QFile::remove(secPathName);
         removeReadableCopies();
+        Platform::syncFolderOf(secPathName);  // the plain file gone for good
         sealed = true;
         turnedOnNow = true;
     } else if (!values.encryptAccounts && sealed) {

@@ -645,7 +645,8 @@ private slots:
             // Killed after the sealed file was verified: the .ini still has
             // the password and no "Crypt", the .sec the same accounts.
             preparePlain(f);
-            f.writeFile(enc(f), SealedFile::seal(plainAccounts(), SecretBytes::fromBytes(Password), KdfParams::minimal()));
+            const QByteArray same = WindowFixture::readFile(f.sec);  // a scramble differs each time it is made
+            f.writeFile(enc(f), SealedFile::seal(same, SecretBytes::fromBytes(Password), KdfParams::minimal()));
             f.writeFile(f.sec + ".orig", plainAccounts());
         } else {
             prepareSealed(f);
