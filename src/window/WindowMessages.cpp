@@ -90,11 +90,16 @@ QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
     case SealedFile::Status::Empty: reason = U("ファイルが空です。"); break;
     case SealedFile::Status::NotSealed: reason = U("暗号化されたアカウントファイルではありません。"); break;
     case SealedFile::Status::Truncated: reason = U("ファイルが途中で切れています。"); break;
+    case SealedFile::Status::Extended:
+        reason = U("ファイルが壊れています（記録された長さより長く、後ろに何かが付いています）。");
+        break;
     case SealedFile::Status::UnknownVersion: reason = U("このソフトより新しい形式のファイルです。"); break;
     case SealedFile::Status::BadHeader: reason = U("ファイルの先頭が壊れています。"); break;
-    default: reason = U("暗号を扱えません。"); break;
+    default: reason = U("暗号化のライブラリ（%1）を使えないか、メモリが足りません。").arg(SealedFile::libraryName()); break;
     }
-    return U("以下のアカウントファイルを開けません。") + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r") + reason;
+    // A damaged file is left exactly as it is.
+    return U("以下のアカウントファイルを開けません。ファイルには何も書き込んでいません。") + QStringLiteral("\r\r") + encPath
+        + QStringLiteral("\r\r") + reason;
 }
 
 QString stopEncryptingQuestion()

@@ -210,6 +210,9 @@ private slots:
         newer[8] = char(SealedFile::FormatVersion + 1);
         QTest::newRow("one byte of the text changed") << flipped << "パスワードが一致しません。";
         QTest::newRow("truncated") << good.left(SealedFile::HeaderSize + 4) << "ファイルが途中で切れています。";
+        QTest::newRow("last byte cut") << good.chopped(1) << "ファイルが途中で切れています。";
+        QTest::newRow("extended") << good + "\r\n"
+                                  << "ファイルが壊れています（記録された長さより長く、後ろに何かが付いています）。";
         QTest::newRow("empty") << QByteArray() << "ファイルが空です。";
         QTest::newRow("plain account file") << plainAccounts() << "暗号化されたアカウントファイルではありません。";
         QTest::newRow("newer format") << newer << "このソフトより新しい形式のファイルです。";
@@ -230,6 +233,7 @@ private slots:
         QVERIFY2(boxes[0].text.endsWith(reason), qPrintable(boxes[0].text));
         if (!reason.startsWith(QString::fromUtf8("パスワード"))) {
             QVERIFY(boxes[0].text.contains(enc(f)));
+            QVERIFY(boxes[0].text.contains(QString::fromUtf8("何も書き込んでいません")));
             QCOMPARE(boxes[0].style, BoxStyle::message(BoxIcon::Error));
         }
         QVERIFY(!w->isVisible());
