@@ -1,6 +1,7 @@
 // MainWindow: the lock when left alone: after the set minutes without a key
 // or the mouse in the program, the account view goes back to the login view.
 #include <QApplication>
+#include <QClipboard>
 #include <QDialog>
 #include <QTabWidget>
 #include <QTimer>
@@ -212,6 +213,10 @@ void MainWindow::lockAccountView()
     for (AccountGrid *g : grids) g->accounts().reload();
     if (settings) settings->wipeSecrets();
     if (findBar) findBar->clearText();
+    // Text selected in a field went to the X primary selection, which any
+    // program reads; ours goes (a copy asked for keeps its own delay).
+    if (QClipboard *board = QGuiApplication::clipboard(); board->supportsSelection() && board->ownsSelection())
+        board->clear(QClipboard::Selection);
     sealKey = SealKey();
     SealedFile::wipe(startPassword);
     mainOpen = false;

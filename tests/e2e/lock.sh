@@ -4,9 +4,11 @@
 # lock follows; the lock view says it is locked, centred in the window; the
 # unlock brings back what was typed on the page and not saved; nothing typed
 # reached a file.
-#   lock.sh VORPASS VPFILE SHOTDIR
+# As root it also reads the locked program's memory for the account texts,
+# the startup password and the unsaved input.
+#   lock.sh VORPASS VPFILE SHOTDIR MEMSCAN
 source "$(dirname "$0")/lib.sh"
-prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP} memscan=${4:-}
 x_start
 command -v xclip >/dev/null || { echo "SKIP: xclip missing"; exit 77; }
 
@@ -49,6 +51,18 @@ screenshot_window "$vp" "$shots/lock-view.png"
 [ "$(width)" -gt 600 ] || fail "the window shrank at the lock"
 echo "ok: the lock closed the picker (shot: $shots/lock-view.png)"
 grep -q TypedShop "$app"/* && fail "the unsaved name reached a file"
+
+# The process's memory while locked: no account text, no password, no unsaved input.
+if [ "$(id -u)" != 0 ]; then
+    echo "SKIP (part): the memory check reads another process's memory and needs root"
+elif [ -n "$memscan" ]; then
+    "$memscan" "$pid" BankOfTokyo yamadaTaro 'Pw4Yamada!' "$startpw" TypedShop >"$E2E_TMP/memscan.out"
+    case $? in
+    0) echo "ok: nothing of the accounts, the password or the unsaved input in the locked process's memory" ;;
+    1) cat "$E2E_TMP/memscan.out" >&2; fail "secrets stand in the locked process's memory" ;;
+    *) fail "the memory check could not read the process" ;;
+    esac
+fi
 
 # The unlock: the page again, the typed name in the access field, unsaved.
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1

@@ -24,3 +24,45 @@ bool forbidProcessAccess()
 }
 
 }  // namespace Platform::Detail
+
+// Freed memory is wiped before glibc takes it back. Every text the program
+// drops (Qt's copies of account names, passwords and typed input, which the
+// program cannot reach to wipe) would otherwise stay readable in the
+// process's memory until reused, also after the lock. The program's own
+// starter defines these, so they stand in for glibc's in every library.
+// Sanitizer builds keep their own allocator.
+#if !defined(__SANITIZE_ADDRESS__)
+#include <malloc.h>
+#include <string.h>
+
+extern "C" {
+void __libc_free(void *p);
+void *__libc_malloc(size_t size);
+void *__libc_realloc(void *p, size_t size);
+
+void free(void *p)
+{
+    if (!p) return;
+    explicit_bzero(p, malloc_usable_size(p));
+    __libc_free(p);
+}
+
+// A moving realloc leaves the old block behind: the bytes move here, and
+// the old block is wiped like any other.
+void *realloc(void *p, size_t size)
+{
+    if (!p) return __libc_malloc(size);
+    if (size == 0) {
+        free(p);
+        return nullptr;
+    }
+    const size_t old = malloc_usable_size(p);
+    if (size <= old) return __libc_realloc(p, size);  // shrinks in place
+    void *moved = __libc_malloc(size);
+    if (!moved) return nullptr;
+    memcpy(moved, p, old);
+    free(p);
+    return moved;
+}
+}
+#endif
