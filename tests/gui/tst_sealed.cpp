@@ -835,6 +835,36 @@ private slots:
         QVERIFY(w->accountViewOpen());
         f.close();
     }
+
+    // The key is derived off the window's thread: the window's timers run
+    // meanwhile, with a busy cursor and the short text in the login view,
+    // and the login controls take no input until it is done.
+    void loginDerivesOffTheWindowThread()
+    {
+        WindowFixture f;
+        f.writeFile(f.ini, "[Config]\r\nCrypt=1\r\n");
+        f.writeFile(enc(f), SealedFile::seal(plainAccounts(), SecretBytes::fromBytes(Password), KdfParams{2, 64 * 1024}));
+        MainWindow *w = f.start();
+        QLabel *busy = part<QLabel>(w, QStringLiteral("busyLabel"));
+        QVERIFY(!busy->isVisible());
+        bool shown = false, waitCursor = false, fieldHeld = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &look, [&] {
+            shown = shown || busy->isVisible();
+            waitCursor = waitCursor || (QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor);
+            fieldHeld = fieldHeld || !loginEdit(w)->isEnabled();
+        });
+        look.start(1);
+        type(w, Password);
+        look.stop();
+        QVERIFY(w->accountViewOpen());
+        QVERIFY(shown);
+        QVERIFY(waitCursor);
+        QVERIFY(fieldHeld);
+        QCOMPARE(busy->text(), QStringLiteral("パスワードを確かめています…"));
+        QVERIFY(!QApplication::overrideCursor());
+        f.close();
+    }
 };
 
 QTEST_MAIN(TstSealed)
