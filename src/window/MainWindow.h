@@ -86,6 +86,8 @@ private:
     // ---- login (MainWindowLogin.cpp)
     void showLogin();
     void logIn();
+    // A wrong password: the program ends, except at the lock.
+    void refuseLogin();
     void resetStartPassword();
     void openSealedAccounts(const QByteArray &password);
     // A store on the sealed file's text, written by sealing it with the key.

@@ -46,7 +46,7 @@ void MainWindow::logIn()
             return;
         }
         showWarning(WindowMessages::passwordMismatch());
-        close();
+        refuseLogin();
         return;
     }
 
@@ -69,6 +69,18 @@ void MainWindow::logIn()
         showWarning(WindowMessages::passwordTooShort());
         login->focusPassword();
     }
+}
+
+void MainWindow::refuseLogin()
+{
+    // At the start a wrong password ends the program. At the lock it would
+    // take the page's unsaved input with it: the lock view stays instead.
+    if (login->isLocked()) {
+        login->clearPassword();
+        login->focusPassword();
+        return;
+    }
+    close();
 }
 
 void MainWindow::resetStartPassword()

@@ -75,7 +75,7 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
     if (closed) return;  // closed meanwhile: nothing more
     if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
         showWarning(WindowMessages::passwordMismatch());
-        close();
+        refuseLogin();
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {

@@ -795,6 +795,13 @@ private slots:
         QCOMPARE(loginPrompt(w)->text(), QStringLiteral("◎起動時パスワードを入力してください。"));
         QCOMPARE(part<QWidget>(w, QStringLiteral("loginView"))->geometry(), w->rect());
 
+        // A wrong password at the lock says so and stays: ending would take the input with it.
+        type(w, "Wrong99");
+        QCOMPARE(Seams::takeShownBoxes().value(0).text, WindowMessages::passwordMismatch());
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->accountViewOpen());
+        QVERIFY(loginEdit(w)->text().isEmpty());
+
         type(w, Password);
         QVERIFY(w->accountViewOpen());
         QVERIFY(inSettings(w));
