@@ -816,6 +816,28 @@ private slots:
         f.close();
     }
 
+    // A menu open when the time is up goes, and the lock follows.
+    void lockClosesAnOpenMenu()
+    {
+        WindowFixture f;
+        prepareSealed(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(50);
+        MainWindow *w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        bool sawMenu = false;
+        QTimer look;
+        connect(&look, &QTimer::timeout, &look, [&] { sawMenu = sawMenu || QApplication::activePopupWidget() == menu(w); });
+        look.start(10);
+        QAction *chosen = menu(w)->exec(w->mapToGlobal(QPoint(20, 20)));  // returns when the lock closed it
+        look.stop();
+        QVERIFY(sawMenu);
+        QVERIFY(!chosen);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QVERIFY(!QApplication::activePopupWidget());
+        f.close();
+    }
+
     // A box open when the time is up is closed (answered as cancelled) and the lock follows.
     void lockClosesAnOpenBox()
     {
