@@ -222,8 +222,9 @@ bool MainWindow::closeAccountView()
     const WindowSettings &values = commonSettings();
     const QString folder = Platform::fromCodePage(values.backupFolder);
     const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpFile(secPath, folder);
-    // The plain copy this program left there goes with the plain file.
-    if (sealed && values.backupOnExit && !folder.isEmpty()) removeOwnPlainBackup(folder);
+    // The plain copy this program left there goes with the plain file (also
+    // with the backup unticked now: the copy is there all the same).
+    if (sealed && !folder.isEmpty()) removeOwnPlainBackup(folder);
 
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)
