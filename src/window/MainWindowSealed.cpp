@@ -223,6 +223,7 @@ void MainWindow::finishInterruptedTurnOn(const QByteArray &text)
     configStore->updateFile();
     if (QFile::remove(secPathName)) removedCopies << secPathName;
     removeReadableCopies();
+    Platform::syncFolderOf(secPathName);
     turnedOnNow = true;  // the close removes the backup folder's plain copy too
     Dialogs::tell(this, WindowMessages::turnOnFinished(removedCopies), QString::fromUtf8(caption),
                   Dialogs::BoxIcon::Information);
@@ -287,6 +288,7 @@ void MainWindow::switchSealing()
         accountStore = SectionStore::create(secPathName);
         if (!accountStore) return;  // cannot be: it was just written
         QFile::remove(encPathName);
+        Platform::syncFolderOf(encPathName);  // the old .sec's new name and the .enc's removal
         sealed = false;
         sealKey = SealKey();
     }
