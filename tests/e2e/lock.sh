@@ -53,7 +53,9 @@ echo "ok: the lock closed the picker (shot: $shots/lock-view.png)"
 grep -q TypedShop "$app"/* && fail "the unsaved name reached a file"
 
 # The process's memory while locked: no account text, no password, no unsaved input.
-if [ "$(id -u)" != 0 ]; then
+if [ "$memscan" = sanitized ]; then
+    echo "SKIP (part): a sanitizer build keeps freed memory; the memory check runs in the normal build"
+elif [ "$(id -u)" != 0 ]; then
     echo "SKIP (part): the memory check reads another process's memory and needs root"
 elif [ -n "$memscan" ]; then
     "$memscan" "$pid" BankOfTokyo yamadaTaro 'Pw4Yamada!' "$startpw" TypedShop >"$E2E_TMP/memscan.out"
