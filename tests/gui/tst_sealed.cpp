@@ -894,6 +894,33 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         f.close();
     }
+
+    // A lock whose write fails keeps the accounts open (and tries again
+    // after the set time) rather than drop what the file does not hold.
+    void lockWithAnUnwritableFileStaysOpen()
+    {
+        WindowFixture f;
+        preparePlain(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(25);
+        MainWindow *w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        // The account file turns into a folder: 保存 fails, and the lock's write again.
+        QVERIFY(QFile::remove(f.sec));
+        QVERIFY(QDir().mkdir(f.sec));
+        Tabs(w)->setCurrentIndex(AccountBook::TabCount);
+        edit(w, "accessEdit")->setText(QStringLiteral("Changed"));
+        button(w, "saveButton")->click();
+        QTest::qWait(400);  // several lock times
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Access), QByteArray("Changed"));
+        // The cause gone, the next lock writes the row and locks.
+        QVERIFY(QDir().rmdir(f.sec));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QCOMPARE(f.value(f.sec, "A1", "Name"), QByteArray("Changed"));
+        QCOMPARE(f.value(f.sec, "A1", "U_ID"), QByteArray(AccountUser));
+        f.close();
+    }
 };
 
 QTEST_MAIN(TstSealed)
