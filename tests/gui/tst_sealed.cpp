@@ -900,7 +900,7 @@ private slots:
     void lockWithAnUnwritableFileStaysOpen()
     {
         WindowFixture f;
-        preparePlain(f, "LockMin=2\r\n");
+        preparePlain(f);
         MainWindow::setLockMinuteForTests(25);
         MainWindow *w = f.start();
         type(w, Password);
@@ -911,6 +911,10 @@ private slots:
         Tabs(w)->setCurrentIndex(AccountBook::TabCount);
         edit(w, "accessEdit")->setText(QStringLiteral("Changed"));
         button(w, "saveButton")->click();
+        // Only now the lock is set (and starts when the page is left).
+        Tabs(w)->setCurrentIndex(AccountBook::TabCount);
+        spinNamed(w, "lockMinutesSpin")->setValue(2);
+        Tabs(w)->setCurrentIndex(0);
         QTest::qWait(400);  // several lock times
         QVERIFY(w->accountViewOpen());
         QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Access), QByteArray("Changed"));
