@@ -165,6 +165,13 @@ bool MainWindow::closeAccountView()
 {
     // From the login view nothing is written, and a second request does nothing.
     if (closed) return true;
+    // At the lock, input kept from the settings page lives only in memory:
+    // a close there would drop it, so it asks first.
+    if (!mainOpen && login->isLocked() && keptEditTab >= 0 && !displayGone
+        && Dialogs::ask(this, WindowMessages::lockedCloseQuestion(), QString::fromUtf8(caption), Dialogs::BoxIcon::Warning,
+                        Dialogs::Answer::No)
+               == Dialogs::Answer::No)
+        return false;
     closed = true;
     if (!tabs || !tabs->isVisible() || !mainOpen) {
         if (configStore) configStore->writeOnDestroy = false;

@@ -31,6 +31,12 @@ QString lockUnavailable()
     return U("パスワード無しで起動する設定では、ロックしても誰でもすぐに開けるため、自動ロックは使えません。");
 }
 
+QString lockedCloseQuestion()
+{
+    return U("ロックの前に「設定」ページで入力して、まだ保存していない内容があります。\r"
+             "終了すると、その内容は失われます。\r\r終了しますか？");
+}
+
 static QString fileLines(const QStringList &files) { return files.join(QStringLiteral("\r")); }
 
 QString closeRefused(const QStringList &files)

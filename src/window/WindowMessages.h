@@ -20,6 +20,7 @@ QString passwordsDiffer();
 QString confirmPasswordPrompt();
 QString lockedNote();
 QString lockUnavailable();
+QString lockedCloseQuestion();
 QString closeRefused(const QStringList &files);
 
 // ---- rows

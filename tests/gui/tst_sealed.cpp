@@ -795,6 +795,10 @@ private slots:
         QCOMPARE(loginPrompt(w)->text(), QStringLiteral("◎起動時パスワードを入力してください。"));
         QCOMPARE(part<QWidget>(w, QStringLiteral("loginView"))->geometry(), w->rect());
 
+        // A close at the lock asks first: the kept input would go with it.
+        w->close();
+        QCOMPARE(Seams::takeShownBoxes().value(0).text, WindowMessages::lockedCloseQuestion());
+        QVERIFY(w->isVisible());
         // A wrong password at the lock says so and stays: ending would take the input with it.
         type(w, "Wrong99");
         QCOMPARE(Seams::takeShownBoxes().value(0).text, WindowMessages::passwordMismatch());
