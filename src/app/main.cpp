@@ -5,8 +5,11 @@
 #include <QPixmap>
 #include <QResource>
 #include <QScreen>
+#include <QSemaphore>
 #include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <utility>
 
 #include "DataFiles.h"
@@ -24,17 +27,34 @@
 namespace {
 // Qt ends the program (exit 1) right after this warning when the display
 // connection is lost; the account view writes first, as a close would.
-MainWindow *LiveWindow = nullptr;
+std::atomic<MainWindow *> LiveWindow = nullptr;
 QtMessageHandler QtHandler = nullptr;
+std::atomic_flag SaveStarted;
+QSemaphore Saved;
+
+// Once, on the window's thread; whoever waits for it is told.
+void saveOnce(MainWindow *window)
+{
+    if (!SaveStarted.test_and_set()) window->saveForLostDisplay();
+    Saved.release();
+}
 
 void onQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     QtHandler(type, context, text);
-    // (Only on the window's own thread: a display's reader thread may report it too.)
-    if (LiveWindow && type == QtWarningMsg && QThread::currentThread() == LiveWindow->thread()
-        && (text.startsWith(QLatin1StringView("The X11 connection broke"))
-            || text.startsWith(QLatin1StringView("The Wayland connection broke"))))
-        std::exchange(LiveWindow, nullptr)->saveForLostDisplay();
+    if (type != QtWarningMsg
+        || !(text.startsWith(QLatin1StringView("The X11 connection broke"))
+             || text.startsWith(QLatin1StringView("The Wayland connection broke"))
+             || text.startsWith(QLatin1StringView("The Wayland connection experienced a fatal error"))))
+        return;
+    MainWindow *window = LiveWindow.load();
+    if (!window) return;
+    if (QThread::currentThread() == window->thread()) return saveOnce(window);
+    // Qt's Wayland plugin also reads the display on a thread of its own and
+    // may end the program from there: the window's thread writes (when its
+    // own look at the display does not come first) while this one waits.
+    QMetaObject::invokeMethod(window, [window] { saveOnce(window); }, Qt::QueuedConnection);
+    Saved.tryAcquire(1, 10000);
 }
 }  // namespace
 
@@ -99,7 +119,8 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
         [&window](const QByteArray &activationToken) { Platform::bringForward(&window, activationToken); });
     // Log-off, shut-down or a termination signal close the window like "終了",
     // so the account view saves as on any close.
-    Platform::closeOnTermination(&window, [&window] { window.requestClose(); });
+    Platform::closeOnTermination(&window, [&window] { window.requestClose(); },
+                                 [&window] { return window.closeOrRefuse(); });
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &window, [&window] { window.requestClose(); });
     LiveWindow = &window;
     QtHandler = qInstallMessageHandler(onQtMessage);

@@ -1,14 +1,21 @@
 #include "CoreMessages.h"
 
+#include <QDir>
+
 #include "CsvAccounts.h"
 #include "SectionStore.h"
 #include "Util.h"
 
 namespace CoreMessages {
 
+namespace {
+// A path as the system writes it ("\\" on Windows).
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+}  // namespace
+
 QString fileUnreadable(const QString &fileName, const QString &reason)
 {
-    return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + fileName
+    return QStringLiteral("以下のファイルが読み込めません！") + QStringLiteral("\r\r") + nativePath(fileName)
         + QStringLiteral("\r\r") + reason;
 }
 
@@ -18,14 +25,14 @@ QString fileTooLarge(int megabytes) { return QStringLiteral("%1 MB を超える�
 
 QString fileUnwritable(const QString &fileName)
 {
-    return QStringLiteral("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + fileName;
+    return QStringLiteral("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + nativePath(fileName);
 }
 
 QString originalKept(const QString &fileName, const QString &copyName)
 {
     return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
                           "書き込む前に、元のファイルを別の名前で残しました。\r\r")
-        + fileName + QStringLiteral("\r→ ") + copyName;
+        + nativePath(fileName) + QStringLiteral("\r→ ") + nativePath(copyName);
 }
 
 QString csvRefusalText(const CsvRefusedRow &row)
@@ -77,23 +84,23 @@ QString csvImportFailureText(const CsvImport &result, const QString &path)
         text = U("CSVファイルの1行目に、次の列の名前が必要です:\r"
                  "Title（または name）、Username、Password、URL\r"
                  "Group と Notes はあってもなくてもかまいません。順序と大文字・小文字は問いません。");
-    return text + U("\r何も読み込みませんでした。\r\r") + path;
+    return text + U("\r何も読み込みませんでした。\r\r") + nativePath(path);
 }
 
 QString csvReadErrorText(const QString &path, const QString &error)
 {
-    return U("CSVファイルを読み込めません（%1）。\r何も読み込みませんでした。\r\r%2").arg(error, path);
+    return U("CSVファイルを読み込めません（%1）。\r何も読み込みませんでした。\r\r%2").arg(error, nativePath(path));
 }
 
 QString csvTooLargeText(const QString &path)
 {
     return U("CSVファイルが大きすぎます（%1 MBまで）。\r何も読み込みませんでした。\r\r%2")
-        .arg(QString::number(MaxCsvFileBytes >> 20), path);
+        .arg(QString::number(MaxCsvFileBytes >> 20), nativePath(path));
 }
 
 QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const QString &path)
 {
-    QString text = U("%1行を書き出しました。\r\r%2").arg(QString::number(result.rows), path);
+    QString text = U("%1行を書き出しました。\r\r%2").arg(QString::number(result.rows), nativePath(path));
     if (!result.damaged.isEmpty()) {
         QStringList rows;
         for (const auto &[tab, row] : result.damaged)
@@ -106,7 +113,7 @@ QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const 
 
 QString csvWriteErrorText(const QString &path, const QString &error)
 {
-    return U("CSVファイルを書き込めません（%1）。\r\r%2").arg(error, path);
+    return U("CSVファイルを書き込めません（%1）。\r\r%2").arg(error, nativePath(path));
 }
 
 }  // namespace CoreMessages

@@ -65,6 +65,8 @@ bool isOwnWindow(WindowId window) { return currentForeground().isOwnWindow(windo
 WindowId noteForeignWindow(WindowId last) { return currentForeground().noteForeignWindow(last); }
 void handOff(WindowId last, QWidget *own) { currentForeground().handOff(last, own); }
 
+bool compositorPlacesWindows() { return QGuiApplication::platformName() == QLatin1StringView("wayland"); }
+
 void bringForward(QWidget *window, const QByteArray &activationToken)
 {
     if (!window) return;
@@ -76,6 +78,9 @@ void bringForward(QWidget *window, const QByteArray &activationToken)
     if (!activationToken.isEmpty() && QGuiApplication::platformName() == QLatin1StringView("wayland"))
         qputenv("XDG_ACTIVATION_TOKEN", activationToken);
     window->activateWindow();
+    // Qt asks as a program does, which window managers may refuse while a
+    // launcher or terminal has the focus.
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) x11ComeForward(window, activationToken);
 }
 
 }  // namespace Platform

@@ -48,6 +48,10 @@ bool isOwnWindow(WindowId window);
 WindowId noteForeignWindow(WindowId last);
 void handOff(WindowId last, QWidget *own);
 
+// Where a program cannot place its own window (Wayland): the compositor
+// places, or tiles, a window when it is shown.
+bool compositorPlacesWindows();
+
 // Brings the window forward when a later start asks for it: un-minimised,
 // raised and activated; on Wayland with the later start's token, where the
 // compositor honours xdg-activation.

@@ -1,5 +1,5 @@
 #pragma once
-// The foreground backends; Foreground.cpp picks one for the Qt platform.
+// The window-system backends; Foreground.cpp picks one for the Qt platform.
 #include "Foreground.h"
 
 #include <memory>
@@ -14,4 +14,15 @@ std::unique_ptr<Foreground> makeWaylandToplevelForeground();
 // nullptr outside a Windows build.
 std::unique_ptr<Foreground> makeWindowsForeground();
 std::unique_ptr<Foreground> makeNullForeground();
+
+// A later start came: the window is activated in the user's name, and the
+// launcher's startup notification (startupId, when it gave one) completed.
+void x11ComeForward(QWidget *window, const QByteArray &startupId);
+
+// The clipboard of each window system (SecretClipboard.h says what they do).
+bool eraseFromX11Clipboard(bool ownSelection, const QString &secret, bool atExit);
+void guardX11SecretOffer(bool secret);
+// native: a Wayland client, not an X11 one on XWayland. false without the
+// Wayland part.
+bool eraseFromWaylandClipboard(bool native, bool ownSelection, const QString &secret, bool atExit);
 }  // namespace Platform

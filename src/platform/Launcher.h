@@ -31,6 +31,10 @@ public:
     virtual ~Launcher() = default;
     virtual LaunchResult openDocument(const QString &target) = 0;
     virtual LaunchResult startProgram(const QString &program, const QStringList &arguments) = 0;
+    // What openDocument is given for a page shipped with the program (path,
+    // the file's absolute path), at the part named (empty: its start): its
+    // file address, unless the system opens documents by their path.
+    virtual QString pageText(const QString &path, const QString &part) const;
 };
 Launcher &currentLauncher();
 void setLauncherForTests(Launcher *launcher);  // nullptr restores the real one

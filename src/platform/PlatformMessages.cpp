@@ -1,12 +1,19 @@
 #include "PlatformMessages.h"
 
+#include <QDir>
+
 namespace Platform::Messages {
+
+namespace {
+// A path as the system writes it ("\\" on Windows).
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+}  // namespace
 
 QString instanceFolderNotPrivate(const QString &folder)
 {
     return QStringLiteral("以下のフォルダーはほかのユーザーのものか、ほかのユーザーも使えるため、"
                           "二重起動の確認に使えません。\r\r")
-        + folder;
+        + nativePath(folder);
 }
 
 QString instanceOnOtherDisplay(const QString &place)
@@ -22,7 +29,7 @@ QString instanceNotAnswering(qint64 processId, const QString &lockFile)
 {
     return QStringLiteral("VorPass は既に起動していますが、応答がありません")
         + (processId > 0 ? QStringLiteral("（プロセス番号 %1）").arg(processId) : QString())
-        + QStringLiteral("。\r応答しない VorPass を終了してから、もう一度起動してください。\r\r") + lockFile;
+        + QStringLiteral("。\r応答しない VorPass を終了してから、もう一度起動してください。\r\r") + nativePath(lockFile);
 }
 
 QString instanceNotAnswering()
@@ -32,22 +39,22 @@ QString instanceNotAnswering()
 
 QString instanceRunning(const QString &lockFile)
 {
-    return QStringLiteral("VorPass は既に起動しています。\rそちらの VorPass を使ってください。\r\r") + lockFile;
+    return QStringLiteral("VorPass は既に起動しています。\rそちらの VorPass を使ってください。\r\r") + nativePath(lockFile);
 }
 
 QString instanceFileUncreatable(const QString &lockFile)
 {
-    return QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + lockFile;
+    return QStringLiteral("以下のファイルを作れないため、二重起動の確認ができません。\r\r") + nativePath(lockFile);
 }
 
 QString noWriteThroughOtherUsersLink(const QString &link)
 {
-    return QStringLiteral("ほかのユーザーが作ったリンクを通しては書き込みません。\r") + link;
+    return QStringLiteral("ほかのユーザーが作ったリンクを通しては書き込みません。\r") + nativePath(link);
 }
 
 QString noWriteThroughLink(const QString &link)
 {
-    return QStringLiteral("リンクを通しては書き込みません。\r") + link;
+    return QStringLiteral("リンクを通しては書き込みません。\r") + nativePath(link);
 }
 
 }  // namespace Platform::Messages

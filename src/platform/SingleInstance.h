@@ -17,7 +17,8 @@ enum class InstanceStart { First, Other, Blocked, Elsewhere };
 InstanceStart becomeFirstInstance(QString *message = nullptr);
 // In the first instance, once the main window exists: calls raise() when a
 // later start asks the window to come forward, with the later start's
-// XDG_ACTIVATION_TOKEN (empty when it had none).
+// XDG_ACTIVATION_TOKEN or else its DESKTOP_STARTUP_ID (empty when it had
+// neither).
 void listenForLaterStarts(std::function<void(const QByteArray &activationToken)> raise);
 
 }  // namespace Platform

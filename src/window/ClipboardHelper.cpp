@@ -40,6 +40,7 @@ void ClipboardHelper::copy(const QByteArray &text, bool secret, int eraseSeconds
     // Clipboard histories (Klipper and others) skip data marked like this.
     if (secret) mime->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
     const QString copied = mime->text();
+    Platform::guardSecretOffer(secret);
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
     secretData = secret ? static_cast<SecretMimeData *>(mime) : nullptr;
     if (secret) watch(copied, eraseSeconds);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -16,6 +17,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QQueue>
+#include <QTimer>
 
 #include <tuple>
 #include <utility>
@@ -85,6 +87,45 @@ void keepLinesWhole(QMessageBox &box)
 
 int openCount = 0;
 
+// While a box comes up over a window the user is typing into: the keys of
+// that typing neither answer the box nor go anywhere else. It takes keys once
+// the keyboard has been quiet this long after it showed.
+constexpr int TypingQuietMs = 700;
+
+class TypingGuard final : public QObject {
+public:
+    TypingGuard() { qApp->installEventFilter(this); }
+    ~TypingGuard() override { qApp->removeEventFilter(this); }
+    TypingGuard(const TypingGuard &) = delete;
+    TypingGuard &operator=(const TypingGuard &) = delete;
+    // The box is on the screen: the quiet is counted from now.
+    void start() { quiet.start(); }
+    bool swallowedKeys() const { return swallowed; }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
+        if (over || (quiet.isValid() && quiet.elapsed() >= TypingQuietMs)) {
+            over = true;
+            return false;
+        }
+        if (type == QEvent::KeyPress) {
+            swallowed = true;
+            if (quiet.isValid()) quiet.restart();
+        }
+        // Taken as a key, so that no shortcut (an access key) sees it either.
+        if (type == QEvent::ShortcutOverride) e->accept();
+        return true;
+    }
+
+private:
+    QElapsedTimer quiet;
+    bool over = false;
+    bool swallowed = false;
+};
+
 // Counts a box or dialog as open while its caller waits in it.
 struct OpenDialog {
     OpenDialog() { ++openCount; }
@@ -99,7 +140,9 @@ int openDialogs() { return openCount; }
 
 // The buttons carry the texts and access keys of Windows message boxes, so
 // Y and N answer a question as users expect.
-Answer showBox(QWidget *parent, const QString &text, const QString &caption, const BoxStyle &style)
+namespace {
+Answer showGuardedBox(QWidget *parent, const QString &text, const QString &caption, const BoxStyle &style,
+                      TypingGuard *guard)
 {
     SeamState &seam = seamState();
     if (seam.on) {
@@ -124,6 +167,13 @@ Answer showBox(QWidget *parent, const QString &text, const QString &caption, con
         box.setEscapeButton(ok);
         box.setDefaultButton(ok);
     }
+    if (guard) {
+        auto *shown = new QTimer(&box);
+        shown->setSingleShot(true);
+        QObject::connect(shown, &QTimer::timeout, &box, [guard] { guard->start(); });
+        // Counted from the first turn of the box's own event loop: it is up.
+        shown->start(0);
+    }
     {
         OpenDialog open;
         box.exec();
@@ -131,6 +181,19 @@ Answer showBox(QWidget *parent, const QString &text, const QString &caption, con
     if (!style.question)
         return Answer::Yes;
     return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+}
+}  // namespace
+
+Answer showBox(QWidget *parent, const QString &text, const QString &caption, const BoxStyle &style)
+{
+    return showGuardedBox(parent, text, caption, style, nullptr);
+}
+
+bool tellOverTyping(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon)
+{
+    TypingGuard guard;
+    showGuardedBox(parent, text, caption, BoxStyle::message(icon), &guard);
+    return guard.swallowedKeys();
 }
 
 void tell(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon)

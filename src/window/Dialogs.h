@@ -24,6 +24,11 @@ struct BoxStyle {
 
 // A message with an OK button. Line breaks may be CR, LF or CR LF.
 void tell(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon);
+// A message over a window that has just come up, where the user may be
+// typing already (a password): the keys of that typing neither answer it nor
+// reach another window; it takes keys once the keyboard has been quiet a
+// moment after it showed. true when it swallowed keys.
+bool tellOverTyping(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon);
 // A question; Escape and closing the box answer no.
 Answer ask(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon,
            Answer defaultAnswer = Answer::Yes);

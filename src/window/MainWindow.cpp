@@ -45,6 +45,9 @@ MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *
     foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
     connect(foreignWindowTimer, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::noteForeignWindow);
     foreignWindowTimer->start();
+    // The window the user started the program from, while this one is not
+    // yet shown: the first copy hands the focus back to it.
+    noteForeignWindow();
 
     openStores(iniPath, secPath);
 }
@@ -94,18 +97,14 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     if (sealed) {
         // The sealed file opens only with the password, so it is asked every time.
         login->refuseNoPassword();
-        if (QFileInfo::exists(secPath)) {
-            // With "Crypt" not yet written, a turn-on was cut short: finished
-            // after the login when both hold the same accounts. Otherwise a copy
-            // of the Windows program made a new .sec: neither file is touched.
-            interruptedTurnOn = !WindowSettings::readEncryptAccounts(*configStore);
-            Dialogs::tell(nullptr,
-                          interruptedTurnOn ? WindowMessages::interruptedTurnOn(encPathName, secPath)
-                                            : WindowMessages::bothFiles(encPathName, secPath),
-                          QString::fromUtf8(caption), interruptedTurnOn ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
-            // Either way the .sec is compared after the login.
-            interruptedTurnOn = true;
-        }
+        // A .sec beside it: with "Crypt" not yet written, a turn-on was cut
+        // short, finished after the login when both hold the same accounts;
+        // otherwise a copy of the Windows program made a new .sec (neither
+        // file is touched). Said over the login window once it shows; either
+        // way the .sec is compared after the login.
+        tellBothFiles = QFileInfo::exists(secPath);
+        interruptedTurnOn = tellBothFiles;
+        turnOnCutShort = tellBothFiles && !WindowSettings::readEncryptAccounts(*configStore);
     } else if (WindowSettings::readEncryptAccounts(*configStore)
                && WindowSettings::readStartPassword(*configStore).size() < 3) {
         // The sealed file is gone (taken, or not synced yet): no new first
@@ -198,7 +197,7 @@ void MainWindow::createRowMenu()
     connect(rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
     connect(rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
     connect(rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
-    connect(rowMenu, &RowMenu::openHelp, this, [] { openDocument(helpPageAddress()); });
+    connect(rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
     connect(rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
     connect(rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
     connect(rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
@@ -244,7 +243,22 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!shown) {
         shown = true;
         showLogin();
+        if (tellBothFiles) QTimer::singleShot(0, this, &MainWindow::sayBothFiles);
     }
+}
+
+void MainWindow::sayBothFiles()
+{
+    // The window and its password field came first: what the user types
+    // while the box comes up stays in the program and does not answer it.
+    tellBothFiles = false;
+    if (Dialogs::tellOverTyping(this,
+                                turnOnCutShort ? WindowMessages::interruptedTurnOn(encPathName, secPathName)
+                                               : WindowMessages::bothFiles(encPathName, secPathName),
+                                QString::fromUtf8(caption),
+                                turnOnCutShort ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information))
+        login->clearPassword();  // the start of a password the box cut off
+    if (!mainOpen) login->focusPassword();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
@@ -282,6 +296,16 @@ void MainWindow::requestClose()
         close();
     });
     closeWaiter->start();
+}
+
+bool MainWindow::closeOrRefuse()
+{
+    if (closed) return true;
+    if (Dialogs::openDialogs() > 0) return false;
+    // A menu only waits for a choice.
+    if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
+    if (QApplication::activePopupWidget()) return false;
+    return close();
 }
 
 void MainWindow::saveForLostDisplay()

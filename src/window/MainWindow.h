@@ -52,6 +52,10 @@ public:
     // message box, dialog or menu it waits until that has returned, since the
     // code that opened it may still use what the close destroys.
     void requestClose();
+    // A close asked for from outside that may be refused (the session's end
+    // on Windows): while a box or dialog waits for an answer nothing changes
+    // and false is given; otherwise the window closes like requestClose, true.
+    bool closeOrRefuse();
     // The display connection is lost and the program is about to end: writes
     // what a close writes, with nothing shown.
     void saveForLostDisplay();
@@ -82,6 +86,7 @@ private:
     void setTabName(int tab, const QString &name);
     void setCurrentGrid(AccountGrid *grid);
     void noteForeignWindow();
+    void sayBothFiles();
 
     // ---- login (MainWindowLogin.cpp)
     void showLogin();
@@ -206,6 +211,7 @@ private:
     bool turnedOnNow = false;   // this close moved the accounts into the sealed file
     QString secCopyName;        // where an existing .sec goes when the sealing is turned off
     bool interruptedTurnOn = false;
+    bool turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
     // The settings page's unsaved row over a lock: sealed with the file's key
     // (keptEditSealed) or, with a plain file, in guarded memory.
     QByteArray keptEditSealed;
@@ -245,6 +251,7 @@ private:
     bool closed = false;
     bool settingsHelpKey = false;
     bool displayGone = false;
+    bool tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
     QRect pendingOuter;  // outer bounds to apply once the frame is known
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again
     QString fontFamily;  // as configured and shown; font() holds the installed family drawing it

@@ -7,18 +7,20 @@
 
 #include <memory>
 
+#include "Foreground.h"
 #include "MainWindow.h"
 
-// The frame's share of the outer size; empty before the window manager has
-// framed the window.
+// The frame's share of the outer size; 0 x 0 before the window manager has
+// framed the window. A frame may be a title bar alone, without side borders
+// (Wine under openbox reports 0, 23, 0, 0).
 static QSize outerFrameMargins(const QWidget *w)
 {
     const QWindow *window = w->windowHandle();
-    if (!window || !window->handle()) return {};
+    if (!window || !window->handle()) return {0, 0};
     const QMargins m = window->frameMargins();
     QSize frame(m.left() + m.right(), m.top() + m.bottom());
-    if (frame.isEmpty()) frame = w->frameGeometry().size() - w->size();
-    return frame.width() > 0 && frame.height() > 0 ? frame : QSize();
+    if (frame.isNull()) frame = w->frameGeometry().size() - w->size();
+    return frame.width() >= 0 && frame.height() >= 0 ? frame : QSize(0, 0);
 }
 
 // A stored place is kept when a screen shows it whole; otherwise it is brought
@@ -50,6 +52,13 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     pendingOuter = outer;
     move(outer.topLeft());
     resize(outer.size());
+    // A shown window keeps the place the compositor gave the login view and
+    // would grow off the screen (or out of its tile): shown anew, it is
+    // placed, or tiled, anew.
+    if (Platform::compositorPlacesWindows() && windowHandle() && windowHandle()->isExposed()) {
+        hide();
+        show();
+    }
     fixFrameSize();  // never from a resize or move handler: it resizes
     if (!pendingOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
@@ -74,7 +83,7 @@ void MainWindow::fixFrameSize()
 {
     if (!pendingOuter.isValid() || !isVisible()) return;
     const QSize frame = outerFrameMargins(this);
-    if (frame.isEmpty()) return;  // not framed yet
+    if (frame.isNull()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
     setMinimumSize(0, 0);

@@ -138,4 +138,4 @@ void MainWindow::chooseFont()
     page->fitGenerateButton();
 }
 
-void MainWindow::openSettingsHelp() { openDocument(helpPageAddress() + "#Set"); }
+void MainWindow::openSettingsHelp() { openHelpPage(QStringLiteral("Set")); }

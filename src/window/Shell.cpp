@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
-#include <QUrl>
 
 namespace {
 
@@ -32,6 +31,14 @@ qsizetype nextDot(const QByteArray &text, qsizetype from)
         i += isLeadByte(b) ? 2 : 1;
     }
     return -1;
+}
+
+Platform::LaunchResult sayIfFailed(Platform::LaunchResult result, const QString &caption)
+{
+    if (result != Platform::LaunchResult::Started)
+        Dialogs::tell(nullptr, WindowMessages::cannotLaunch(launchErrorNumber(result)), caption,
+                      Dialogs::BoxIcon::Error);
+    return result;
 }
 
 }  // namespace
@@ -93,12 +100,7 @@ Platform::LaunchResult openDocument(const QByteArray &text)
                                        QProcess::splitCommand(Platform::fromCodePage(params)));
     else
         result = launcher.openDocument(Platform::fromCodePage(cut));
-    if (result == Platform::LaunchResult::Started)
-        return result;
-
-    Dialogs::tell(nullptr, WindowMessages::cannotLaunch(launchErrorNumber(result)),
-                         Platform::fromCodePage(text), Dialogs::BoxIcon::Error);
-    return result;
+    return sayIfFailed(result, Platform::fromCodePage(text));
 }
 
 bool browseForFolder(const QString &title, QString &folder)
@@ -106,7 +108,7 @@ bool browseForFolder(const QString &title, QString &folder)
     return Dialogs::pickFolder(nullptr, title, folder);
 }
 
-QByteArray helpPageAddress()
+QString helpPagePath()
 {
     // Beside the program (a build or portable/), else where it was installed.
     QString page;
@@ -114,5 +116,14 @@ QByteArray helpPageAddress()
         page = QCoreApplication::applicationDirPath() + QStringLiteral("/help/index.html");
     if (page.isEmpty() || !QFileInfo::exists(page))
         page = QStringLiteral(VORPASS_INSTALL_HELPDIR "/index.html");
-    return QUrl::fromLocalFile(page).toEncoded();
+    return page;
+}
+
+Platform::LaunchResult openHelpPage(const QString &part)
+{
+    // Not through the code page and the program split of openDocument: the
+    // folder may have any name, ".exe " in it too.
+    Platform::Launcher &launcher = Platform::currentLauncher();
+    const QString text = launcher.pageText(helpPagePath(), part);
+    return sayIfFailed(launcher.openDocument(text), text);
 }

@@ -22,5 +22,9 @@ int launchErrorNumber(Platform::LaunchResult result);
 // The folder picker with a title and a start folder. true and folder set on OK.
 bool browseForFolder(const QString &title, QString &folder);
 
-// Address of the help page shipped with the program (file URL).
-QByteArray helpPageAddress();
+// The help page shipped with the program: beside it, else where it was installed.
+QString helpPagePath();
+// Opens the help page at the part named (empty: its start), whatever the
+// folder's name; on failure the box of openDocument, captioned with what
+// was to be opened.
+Platform::LaunchResult openHelpPage(const QString &part = {});

@@ -1,9 +1,16 @@
 #include "WindowMessages.h"
 
+#include <QDir>
+
 #include "AccountBook.h"
 #include "Util.h"
 
 namespace WindowMessages {
+
+namespace {
+// A path as the system writes it ("\\" on Windows).
+QString nativePath(const QString &path) { return QDir::toNativeSeparators(path); }
+}  // namespace
 
 QString enterPassword() { return U("パスワードを入れてください。"); }
 
@@ -62,7 +69,7 @@ QString insertWouldLoseRow()
 
 QString backupFailed(const QString &folder)
 {
-    return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + folder;
+    return U("以下のフォルダにバックアップできません！") + QStringLiteral("\r\r") + nativePath(folder);
 }
 
 QString csvExportQuestion()
@@ -76,16 +83,16 @@ QString csvExportQuestion()
 QString replaceLinkQuestion(const QString &path, const QString &target)
 {
     return U("%1 はリンクです。書き出すと、リンク先の次のファイルが置き換えられます。\r\r%2\r\r置き換えますか？")
-        .arg(path, target);
+        .arg(nativePath(path), nativePath(target));
 }
 
-QString replaceFileQuestion(const QString &path) { return U("%1 は既にあります。\r置き換えますか？").arg(path); }
+QString replaceFileQuestion(const QString &path) { return U("%1 は既にあります。\r置き換えますか？").arg(nativePath(path)); }
 
 QString bothFiles(const QString &encPath, const QString &secPath)
 {
     return U("暗号化されたアカウントファイルを使います。\r"
              "次のファイルは使わず、そのまま残します。\r\r")
-        + secPath + QStringLiteral("\r\r") + U("使うファイル：") + encPath + QStringLiteral("\r\r")
+        + nativePath(secPath) + QStringLiteral("\r\r") + U("使うファイル：") + nativePath(encPath) + QStringLiteral("\r\r")
         + U("残したファイルは暗号化されていないため、手にした人は中のアカウントを読めます。");
 }
 
@@ -104,8 +111,8 @@ QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
     default: reason = U("暗号化のライブラリ（%1）を使えないか、メモリが足りません。").arg(SealedFile::libraryName()); break;
     }
     // A damaged file is left exactly as it is.
-    return U("以下のアカウントファイルを開けません。ファイルには何も書き込んでいません。") + QStringLiteral("\r\r") + encPath
-        + QStringLiteral("\r\r") + reason;
+    return U("以下のアカウントファイルを開けません。ファイルには何も書き込んでいません。") + QStringLiteral("\r\r")
+        + nativePath(encPath) + QStringLiteral("\r\r") + reason;
 }
 
 QString stopEncryptingQuestion()
@@ -135,7 +142,7 @@ QString passwordUnchanged(const QString &encPath)
 {
     return U("起動時パスワードを変更できませんでした。\r"
              "アカウントファイルは元のパスワードのまま残しています。")
-        + QStringLiteral("\r\r") + encPath;
+        + QStringLiteral("\r\r") + nativePath(encPath);
 }
 
 QString encryptQuestion(const QString &encPath)

@@ -51,8 +51,10 @@ sleep 0.2
 printf 'before' | xclip -selection clipboard -loops 1 &
 sleep 0.2
 xdotool key alt+g
-generated() { xclip -o -selection clipboard 2>/dev/null | grep -qxE '[A-Za-z0-9]{8}'; }
+# Read as the program with the focus pastes: a password is served to no other.
+generated() { paste_clipboard 2>/dev/null | grep -qxE '[A-Za-z0-9]{8}'; }
 wait_until 5 generated || fail "Alt+G generated no password"
+xdotool windowactivate --sync "$win" >/dev/null 2>&1
 
 # Top to bottom: access field -> user ID -> mask box -> password -> URL ->
 # 3 row counts -> generated password -> length -> cell height -> backup box.

@@ -21,9 +21,11 @@ printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,110
 
 start_app "$app"
 
-clip() { xclip -o -selection clipboard 2>/dev/null; }
+# As the program with the focus pastes: a password is served to no other.
+clip() { paste_clipboard 2>/dev/null; }
 clip_is() { [ "$(clip)" = "$1" ]; }
-clip_gone() { [ -z "$(clip)" ]; }
+# A paster that could not read never counts as an empty clipboard.
+clip_gone() { local text; text=$(clip) && [ -z "$text" ]; }
 now() { echo "$EPOCHREALTIME"; }
 # seconds_since T: seconds from T until now, as a decimal.
 seconds_since() { awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }'; }

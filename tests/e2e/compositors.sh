@@ -234,6 +234,11 @@ program_has_focus() {
 }
 focused_before=$(program_has_focus && echo 1 || echo 0)
 if [ $xwayland = 1 ]; then
+    # The user typed into the terminal last, which focus-stealing guards weigh
+    # against a program's own request (mutter refused it).
+    xdotool type --delay 60 'echo typed'
+    xdotool key Return
+    sleep 0.3
     (cd "$app" && DISPLAY=$xw QT_QPA_PLATFORM=xcb timeout 10 ./vorpass) || fail "the second start did not give way"
 else
     (cd "$app" && QT_QPA_PLATFORM=wayland timeout 10 ./vorpass) || fail "the second start did not give way"
@@ -257,7 +262,10 @@ if [ $xwayland = 0 ] && ! program_has_focus; then
     else
         token=$(head -n1 "$E2E_TMP/token")
         [ -n "$token" ] || { cat "$E2E_TMP/token.err" >&2; fail "no activation token for the launcher"; }
-        (cd "$app" && QT_QPA_PLATFORM=wayland XDG_ACTIVATION_TOKEN=$token timeout 10 ./vorpass) ||
+        # GLib 2.74's launches (gtk-launch, GIO: Debian 12's) pass the token
+        # as DESKTOP_STARTUP_ID alone.
+        case $compositor in kwin | mutter) tokenvar=DESKTOP_STARTUP_ID ;; *) tokenvar=XDG_ACTIVATION_TOKEN ;; esac
+        (cd "$app" && env QT_QPA_PLATFORM=wayland "$tokenvar=$token" timeout 10 ./vorpass) ||
             fail "the second start did not give way"
         wait_until 5 grep -qF "activate(\"$token\"" "$vplog" || fail "the first instance did not hand the token on"
         if wait_until 5 program_has_focus; then

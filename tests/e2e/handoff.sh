@@ -17,11 +17,12 @@ printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,64,
 "$vpfile" put "$app/vorpass.sec" A2 U_ID bob >/dev/null
 "$vpfile" putpass "$app/vorpass.sec" A2 Pass hunter2 >/dev/null
 
-start_app "$app"
-
+# Started from a terminal, as a user types the program's name into it.
 xterm -geometry 60x10+760+300 -title OTHER &
 track_pid $!
 other=$(wait_for_window OTHER) || fail "no other window"
+wait_for_active "$other" || xdotool windowactivate --sync "$other"
+start_app "$app"
 
 # come_back: the other program in front for a while, then VorPass again.
 come_back() {
@@ -31,10 +32,17 @@ come_back() {
     xdotool windowactivate --sync "$vp" >/dev/null 2>&1
     wait_for_active "$vp" || fail "VorPass not active"
 }
+# A password is served only to the program with the focus: read as it pastes.
+clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
 expect_clip() {
-    wait_until 5 sh -c "[ \"\$(xclip -o -selection clipboard)\" = '$1' ]" ||
-        fail "clipboard holds '$(xclip -o -selection clipboard)', expected '$1'"
+    wait_until 5 clip_is "$1" || fail "clipboard holds '$(paste_clipboard)', expected '$1'"
 }
+
+# The first copy after the start: the terminal was active before the window appeared.
+xdotool key ctrl+p
+wait_for_active "$other" || fail "the first Ctrl+P after the start did not bring the terminal back"
+expect_clip 'S3cr3t pass!'
+echo "ok: the first Ctrl+P after a start from a terminal hands the focus back to it"
 
 come_back
 xdotool key ctrl+p

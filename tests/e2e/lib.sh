@@ -7,6 +7,7 @@
 #   wait_until TIMEOUT_S CMD...        retries CMD until it succeeds
 #   screenshot FILE                    the whole screen as a PNG
 #   track_pid PID                      end PID too on exit
+#   paste_clipboard                    the clipboard's text as a focused program pastes it
 
 set -uo pipefail
 
@@ -153,4 +154,16 @@ close_app() {
 screenshot_window() {
     mkdir -p "$(dirname "$2")"
     import -window "$1" "$2"
+}
+
+# paste_clipboard: the clipboard's text as the program with the focus gets
+# it (a password is served to no background reader such as xclip). The
+# paster's window takes the focus for a moment; the window manager then
+# gives it back. Fails when the paster could not get the focus or no X
+# server: such a read never counts as an empty clipboard. No owner or no
+# text reads as empty.
+paste_clipboard() {
+    local rc=0
+    "${XPASTE:?the test needs XPASTE, the paster built beside the program}" || rc=$?
+    [ "$rc" -le 1 ]
 }

@@ -13,7 +13,9 @@ app=$(app_dir "$prog")
 start() { start_app "$app"; }
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
 type_text() { xdotool type --delay 30 "$1"; }
-clip_is() { [ "$(xclip -o -selection clipboard)" = "$1" ]; }
+# As the program with the focus pastes: a password is served to no other.
+clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
+generated() { paste_clipboard | grep -Eq '^[A-Za-z0-9]{8}$'; }
 
 settings_tab() { click_at 290 16; }
 
@@ -46,15 +48,15 @@ screenshot_window "$vp" "$shots/accounts.png"
 # The generator, on the settings page.
 settings_tab
 click_at 78 290
-wait_until 5 sh -c "xclip -o -selection clipboard | grep -Eq '^[A-Za-z0-9]{8}\$'" ||
-    fail "no generated password on the clipboard: '$(xclip -o -selection clipboard)'"
+wait_until 5 generated || fail "no generated password on the clipboard: '$(paste_clipboard)'"
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/settings.png"
 key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
 
 # Ctrl+P on row 1 of tab 1.
 key Up
 key ctrl+p
-wait_until 5 clip_is pw-bank-1 || fail "Ctrl+P copied '$(xclip -o -selection clipboard)'"
+wait_until 5 clip_is pw-bank-1 || fail "Ctrl+P copied '$(paste_clipboard)'"
 
 close_app
 
@@ -82,6 +84,6 @@ key Return
 wait_until 5 account_view_open || fail "the stored password did not open the account view"
 key ctrl+Tab
 key ctrl+p
-wait_until 5 clip_is pw-mail-3 || fail "after the restart Ctrl+P copied '$(xclip -o -selection clipboard)'"
+wait_until 5 clip_is pw-mail-3 || fail "after the restart Ctrl+P copied '$(paste_clipboard)'"
 close_app
 echo "ok: the next start finds everything as left"

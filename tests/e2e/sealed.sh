@@ -30,7 +30,8 @@ log_in() {
 # One " xx" per byte, so a match starts on a byte.
 hex() { od -An -tx1 -v | tr -d '\n'; }
 stands_in() { hex <"$1" | grep -qF "$(printf '%s' "$2" | iconv -f UTF-8 -t "$3" | hex)"; }
-clip_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
+# As the program with the focus pastes: a password is served to no other.
+clip_is() { [ "$(paste_clipboard 2>/dev/null)" = "$1" ]; }
 
 # The search itself finds the plain file's texts.
 stands_in "$app/vorpass.sec" yamadaTaro UTF-8 || fail "the byte search misses a plain text"
@@ -101,7 +102,7 @@ log_in "$startpw"
 wait_until 10 account_view_open || fail "the right password did not open the sealed accounts"
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 key ctrl+p
-wait_until 5 clip_is 'Pw4Yamada!' || fail "Ctrl+P copied '$(xclip -o -selection clipboard 2>/dev/null)'"
+wait_until 5 clip_is 'Pw4Yamada!' || fail "Ctrl+P copied '$(paste_clipboard 2>/dev/null)'"
 echo "ok: the right password opens the accounts and Ctrl+P copies the password"
 
 # 5. 「起動時パスワードの初期化」 (the 8th item of the row menu): yes, the
@@ -154,7 +155,7 @@ wait_until 10 account_view_open || fail "the new password did not open the accou
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 printf 'other' | xclip -selection clipboard
 key ctrl+p
-wait_until 5 clip_is 'Pw4Yamada!' || fail "after the reset Ctrl+P copied '$(xclip -o -selection clipboard 2>/dev/null)'"
+wait_until 5 clip_is 'Pw4Yamada!' || fail "after the reset Ctrl+P copied '$(paste_clipboard 2>/dev/null)'"
 close_app
 echo "ok: the reset reseals the file: the old password is refused, the new one opens it"
 echo "PASS: sealed through the settings page, opened only with the right password"

@@ -48,6 +48,41 @@ wait_for_active "$win" 5 || fail "the first window did not come forward (active:
 kill -0 "$first_pid" || fail "the first instance ended"
 [ "$(xdotool search --name '^VorPass Ver1\.8$' | wc -l)" -eq 1 ] || fail "a second window appeared"
 
+# Started from a launcher, which gives a startup id with the time of the
+# click: the window comes forward, and the launcher hears that the start
+# is complete (its busy cursor ends).
+"${XSTARTUPINFO:?the test needs XSTARTUPINFO}" >"$E2E_TMP/startup.log" &
+track_pid $!
+wait_until 5 grep -q ready "$E2E_TMP/startup.log" || fail "the startup watcher did not start"
+xdotool windowactivate --sync "$other" 2>/dev/null
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+startup_id="vorpass-test/launch/$$-0-host_TIME$(date +%s)"
+DESKTOP_STARTUP_ID=$startup_id second_start
+wait_for_active "$win" 5 || fail "a launched second start did not bring the window forward"
+wait_until 5 grep -qxF "remove: ID=$startup_id" "$E2E_TMP/startup.log" ||
+    fail "the launcher's startup notification was not completed: $(cat "$E2E_TMP/startup.log")"
+echo "ok: a launched second start comes forward and completes its startup notification"
+
+# The same through a real launcher: gtk-launch announces the start with a
+# startup id of its own and waits for its end.
+command -v gtk-launch >/dev/null || fail "gtk-launch is not installed (scripts/deps installs it)"
+mkdir -p "$E2E_TMP/data/applications"
+printf '[Desktop Entry]\nType=Application\nName=VorPass test\nExec=%s\nStartupNotify=true\n' "$app" \
+    >"$E2E_TMP/data/applications/vorpass-test.desktop"
+xdotool windowactivate --sync "$other" 2>/dev/null
+wait_for_active "$other" 5 || fail "could not activate the xterm"
+XDG_DATA_DIRS="$E2E_TMP/data:/usr/share" timeout 10 gtk-launch vorpass-test 2>>"$E2E_TMP/second.log" ||
+    fail "gtk-launch failed: $(cat "$E2E_TMP/second.log")"
+# The id of the announcement (its first key, quoted as gtk-launch writes it).
+launched_id() { sed -n 's/^new: ID="\{0,1\}\([^" ]*\).*/\1/p' "$E2E_TMP/startup.log" | tail -n1; }
+wait_until 5 sh -c "grep -q '^new: ' '$E2E_TMP/startup.log'" || fail "gtk-launch announced no start: $(cat "$E2E_TMP/startup.log")"
+id=$(launched_id)
+wait_for_active "$win" 5 || fail "a start through gtk-launch did not bring the window forward"
+wait_until 5 grep -qxF "remove: ID=$id" "$E2E_TMP/startup.log" ||
+    fail "the start through gtk-launch ($id) was not completed: $(cat "$E2E_TMP/startup.log")"
+[ "$(xdotool search --name '^VorPass Ver1\.8$' | wc -l)" -eq 1 ] || fail "a second window appeared"
+echo "ok: a start through gtk-launch comes forward and ends the launcher's startup notification"
+
 # Minimised, it is restored.
 xdotool windowminimize --sync "$win" 2>/dev/null || xdotool windowminimize "$win"
 wait_until 5 bash -c "! xwininfo -id $win | grep -q IsViewable" || fail "could not minimise the window"

@@ -16,7 +16,8 @@ for r in $(seq 1 12); do
 done
 
 key() { xdotool key --delay 60 "$@"; sleep 0.2; }
-clip_is() { [ "$(xclip -o -selection clipboard)" = "$1" ]; }
+# As the program with the focus pastes: a password is served to no other.
+clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
 # outer_size: the window's size with its frame.
 outer_size() {
     local x y w h l r t b
@@ -60,7 +61,8 @@ point_at $((w - 9)) $((h / 2))
 xdotool click 5 click 5 click 5
 sleep 0.3
 key ctrl+p
-wait_until 5 clip_is pw4 || fail "after three turns over the scroll bar Ctrl+P copied '$(xclip -o -selection clipboard)'"
+wait_until 5 clip_is pw4 || fail "after three turns over the scroll bar Ctrl+P copied '$(paste_clipboard)'"
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/wheel-scrollbar.png"
 echo "ok: the wheel over the scroll bar moves the selection"
 

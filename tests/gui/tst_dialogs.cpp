@@ -40,6 +40,8 @@ private slots:
     void messageBox_data();
     void messageBox();
     void crBecomesLineBreak();
+    void typingDoesNotAnswerABoxOverIt_data();
+    void typingDoesNotAnswerABoxOverIt();
     void linesStayWholeWhereThereIsRoom_data();
     void linesStayWholeWhereThereIsRoom();
     void seamDefaults_data();
@@ -146,6 +148,43 @@ void TestDialogs::crBecomesLineBreak()
     });
     Dialogs::tell(nullptr, QStringLiteral("一行目\r二行目\r\n<b>三行目</b>"), QStringLiteral("t"), BoxIcon::None);
     QCOMPARE(shown, QStringLiteral("一行目\n二行目\n<b>三行目</b>"));
+}
+
+// A box that comes up while the user types a password: neither a blank nor
+// Enter of that typing answers it; once the keyboard has been quiet, Enter does.
+void TestDialogs::typingDoesNotAnswerABoxOverIt_data()
+{
+    QTest::addColumn<QList<int>>("typed");
+    QTest::newRow("a password with a blank, then Enter")
+        << QList<int>{Qt::Key_P, Qt::Key_A, Qt::Key_Space, Qt::Key_W, Qt::Key_Return};
+    QTest::newRow("Escape") << QList<int>{Qt::Key_Escape};
+    QTest::newRow("nothing typed") << QList<int>{};
+}
+
+void TestDialogs::typingDoesNotAnswerABoxOverIt()
+{
+    QFETCH(QList<int>, typed);
+    bool openAfterTyping = false, answeredByEnter = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        const auto target = [box] { return QApplication::focusWidget() ? QApplication::focusWidget() : box; };
+        for (int key : typed) {
+            QTest::keyClick(target(), Qt::Key(key));
+            QTest::qWait(120);
+        }
+        openAfterTyping = box->isVisible();
+        if (!openAfterTyping) return;
+        QTest::qWait(900);
+        QTest::keyClick(target(), Qt::Key_Return);
+        answeredByEnter = !box->isVisible();
+        if (!answeredByEnter) box->done(0);
+    });
+    const bool swallowed = Dialogs::tellOverTyping(nullptr, QStringLiteral("両方あります。"), QStringLiteral("t"),
+                                                   BoxIcon::Information);
+    QVERIFY(openAfterTyping);
+    QVERIFY(answeredByEnter);
+    QCOMPARE(swallowed, !typed.isEmpty());
 }
 
 // A line a little wider than Qt's usual box is shown whole (a wrap would

@@ -254,24 +254,24 @@ void TestShellSplit::helpPageBesideOrInstalled()
 {
     const QString beside = QCoreApplication::applicationDirPath() + "/help/index.html";
     QVERIFY2(!QFile::exists(beside), "a help page lies beside the test already");
-    const QByteArray installed = helpPageAddress();
-    QVERIFY(installed.startsWith("file:///"));
-    QVERIFY(installed.endsWith("/vorpass/help/index.html"));
+    const QString installed = helpPagePath();
+    QVERIFY(installed.startsWith(u'/'));
+    QVERIFY(installed.endsWith(QStringLiteral("/vorpass/help/index.html")));
 
     QVERIFY(QDir().mkpath(QFileInfo(beside).path()));
     {
         QFile page(beside);
         QVERIFY(page.open(QIODevice::WriteOnly));
     }
-    const QByteArray found = helpPageAddress();
+    const QString found = helpPagePath();
+    // F1 on the settings page opens it at "#Set": the launcher gets its file address whole.
+    const LaunchResult opened = openHelpPage(QStringLiteral("Set"));
     QDir(QFileInfo(beside).path()).removeRecursively();
-    QCOMPARE(found, QUrl::fromLocalFile(beside).toEncoded());
-
-    // F1 on the settings page appends "#Set": it reaches the launcher whole.
-    QCOMPARE(::openDocument(found + "#Set"), LaunchResult::Started);
+    QCOMPARE(found, beside);
+    QCOMPARE(opened, LaunchResult::Started);
     QCOMPARE(launcher.calls.size(), 1);
     QCOMPARE(launcher.calls[0].kind, QStringLiteral("open"));
-    QCOMPARE(launcher.calls[0].target, QString::fromUtf8(found + "#Set"));
+    QCOMPARE(launcher.calls[0].target, QString::fromLatin1(QUrl::fromLocalFile(beside).toEncoded() + "#Set"));
 }
 
 QTEST_MAIN(TestShellSplit)

@@ -105,15 +105,18 @@ class TestSingleInstance : public QObject {
     }
 
     int runLaterStart(qint64 *ms = nullptr, QByteArray *errors = nullptr, const QProcessEnvironment *env = nullptr,
-                      const QByteArray &activationToken = {})
+                      const QByteArray &activationToken = {}, const QByteArray &startupId = {})
     {
         QElapsedTimer timer;
         timer.start();
         QProcess later;
         QProcessEnvironment environment = env ? *env : QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("XDG_ACTIVATION_TOKEN"));
+        environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
         if (!activationToken.isNull())
             environment.insert(QStringLiteral("XDG_ACTIVATION_TOKEN"), QString::fromLatin1(activationToken));
+        if (!startupId.isNull())
+            environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QString::fromLatin1(startupId));
         later.setProcessEnvironment(environment);
         later.start(self(), {"later"});
         if (!later.waitForFinished(10000))
@@ -157,26 +160,35 @@ private slots:
         first.waitForFinished();
     }
 
-    // A launcher's activation token reaches the first instance (for the
-    // compositor); what cannot be a token is not passed on.
+    // A launcher's activation token or startup id reaches the first
+    // instance (for the compositor or window manager); what cannot be a
+    // token is not passed on.
     void laterStartPassesActivationToken_data()
     {
         QTest::addColumn<QByteArray>("token");
+        QTest::addColumn<QByteArray>("startupId");
         QTest::addColumn<QByteArray>("heard");
         const QByteArray longToken(400, 'k');
-        QTest::newRow("a launcher's token") << QByteArray("weston-7c1f_2:0") << QByteArray("raised weston-7c1f_2:0\n");
-        QTest::newRow("a long token") << longToken << "raised " + longToken + "\n";
-        QTest::newRow("too long") << QByteArray(600, 'k') << QByteArray("raised\n");
-        QTest::newRow("with a space") << QByteArray("a b") << QByteArray("raised\n");
-        QTest::newRow("empty") << QByteArray("") << QByteArray("raised\n");
+        const QByteArray none;
+        QTest::newRow("a launcher's token") << QByteArray("weston-7c1f_2:0") << none << QByteArray("raised weston-7c1f_2:0\n");
+        QTest::newRow("a long token") << longToken << none << "raised " + longToken + "\n";
+        QTest::newRow("too long") << QByteArray(600, 'k') << none << QByteArray("raised\n");
+        QTest::newRow("with a space") << QByteArray("a b") << none << QByteArray("raised\n");
+        QTest::newRow("empty") << QByteArray("") << none << QByteArray("raised\n");
+        QTest::newRow("a startup id alone") << none << QByteArray("gtk-launch/vorpass/42-0-host_TIME1234")
+                                            << QByteArray("raised gtk-launch/vorpass/42-0-host_TIME1234\n");
+        QTest::newRow("the token before the startup id") << QByteArray("kwin-1") << QByteArray("x11-id_TIME5")
+                                                         << QByteArray("raised kwin-1\n");
+        QTest::newRow("a startup id with a space") << none << QByteArray("a b") << QByteArray("raised\n");
     }
     void laterStartPassesActivationToken()
     {
         QFETCH(QByteArray, token);
+        QFETCH(QByteArray, startupId);
         QFETCH(QByteArray, heard);
         QProcess first;
         startFirst(first);
-        QCOMPARE(runLaterStart(nullptr, nullptr, nullptr, token), 0);
+        QCOMPARE(runLaterStart(nullptr, nullptr, nullptr, token, startupId), 0);
         QTRY_VERIFY(first.canReadLine());
         QCOMPARE(first.readLine(), heard);
         first.kill();

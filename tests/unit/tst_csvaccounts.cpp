@@ -5,6 +5,7 @@
 #include "CsvText.h"
 #include "CoreMessages.h"
 
+#include <QDir>
 #include <QtTest>
 
 using Tab = QStringList;  // entries as "name|user|pass|url" in UTF-8; "" for ",,,,"
@@ -232,7 +233,7 @@ void TestCsvAccounts::refusedFiles()
     QCOMPARE(show(tabs), before);
     QCOMPARE(r.added(), 0);
     const QString text = CoreMessages::csvImportFailureText(r, QStringLiteral("/home/u/x.csv"));
-    QVERIFY(text.endsWith(QStringLiteral("/home/u/x.csv")));
+    QVERIFY(text.endsWith(QDir::toNativeSeparators(QStringLiteral("/home/u/x.csv"))));
     if (failure == CsvImport::NoHeader)
         for (const char *column : {"Title", "name", "Username", "Password", "URL"})
             QVERIFY2(text.contains(QLatin1String(column)), column);

@@ -402,8 +402,9 @@ void TestLineFile::fullDiskKeepsOldFile()
 
 void TestLineFile::writeErrorText()
 {
+    // The path as the system writes it.
     QCOMPARE(CoreMessages::fileUnwritable(QStringLiteral("/home/u/VorPass.sec")),
-             QStringLiteral("以下のファイルが書き込めません！\r\r/home/u/VorPass.sec"));
+             QStringLiteral("以下のファイルが書き込めません！\r\r") + QDir::toNativeSeparators(QStringLiteral("/home/u/VorPass.sec")));
 }
 
 QTEST_GUILESS_MAIN(TestLineFile)

@@ -449,7 +449,7 @@ void TestStore::readErrorNamesTheFile()
         else
             QVERIFY(QFile::link(notAFile, m_path));
         QVERIFY(!SectionStore::create(relative, &error));
-        QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
+        QVERIFY2(error.contains(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath())), qPrintable(error));
         QVERIFY2(error.contains(reason), qPrintable(error));
         QVERIFY(QFileInfo(m_path).isSymLink() || QFileInfo(m_path).exists());  // left as it was
         if (notAFile == QLatin1String("folder")) QVERIFY(QDir().rmdir(m_path));
@@ -470,7 +470,7 @@ void TestStore::readErrorNamesTheFile()
     }
     const QFileInfo before(m_path);
     QVERIFY(!SectionStore::create(relative, &error));
-    QVERIFY2(error.contains(QFileInfo(m_path).absoluteFilePath()), qPrintable(error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath())), qPrintable(error));
     QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(QFileInfo(m_path).size(), before.size());
     QCOMPARE(QFileInfo(m_path).lastModified(), before.lastModified());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QtTest>
 
 #include "DataFiles.h"
@@ -48,6 +49,24 @@ private slots:
         }
         const LaunchResult result = Platform::currentLauncher().openDocument(QDir::toNativeSeparators(target));
         QVERIFY2(results.contains(result), qPrintable(QString::number(int(result))));
+    }
+
+    // A file address made of UTF-8 escapes, as Qt and browsers make them,
+    // reaches the file in a folder with a Japanese name and a blank: the
+    // shell's answer is then about the file's type, not a missing file.
+    void fileAddressInAJapaneseFolder()
+    {
+        const QString folder = dir.filePath(QStringLiteral("ボルト パス"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString file = folder + QStringLiteral("/note.vorpass-none");
+        {
+            QFile note(file);
+            QVERIFY(note.open(QIODevice::WriteOnly));
+        }
+        const QString address = QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded());
+        QVERIFY(address.contains(QStringLiteral("%E3%83%9C")));
+        const LaunchResult result = Platform::currentLauncher().openDocument(address);
+        QVERIFY2(result == LaunchResult::NoAssociation, qPrintable(QString::number(int(result))));
     }
 
     void argumentsArriveAsGiven_data()

@@ -2,7 +2,10 @@
 // side may not show it:
 //   winprobe foreground      prints the title of Windows' foreground window
 //   winprobe window TITLE    shows a plain window with that title until closed
+//   winprobe record FILE ARG...  appends its arguments to FILE, one UTF-8 line
+//                            each, then "END": a document handler of the prefix
 #include <windows.h>
+#include <shellapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -58,12 +61,31 @@ int showPlainWindow(const char *title)
     return 0;
 }
 
+// The arguments as Windows gave them (UTF-16), not the ANSI code page's.
+int recordArguments()
+{
+    int count = 0;
+    wchar_t **arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!arguments || count < 3) return 2;
+    const HANDLE file = CreateFileW(arguments[2], FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 1;
+    std::string text;
+    for (int i = 3; i < count; ++i) text += utf8(arguments[i], int(wcslen(arguments[i]))) + "\n";
+    text += "END\n";
+    DWORD written = 0;
+    WriteFile(file, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(file);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 3 && std::strcmp(argv[1], "record") == 0) return recordArguments();
     if (argc == 2 && std::strcmp(argv[1], "foreground") == 0) return printForeground();
     if (argc == 3 && std::strcmp(argv[1], "window") == 0) return showPlainWindow(argv[2]);
-    std::fprintf(stderr, "usage: winprobe foreground | window TITLE\n");
+    std::fprintf(stderr, "usage: winprobe foreground | window TITLE | record FILE ARG...\n");
     return 2;
 }

@@ -1,12 +1,11 @@
 // A build without Wayland (Windows): no Wayland backend to choose.
 #include "ForegroundBackends.h"
-#include "SecretClipboard.h"
 
 namespace Platform {
 
 std::unique_ptr<Foreground> makeWaylandForeground() { return makeNullForeground(); }
 std::unique_ptr<Foreground> makeWaylandToplevelForeground() { return nullptr; }
 
-bool eraseFromClipboard(bool, const QString &, bool) { return false; }
+bool eraseFromWaylandClipboard(bool, bool, const QString &, bool) { return false; }
 
 }  // namespace Platform

@@ -3,4 +3,7 @@
 
 namespace Platform {
 std::unique_ptr<Foreground> makeX11Foreground(bool) { return nullptr; }
+bool eraseFromX11Clipboard(bool, const QString &, bool) { return false; }
+void guardX11SecretOffer(bool) {}
+void x11ComeForward(QWidget *, const QByteArray &) {}
 }  // namespace Platform

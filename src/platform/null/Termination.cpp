@@ -3,5 +3,5 @@
 #include "Termination.h"
 
 namespace Platform {
-void closeOnTermination(QObject *, std::function<void()>) {}
+void closeOnTermination(QObject *, std::function<void()>, std::function<bool()>) {}
 }  // namespace Platform

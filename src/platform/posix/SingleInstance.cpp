@@ -193,7 +193,10 @@ Answer askFirstToComeForward(const QString &socketPath, QByteArray *firstPlace)
     sockaddr_un address;
     if (!socketAddress(socketPath, &address)) return Answer::Silent;
     QByteArray line = kRaiseMessage;
-    const QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    // A Wayland launcher's token, or an X11 launcher's startup id (GLib's
+    // launches pass the Wayland token there too).
+    QByteArray token = qgetenv("XDG_ACTIVATION_TOKEN");
+    if (!isActivationToken(token)) token = qgetenv("DESKTOP_STARTUP_ID");
     if (isActivationToken(token)) line += ' ' + token;
     line += '\n';
     QDeadlineTimer deadline(kAnswerDeadlineMs);

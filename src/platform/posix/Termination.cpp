@@ -22,7 +22,7 @@ void onSignal(int)
 
 }  // namespace
 
-void closeOnTermination(QObject *context, std::function<void()> close)
+void closeOnTermination(QObject *context, std::function<void()> close, std::function<bool()>)
 {
     if (SignalPipe[0] < 0 && ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, SignalPipe) != 0) return;
     auto *notifier = new QSocketNotifier(SignalPipe[0], QSocketNotifier::Read, context);

@@ -6,7 +6,6 @@
 
 #include "ForegroundBackends.h"
 #include "ProgramPart.h"
-#include "SecretClipboard.h"
 #include "WaylandPart.h"
 
 namespace Platform {
@@ -45,11 +44,8 @@ std::unique_ptr<Foreground> makeWaylandToplevelForeground()
     return part ? part->makeToplevelForeground() : nullptr;
 }
 
-bool eraseFromClipboard(bool ownSelection, const QString &secret, bool atExit)
+bool eraseFromWaylandClipboard(bool native, bool ownSelection, const QString &secret, bool atExit)
 {
-    const QString backend = foregroundBackendName();
-    const bool native = backend == QLatin1StringView("wayland");
-    if (!native && backend != QLatin1StringView("xwayland")) return false;
     const Wayland::Part *part = waylandPart();
     return part && part->eraseFromClipboard(native, ownSelection, secret, atExit);
 }

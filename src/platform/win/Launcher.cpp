@@ -4,6 +4,9 @@
 #include "Launcher.h"
 #include "Text.h"
 
+#include <QDir>
+#include <QUrl>
+
 #include <shellapi.h>
 
 namespace Platform {
@@ -64,6 +67,15 @@ public:
     {
         if (target.isEmpty())
             return LaunchResult::FileNotFound;
+        // The shell decodes a file address's escapes in the ANSI code page:
+        // one made of UTF-8 ("%E3%83%9C…") names no file. By its path the
+        // file opens, in a folder of any name; one with a "#" or "?" part
+        // goes as it was written.
+        if (target.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive)) {
+            const QUrl url(target);
+            if (url.isValid() && url.isLocalFile() && !url.hasFragment() && !url.hasQuery())
+                return shellOpen(QDir::toNativeSeparators(url.toLocalFile()), {}, false);
+        }
         return shellOpen(target, {}, false);
     }
 
@@ -76,6 +88,11 @@ public:
             words += quoted(argument);
         return shellOpen(program, words.join(u' '), true);
     }
+
+    // The shell opens a document by its path, in a folder of any name. A
+    // file address it decodes in the ANSI code page, and one with a part
+    // ("#Set") it takes for a file of that name: the page opens at its start.
+    QString pageText(const QString &path, const QString &) const override { return QDir::toNativeSeparators(path); }
 };
 
 }  // namespace

@@ -1,12 +1,10 @@
 // Windows asks every top-level window before a log-off or shut-down
-// (WM_QUERYENDSESSION): the program then closes like "終了", saving first.
+// (WM_QUERYENDSESSION): the program then closes like "終了", saving first,
+// unless it waits for an answer in a box.
 #include "Termination.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QPointer>
-#include <QWindow>
 
 #include <windows.h>
 
@@ -15,7 +13,8 @@ namespace {
 
 class EndSessionFilter final : public QObject, public QAbstractNativeEventFilter {
 public:
-    EndSessionFilter(QObject *context, std::function<void()> close) : QObject(context), m_close(std::move(close))
+    EndSessionFilter(QObject *context, std::function<bool()> closeOrRefuse)
+        : QObject(context), m_closeOrRefuse(std::move(closeOrRefuse))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
@@ -29,30 +28,22 @@ public:
         const auto *msg = static_cast<const MSG *>(message);
         if (type != "windows_generic_MSG" || msg->message != WM_QUERYENDSESSION)
             return false;
-        m_close();
-        // Saved and closed: the session may end. A box still waiting for an
-        // answer holds the close back, so the session must wait too, or the
-        // program would be ended before it saves.
-        *result = anyWindowOpen() ? FALSE : TRUE;
+        // Saved and closed: the session may end. A box waiting for an answer
+        // refuses it instead: the program stays as it was, and the answer
+        // later does only what the box asks.
+        *result = m_closeOrRefuse() ? TRUE : FALSE;
         return true;
     }
 
 private:
-    static bool anyWindowOpen()
-    {
-        for (QWindow *window : QGuiApplication::topLevelWindows())
-            if (window->isVisible()) return true;
-        return false;
-    }
-
-    std::function<void()> m_close;
+    std::function<bool()> m_closeOrRefuse;
 };
 
 }  // namespace
 
-void closeOnTermination(QObject *context, std::function<void()> close)
+void closeOnTermination(QObject *context, std::function<void()>, std::function<bool()> closeOrRefuse)
 {
-    new EndSessionFilter(context, std::move(close));
+    new EndSessionFilter(context, std::move(closeOrRefuse));
 }
 
 }  // namespace Platform

@@ -1,6 +1,7 @@
 // The foreground window on X11, through the window manager's EWMH
 // _NET_ACTIVE_WINDOW: read from the root window, asked for by a client message.
 #include "ForegroundBackends.h"
+#include "X11.h"
 
 #include <QWidget>
 
@@ -19,7 +20,7 @@
 #include <vector>
 
 namespace Platform {
-namespace {
+namespace X11 {
 
 // Offscreen has the native interface but no connection: X11 only when real.
 xcb_connection_t *connection()
@@ -46,17 +47,6 @@ xcb_window_t rootWindow(xcb_connection_t *c)
     for (; it.rem && screen > 0; --screen)
         xcb_screen_next(&it);
     return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-// The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
-uint8_t xInputOpcode(xcb_connection_t *c)
-{
-    static const char name[] = "XInputExtension";
-    xcb_query_extension_reply_t *reply =
-        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
-    const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
-    std::free(reply);
-    return opcode;
 }
 
 xcb_atom_t activeWindowAtom(xcb_connection_t *c)
@@ -86,6 +76,24 @@ WindowId readActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t ato
     std::free(reply);
     return window;
 }
+
+}  // namespace X11
+
+namespace {
+
+using namespace X11;
+
+// The XInput 2 major opcode (Qt reads the mouse through it), 0 without it.
+uint8_t xInputOpcode(xcb_connection_t *c)
+{
+    static const char name[] = "XInputExtension";
+    xcb_query_extension_reply_t *reply =
+        xcb_query_extension_reply(c, xcb_query_extension(c, sizeof name - 1, name), nullptr);
+    const uint8_t opcode = reply && reply->present ? reply->major_opcode : 0;
+    std::free(reply);
+    return opcode;
+}
+
 
 // The window manager announces every change of the active window on the
 // root window: the value is asked of the X server only after a change, and
@@ -298,6 +306,77 @@ private:
 };
 
 }  // namespace
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// A launcher's startup id ends in "_TIME" and the time of the user's click.
+xcb_timestamp_t startupTime(const QByteArray &startupId)
+{
+    const qsizetype at = startupId.lastIndexOf("_TIME");
+    if (at < 0) return XCB_CURRENT_TIME;
+    bool ok = false;
+    const uint time = startupId.mid(at + 5).toUInt(&ok);
+    return ok ? xcb_timestamp_t(time) : xcb_timestamp_t(XCB_CURRENT_TIME);
+}
+
+// The startup notification's end ("remove"), so the launcher stops showing
+// that a program is starting: a text in pieces of 20 bytes to the root.
+void completeStartup(xcb_connection_t *c, xcb_window_t root, xcb_window_t from, const QByteArray &startupId)
+{
+    QByteArray value = startupId;
+    if (value.contains('"') || value.contains('\\')) {
+        value.replace('\\', "\\\\").replace('"', "\\\"");
+        value = '"' + value + '"';
+    }
+    const QByteArray text = "remove: ID=" + value + '\0';
+    const xcb_atom_t begin = internAtom(c, "_NET_STARTUP_INFO_BEGIN"), more = internAtom(c, "_NET_STARTUP_INFO");
+    if (begin == XCB_ATOM_NONE || more == XCB_ATOM_NONE) return;
+    for (qsizetype offset = 0; offset < text.size(); offset += 20) {
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 8;
+        event.window = from;
+        event.type = offset == 0 ? begin : more;
+        std::memcpy(event.data.data8, text.constData() + offset, size_t(qMin<qsizetype>(20, text.size() - offset)));
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE, reinterpret_cast<const char *>(&event));
+    }
+}
+
+}  // namespace
+
+void x11ComeForward(QWidget *window, const QByteArray &startupId)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->windowHandle()) return;
+    const xcb_window_t root = rootWindow(c);
+    const xcb_atom_t atom = activeWindowAtom(c);
+    if (root == XCB_WINDOW_NONE || atom == XCB_ATOM_NONE) return;
+    const auto own = xcb_window_t(window->winId());
+    // Asked for in the user's name, at the time of the launcher's click
+    // where it says it: window managers guard against focus stealing from
+    // programs, not from the user's own start of one.
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = own;
+    event.type = atom;
+    event.data.data32[0] = 2;
+    event.data.data32[1] = startupTime(startupId);
+    event.data.data32[2] = xcb_window_t(readActiveWindow(c, root, atom));
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    if (!startupId.isEmpty()) completeStartup(c, root, own, startupId);
+    xcb_flush(c);
+}
 
 std::unique_ptr<Foreground> makeX11Foreground(bool xwayland)
 {

@@ -1,0 +1,57 @@
+// Prints every startup notification message (_NET_STARTUP_INFO) that is sent
+// to the root window, one line each, until it is ended: what a launcher
+// hears from a program it started.
+#include <xcb/xcb.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace {
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(r);
+    return a;
+}
+}  // namespace
+
+int main()
+{
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) return 2;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (; it.rem && screenNumber > 0; --screenNumber) xcb_screen_next(&it);
+    const xcb_window_t root = it.data->root;
+    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN"), more = atom(c, "_NET_STARTUP_INFO");
+    // Added to what the server has for this client: none yet.
+    const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    std::map<xcb_window_t, std::string> pieces;
+    while (xcb_generic_event_t *e = xcb_wait_for_event(c)) {
+        if ((e->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+            const auto *m = reinterpret_cast<xcb_client_message_event_t *>(e);
+            if (m->format == 8 && (m->type == begin || m->type == more)) {
+                std::string &text = pieces[m->window];
+                if (m->type == begin) text.clear();
+                const char *data = reinterpret_cast<const char *>(m->data.data8);
+                const size_t n = strnlen(data, 20);
+                text.append(data, n);
+                if (n < 20) {
+                    std::printf("%s\n", text.c_str());
+                    std::fflush(stdout);
+                    pieces.erase(m->window);
+                }
+            }
+        }
+        std::free(e);
+    }
+    return 0;
+}
