@@ -70,6 +70,17 @@ int AccountBook::lastStoredRow(SectionStore &store, int tab)
     return last;
 }
 
+// Whether the stored password already reads as password: then its bytes stay
+// (scrambling anew would give other bytes for the same password).
+static bool holdsScrambled(SectionStore &store, const QByteArray &section, const QByteArray &password)
+{
+    const uint32_t seed = store.randomSeed;  // a read moves the generator
+    const QByteArray stored = store.readScrambled(section, "Pass");
+    store.randomSeed = seed;
+    // Only what a new scramble would store: a longer value keeps 28 bytes.
+    return stored == password.left(SectionStore::MaxScrambledBytes);
+}
+
 void AccountBook::saveRow(SectionStore &store, int tab, int row) const
 {
     if (row < 1 || row > MaxSavedRow)
@@ -84,7 +95,7 @@ void AccountBook::saveRow(SectionStore &store, int tab, int row) const
     store.writeOrDelete(section, "U_ID", e->userId);
     if (isBlank(e->password))
         store.deleteKey(section, "Pass");
-    else
+    else if (!holdsScrambled(store, section, e->password))
         store.writeScrambled(section, "Pass", e->password);
     store.writeOrDelete(section, "URL", e->url);
 }

@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "ActiveWindowTimer.h"
+#include "CodePage.h"
 #include "Controls.h"
 #include "AccountBook.h"
+#include "FindText.h"
 #include "Foreground.h"
 #include "SealedFile.h"
 #include "SectionStore.h"
@@ -193,6 +195,7 @@ private:
     QWidget *settingsHolder = nullptr;  // the settings tab
     SettingsPage *settings = nullptr;   // made when first shown
     FindBar *findBar = nullptr;
+    FindTexts findTexts{Platform::fromCodePage};
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
     QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
