@@ -70,17 +70,6 @@ int AccountBook::lastStoredRow(SectionStore &store, int tab)
     return last;
 }
 
-// Whether the stored password already reads as password: then its bytes stay
-// (scrambling anew would give other bytes for the same password).
-static bool holdsScrambled(SectionStore &store, const QByteArray &section, const QByteArray &password)
-{
-    const uint32_t seed = store.randomSeed;  // a read moves the generator
-    const QByteArray stored = store.readScrambled(section, "Pass");
-    store.randomSeed = seed;
-    // Only what a new scramble would store: a longer value keeps 28 bytes.
-    return stored == password.left(SectionStore::MaxScrambledBytes);
-}
-
 void AccountBook::saveRow(SectionStore &store, int tab, int row) const
 {
     if (row < 1 || row > MaxSavedRow)
@@ -95,7 +84,7 @@ void AccountBook::saveRow(SectionStore &store, int tab, int row) const
     store.writeOrDelete(section, "U_ID", e->userId);
     if (isBlank(e->password))
         store.deleteKey(section, "Pass");
-    else if (!holdsScrambled(store, section, e->password))
+    else
         store.writeScrambled(section, "Pass", e->password);
     store.writeOrDelete(section, "URL", e->url);
 }
@@ -105,6 +94,19 @@ void AccountBook::saveAll(SectionStore &store) const
     for (int tab = 0; tab < TabCount; ++tab)
         for (int row = 1; row <= MaxSavedRow; ++row)
             saveRow(store, tab, row);
+}
+
+void AccountBook::saveChangedRows(SectionStore &store) const
+{
+    const uint32_t seed = store.randomSeed;  // reading a password moves the generator
+    for (int tab = 0; tab < TabCount; ++tab)
+        for (int row = 1; row <= MaxSavedRow; ++row) {
+            const AccountEntry *e = entry(tab, row);
+            if (e && readEntry(store, tab, row) == *e)
+                continue;
+            saveRow(store, tab, row);
+        }
+    store.randomSeed = seed;
 }
 
 bool AccountBook::deleteRow(int tab, int row)

@@ -59,6 +59,12 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
         hide();
         show();
     }
+    // Not framed yet: the frame asked of the window manager sizes it now, so
+    // that its first paint is its last (no full repaint once framed).
+    if (windowHandle() && !windowHandle()->isExposed() && outerFrameMargins(this).isNull()) {
+        const QMargins m = Platform::frameBeforeMap(this);
+        expectedFrame = QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
     fixFrameSize();  // never from a resize or move handler: it resizes
     if (!pendingOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
@@ -82,7 +88,8 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
 void MainWindow::fixFrameSize()
 {
     if (!pendingOuter.isValid() || !isVisible()) return;
-    const QSize frame = outerFrameMargins(this);
+    QSize frame = outerFrameMargins(this);
+    if (frame.isNull()) frame = expectedFrame;
     if (frame.isNull()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
@@ -99,7 +106,9 @@ void MainWindow::applyMinimumSize()
 {
     if (!mainOpen || pendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
-    const QSize wanted = QSize(688, 310) - outerFrameMargins(this);
+    QSize frame = outerFrameMargins(this);
+    if (frame.isNull()) frame = expectedFrame;
+    const QSize wanted = QSize(688, 310) - frame;
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     // From the first resize from outside (a drag of the border) the full
