@@ -15,7 +15,7 @@ namespace {
 
 // Whether the part's symbols may be looked up in its own libraries before the
 // starter's. Without that, every symbol the GUI libraries bind at load walks
-// past the starter's 18 libraries (Qt Core and its own) first: a twentieth of
+// past the starter and its 17 libraries (Qt Core and its own) first: 4 % of
 // the login window's start. Not where something is put in ahead of the
 // libraries (a preloaded library, a sanitizer's malloc): the part would not
 // see it, and memory from one malloc would go to the other's free.
