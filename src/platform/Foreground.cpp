@@ -65,9 +65,14 @@ bool isOwnWindow(WindowId window) { return currentForeground().isOwnWindow(windo
 WindowId noteForeignWindow(WindowId last) { return currentForeground().noteForeignWindow(last); }
 void handOff(WindowId last, QWidget *own) { currentForeground().handOff(last, own); }
 
+void askFrameBeforeMap(QWidget *window)
+{
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) x11FrameBeforeMap(window, false);
+}
+
 QMargins frameBeforeMap(QWidget *window)
 {
-    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) return x11FrameBeforeMap(window);
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) return x11FrameBeforeMap(window, true);
     return {};
 }
 

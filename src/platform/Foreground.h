@@ -59,6 +59,8 @@ bool compositorPlacesWindows();
 // window sized from it needs no second size, and no second paint, once
 // framed. Empty where unknown.
 QMargins frameBeforeMap(QWidget *window);
+// Asks early, so that the answer is mostly there when frameBeforeMap looks.
+void askFrameBeforeMap(QWidget *window);
 
 // Brings the window forward when a later start asks for it: un-minimised,
 // raised and activated; on Wayland with the later start's token, where the
