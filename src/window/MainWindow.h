@@ -217,6 +217,7 @@ private:
     bool tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
     QRect pendingOuter;  // outer bounds to apply once the frame is known
     QSize expectedFrame;  // the frame the window manager said it will give, before it framed the window
+    QRect guessedOuter;   // outer bounds applied with expectedFrame, checked once framed
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again
     QString fontFamily;  // as configured and shown; font() holds the installed family drawing it
     bool fullMinimum = false;  // the user has resized the account view

@@ -66,7 +66,7 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
         expectedFrame = QSize(m.left() + m.right(), m.top() + m.bottom());
     }
     fixFrameSize();  // never from a resize or move handler: it resizes
-    if (!pendingOuter.isValid()) return;
+    if (!pendingOuter.isValid() && !guessedOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
     // the place is taken as the client's. The frame arrives without an event
     // of its own: look for it for a few seconds and correct once.
@@ -75,8 +75,8 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     auto triesLeft = std::make_shared<int>(200);
     connect(poll, &QTimer::timeout, this, [this, poll, triesLeft] {
         fixFrameSize();
-        if (--*triesLeft <= 0) pendingOuter = QRect();
-        if (!pendingOuter.isValid()) {
+        if (--*triesLeft <= 0) pendingOuter = guessedOuter = QRect();
+        if (!pendingOuter.isValid() && !guessedOuter.isValid()) {
             poll->stop();
             poll->deleteLater();
             applyMinimumSize();
@@ -87,9 +87,22 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
 
 void MainWindow::fixFrameSize()
 {
-    if (!pendingOuter.isValid() || !isVisible()) return;
+    if (!isVisible()) return;
+    if (guessedOuter.isValid()) {
+        // Sized by the frame the window manager said it would give: once
+        // framed, corrected only if the frame is another.
+        const QSize real = outerFrameMargins(this);
+        if (real.isNull()) return;
+        pendingOuter = real != expectedFrame ? guessedOuter : QRect();
+        guessedOuter = QRect();
+        if (!pendingOuter.isValid()) return;
+    }
+    if (!pendingOuter.isValid()) return;
     QSize frame = outerFrameMargins(this);
-    if (frame.isNull()) frame = expectedFrame;
+    if (frame.isNull() && !expectedFrame.isNull()) {
+        frame = expectedFrame;
+        guessedOuter = pendingOuter;
+    }
     if (frame.isNull()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
