@@ -97,7 +97,7 @@ int main(int argc, char *argv[])
     measure("importFloor", [&] {
         CsvReader reader(csv);
         CsvReader::Record rec;
-        std::unique_ptr<SectionStore> scratch = SectionStore::fromBytes(floorPath, {}, [](const QByteArray &) {});
+        std::unique_ptr<SectionStore> scratch = SectionStore::fromBytes(floorPath, {}, [](const QByteArray &) { return true; });
         scratch->writeOnDestroy = false;
         bool header = true;
         while (reader.next(rec)) {
