@@ -17,8 +17,9 @@ namespace {
 // starter's. Without that, every symbol the GUI libraries bind at load walks
 // past the starter and its 17 libraries (Qt Core and its own) first: 4 % of
 // the login window's start. Not where something is put in ahead of the
-// libraries (a preloaded library, a sanitizer's malloc): the part would not
-// see it, and memory from one malloc would go to the other's free.
+// libraries (a preloaded library, a sanitizer's malloc, the starter's own
+// free): the part's libraries would not see it, and memory from one malloc
+// would go to the other's free.
 // Valgrind's own preloads redirect functions by their address, whatever
 // binds to them: the part sees them either way.
 bool onlyValgrindPreloads(const std::string &list)
@@ -42,11 +43,15 @@ int partBinding()
     if (const char *preload = std::getenv("LD_PRELOAD"); preload && !onlyValgrindPreloads(preload)) return 0;
     struct stat preloadList;
     if (::stat("/etc/ld.so.preload", &preloadList) == 0 && preloadList.st_size > 0) return 0;
-    // The malloc the starter calls is the C library's, not one put in ahead of it.
+    // The allocator the starter calls is the C library's, not one put in
+    // ahead of it (a sanitizer's, or a free that wipes what it frees: the
+    // part's libraries would free past it).
     void *libc = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
-    const bool plainMalloc = libc && ::dlsym(libc, "malloc") == ::dlsym(RTLD_DEFAULT, "malloc");
+    bool plain = libc != nullptr;
+    for (const char *name : {"malloc", "free", "realloc", "calloc"})
+        plain = plain && ::dlsym(libc, name) == ::dlsym(RTLD_DEFAULT, name);
     if (libc) ::dlclose(libc);
-    return plainMalloc ? RTLD_DEEPBIND : 0;
+    return plain ? RTLD_DEEPBIND : 0;
 #else
     return 0;
 #endif
