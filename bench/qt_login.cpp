@@ -9,10 +9,10 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const QStringList gothic = {QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP")};
-    QFont::insertSubstitutions(QString::fromUtf8("ＭＳ ゴシック"), gothic);
     QWidget window;
-    QFont font(QString::fromUtf8("ＭＳ ゴシック"));
+    // The installed family that draws the program's (a plain Qt program names
+    // a font it has; a missing name makes Qt search its fallbacks).
+    QFont font(QStringLiteral("IPAGothic"));
     font.setPixelSize(19);
     window.setFont(font);
     window.setWindowTitle(QStringLiteral("Login"));

@@ -13,6 +13,10 @@
 //     which no other process shares) MS after the paint, and the CPU it uses
 //     in MS while a window of our own is the active one. Ends the program
 //     with SIGTERM (SIGKILL after 3 s).
+//   xlaunch --dump-after MS [--timeout MS] -- valgrind --tool=callgrind ... PROGRAM
+//     For a program under callgrind: MS after its first paint, has callgrind
+//     write its counts so far (callgrind_control --dump: the instructions from
+//     exec to then), and ends it. Prints dumped=1 when the dump was made.
 //   xlaunch --exit -- PROGRAM [ARGS...]
 //     Times from just before exec until the program has exited.
 //
@@ -23,6 +27,7 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <stdarg.h>
@@ -84,6 +89,25 @@ static void Terminate(pid_t pid, int pidfd)
     if (WaitExit(pid, pidfd, 3000, &status)) return;
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
+}
+
+// Has callgrind in process pid write its counts now (it answers through
+// vgdb also while the program waits in a system call); 1 when it did.
+static int DumpCallgrind(pid_t pid)
+{
+    const pid_t c = fork();
+    if (c < 0) return 0;
+    if (c == 0) {
+        char arg[32];
+        snprintf(arg, sizeof arg, "%d", (int)pid);
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) dup2(null, 1), dup2(null, 2);
+        execlp("callgrind_control", "callgrind_control", "--dump=paint", arg, (char *)NULL);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(c, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // ---- /proc readers -------------------------------------------------------
@@ -240,7 +264,7 @@ static int MakeActive(xcb_window_t w, xcb_atom_t activeAtom)
 
 int main(int argc, char **argv)
 {
-    int memAfter = -1, cpuMs = 0, timeoutMs = 10000, exitMode = 0;
+    int memAfter = -1, cpuMs = 0, timeoutMs = 10000, exitMode = 0, dumpAfter = -1;
     int i = 1;
     for (; i < argc; ++i) {
         if (!strcmp(argv[i], "--")) { ++i; break; }
@@ -248,6 +272,7 @@ int main(int argc, char **argv)
         else if (!strcmp(argv[i], "--mem-after") && i + 1 < argc) memAfter = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--cpu") && i + 1 < argc) cpuMs = atoi(argv[++i]);
         else if (!strcmp(argv[i], "--timeout") && i + 1 < argc) timeoutMs = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "--dump-after") && i + 1 < argc) dumpAfter = atoi(argv[++i]);
         else Die("unknown option %s", argv[i]);
     }
     if (i >= argc) Die("usage: xlaunch [--exit | --mem-after MS] [--cpu MS] [--timeout MS] -- PROGRAM [ARGS...]");
@@ -377,6 +402,12 @@ int main(int argc, char **argv)
                b.runMs - a.runMs, b.switches - a.switches);
         xcb_unmap_window(C, idle);
         xcb_flush(C);
+    }
+    if (dumpAfter >= 0) {
+        int status;
+        const double wait = tPaint + dumpAfter - NowMs();
+        if (wait > 0 && WaitExit(pid, pidfd, (int)wait, &status)) Die("%s ended before the dump", program[0]);
+        printf(" dumped=%d", DumpCallgrind(pid));
     }
     printf("\n");
     fflush(stdout);

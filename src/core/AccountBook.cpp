@@ -96,6 +96,19 @@ void AccountBook::saveAll(SectionStore &store) const
             saveRow(store, tab, row);
 }
 
+void AccountBook::saveChangedRows(SectionStore &store) const
+{
+    const uint32_t seed = store.randomSeed;  // reading a password moves the generator
+    for (int tab = 0; tab < TabCount; ++tab)
+        for (int row = 1; row <= MaxSavedRow; ++row) {
+            const AccountEntry *e = entry(tab, row);
+            if (e && readEntry(store, tab, row) == *e)
+                continue;
+            saveRow(store, tab, row);
+        }
+    store.randomSeed = seed;
+}
+
 bool AccountBook::deleteRow(int tab, int row)
 {
     QList<AccountEntry> &list = m_tabs[tab];

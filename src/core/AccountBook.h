@@ -62,6 +62,9 @@ public:
     void saveRow(SectionStore &store, int tab, int row) const;
     // Rows 1..50 of every tab.
     void saveAll(SectionStore &store) const;
+    // Like saveAll, but a row that the store already holds as it is keeps its
+    // bytes: scrambling a password anew gives other bytes for the same text.
+    void saveChangedRows(SectionStore &store) const;
 
     // The row commands; false (or NoEntry) when the row has no entry and
     // nothing changed.

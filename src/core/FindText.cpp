@@ -10,18 +10,42 @@ char16_t fold(char16_t c)
     return c;
 }
 
-QString folded(const QString &s)
+}  // namespace
+
+QString foldedFindText(const QString &s)
 {
     QString out(s.size(), Qt::Uninitialized);
     for (qsizetype i = 0; i < s.size(); ++i) out[i] = QChar(fold(s.at(i).unicode()));
     return out;
 }
-}  // namespace
 
 bool containsFindText(const QString &text, const QString &needle)
 {
     if (needle.isEmpty()) return false;
-    return folded(text).contains(folded(needle), Qt::CaseSensitive);
+    return foldedFindText(text).contains(foldedFindText(needle), Qt::CaseSensitive);
+}
+
+bool FindTexts::rowMatches(const AccountBook &book, int tab, int row, const QString &foldedNeedle)
+{
+    const AccountEntry *e = book.entry(tab, row);
+    if (!e || foldedNeedle.isEmpty()) return false;
+    QList<Row> &rows = m_rows[tab];
+    if (rows.size() < row) rows.resize(row);
+    Row &cached = rows[row - 1];
+    const QByteArray *fields[] = {&e->access, &e->userId, &e->url};
+    for (int k = 0; k < 3; ++k) {
+        Text &t = cached[k];
+        // A shared copy of the same size is the same bytes; otherwise compare
+        // them, so that any change of the book, however made, is seen.
+        const QByteArray &bytes = *fields[k];
+        const bool same = t.bytes.size() == bytes.size() && (t.bytes.isSharedWith(bytes) || t.bytes == bytes);
+        if (!same || (t.folded.isNull() && !bytes.isEmpty())) {
+            t.bytes = bytes;
+            t.folded = foldedFindText(m_decode(t.bytes));
+        }
+        if (t.folded.contains(foldedNeedle, Qt::CaseSensitive)) return true;
+    }
+    return false;
 }
 
 std::optional<FindPlace> findNextPlace(const std::array<int, AccountBook::TabCount> &rows, FindPlace from, bool forward,

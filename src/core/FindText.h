@@ -11,6 +11,30 @@
 // True when text contains needle under those rules; an empty needle matches nothing.
 bool containsFindText(const QString &text, const QString &needle);
 
+// The text as containsFindText compares it.
+QString foldedFindText(const QString &text);
+
+// The texts that find looks at (access destination, user ID and URL; never
+// the password), decoded and folded once for each change of their bytes, not
+// at every search: decoding the code page is most of a search's work.
+class FindTexts {
+public:
+    using Decoder = QString (*)(const QByteArray &);
+    explicit FindTexts(Decoder decode) : m_decode(decode) {}
+    // Whether the row (from 1) of the tab holds foldedNeedle (foldedFindText
+    // of what was typed; an empty one matches nothing).
+    bool rowMatches(const AccountBook &book, int tab, int row, const QString &foldedNeedle);
+
+private:
+    struct Text {
+        QByteArray bytes;  // what folded was made from
+        QString folded;
+    };
+    using Row = std::array<Text, 3>;
+    Decoder m_decode;
+    std::array<QList<Row>, AccountBook::TabCount> m_rows;
+};
+
 // A place in the tabs: tab from 0, row from 1.
 struct FindPlace {
     int tab = 0;

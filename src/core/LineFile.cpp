@@ -60,7 +60,17 @@ bool LineFile::readFileBytes(const QString &fileName, QByteArray *bytes, QString
     if (file.size() > MaxFileBytes)
         return fail(tooLarge);
     // A file that grows while it is read (or tells no size) is still bounded.
-    QByteArray read = file.read(MaxFileBytes + 1);
+    // Read in pieces of about its size, not in one buffer of the bound: each
+    // freed buffer is wiped, and 16 MiB for a file of kilobytes was most of
+    // the account view's start.
+    QByteArray read;
+    const qint64 piece = qBound<qint64>(4096, file.size() + 1, MaxFileBytes + 1);
+    while (read.size() <= MaxFileBytes) {
+        const QByteArray part = file.read(qMin<qint64>(piece, MaxFileBytes + 1 - read.size()));
+        if (part.isEmpty())
+            break;
+        read += part;
+    }
     if (file.error() != QFileDevice::NoError)
         return fail(file.errorString());
     if (read.size() > MaxFileBytes)

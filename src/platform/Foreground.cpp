@@ -65,6 +65,17 @@ bool isOwnWindow(WindowId window) { return currentForeground().isOwnWindow(windo
 WindowId noteForeignWindow(WindowId last) { return currentForeground().noteForeignWindow(last); }
 void handOff(WindowId last, QWidget *own) { currentForeground().handOff(last, own); }
 
+void askFrameBeforeMap(QWidget *window)
+{
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) x11FrameBeforeMap(window, false);
+}
+
+QMargins frameBeforeMap(QWidget *window)
+{
+    if (QGuiApplication::platformName() == QLatin1StringView("xcb")) return x11FrameBeforeMap(window, true);
+    return {};
+}
+
 bool compositorPlacesWindows() { return QGuiApplication::platformName() == QLatin1StringView("wayland"); }
 
 void bringForward(QWidget *window, const QByteArray &activationToken)

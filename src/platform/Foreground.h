@@ -2,6 +2,7 @@
 // The foreground window: the one the user came from, and giving it the focus
 // back after a copy.
 #include <QByteArray>
+#include <QMargins>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,15 @@ void handOff(WindowId last, QWidget *own);
 // Where a program cannot place its own window (Wayland): the compositor
 // places, or tiles, a window when it is shown.
 bool compositorPlacesWindows();
+
+// The frame the window manager will put round the window, asked for before
+// the window is first mapped (where the window manager answers such a
+// request, X11's _NET_REQUEST_FRAME_EXTENTS) and waited for a moment: a
+// window sized from it needs no second size, and no second paint, once
+// framed. Empty where unknown.
+QMargins frameBeforeMap(QWidget *window);
+// Asks early, so that the answer is mostly there when frameBeforeMap looks.
+void askFrameBeforeMap(QWidget *window);
 
 // Brings the window forward when a later start asks for it: un-minimised,
 // raised and activated; on Wayland with the later start's token, where the

@@ -18,6 +18,8 @@ std::unique_ptr<Foreground> makeNullForeground();
 // A later start came: the window is activated in the user's name, and the
 // launcher's startup notification (startupId, when it gave one) completed.
 void x11ComeForward(QWidget *window, const QByteArray &startupId);
+// wait false: only asks (once); true: asks if not yet done and waits for the answer.
+QMargins x11FrameBeforeMap(QWidget *window, bool wait);
 
 // The clipboard of each window system (SecretClipboard.h says what they do).
 bool eraseFromX11Clipboard(bool ownSelection, const QString &secret, bool atExit);

@@ -9,8 +9,10 @@
 #include <memory>
 
 #include "ActiveWindowTimer.h"
+#include "CodePage.h"
 #include "Controls.h"
 #include "AccountBook.h"
+#include "FindText.h"
 #include "Foreground.h"
 #include "SealedFile.h"
 #include "SectionStore.h"
@@ -236,6 +238,7 @@ private:
     QWidget *settingsHolder = nullptr;  // the settings tab
     SettingsPage *settings = nullptr;   // made when first shown
     FindBar *findBar = nullptr;
+    FindTexts findTexts{Platform::fromCodePage};
     // Looks at the active window as the window system announces changes (a clock where it announces none).
     Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
     QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
@@ -257,6 +260,8 @@ private:
     bool displayGone = false;
     bool tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
     QRect pendingOuter;  // outer bounds to apply once the frame is known
+    QSize expectedFrame;  // the frame the window manager said it will give, before it framed the window
+    QRect guessedOuter;   // outer bounds applied with expectedFrame, checked once framed
     QString csvFolder;   // where the last CSV file was picked: the pickers open there again
     QString fontFamily;  // as configured and shown; font() holds the installed family drawing it
     bool fullMinimum = false;  // the user has resized the account view

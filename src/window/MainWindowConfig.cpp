@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -16,6 +17,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "FontFamily.h"
+#include "Foreground.h"
 #include "MainWindow.h"
 #include "LineFile.h"
 #include "LoginView.h"
@@ -30,6 +32,8 @@ void MainWindow::openAccountView()
 {
     if (mainOpen || !created) return;
 
+    // The window manager tells the frame of a window not yet framed while the view is made.
+    if (windowHandle() && !windowHandle()->isExposed()) Platform::askFrameBeforeMap(this);
     // The account view covers the login view; after a lock it is made already.
     const bool made = tabs != nullptr;
     // Column 0 as wide as "Max" in the login font, measured before the

@@ -102,10 +102,11 @@ void MainWindow::importCsv()
             }
             grid->accounts().reload();
         }
-        // The account file once, as the settings page's Save writes it. After
-        // row commands the file's rows no longer match the lists: all go then.
+        // The account file once, with the rows that came in. After row
+        // commands the file's rows no longer match the lists: every row that
+        // differs goes then, and the others keep their bytes.
         if (rowsChanged) {
-            saveAllRows();
+            book.saveChangedRows(*accountStore);
         } else {
             for (int t = 0; t < AccountBook::TabCount; ++t)
                 for (int row : result.addedRows[t]) saveRow(t, row);

@@ -57,13 +57,9 @@ void MainWindow::findRow(const QString &text, bool forward)
     // Rows with an entry that the grid shows.
     std::array<int, AccountBook::TabCount> shown;
     for (int t = 0; t < AccountBook::TabCount; ++t) shown[t] = qMin(book.count(t), grids[t]->dataRowCount());
-    const auto found = findNextPlace(shown, FindPlace{tab, grids[tab]->currentRow()}, forward, [&](int t, int r) {
-        const AccountEntry &e = *book.entry(t, r);
-        // Access destination, user ID and URL; never the password.
-        for (const QByteArray *field : {&e.access, &e.userId, &e.url})
-            if (containsFindText(Platform::fromCodePage(*field), text)) return true;
-        return false;
-    });
+    const QString needle = foldedFindText(text);
+    const auto found = findNextPlace(shown, FindPlace{tab, grids[tab]->currentRow()}, forward,
+                                     [&](int t, int r) { return findTexts.rowMatches(book, t, r, needle); });
     if (!found) {
         findBar->showNotFound(true);
         return;

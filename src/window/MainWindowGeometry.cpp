@@ -59,8 +59,14 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
         hide();
         show();
     }
+    // Not framed yet: the frame asked of the window manager sizes it now, so
+    // that its first paint is its last (no full repaint once framed).
+    if (windowHandle() && !windowHandle()->isExposed() && outerFrameMargins(this).isNull()) {
+        const QMargins m = Platform::frameBeforeMap(this);
+        expectedFrame = QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
     fixFrameSize();  // never from a resize or move handler: it resizes
-    if (!pendingOuter.isValid()) return;
+    if (!pendingOuter.isValid() && !guessedOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
     // the place is taken as the client's. The frame arrives without an event
     // of its own: look for it for a few seconds and correct once.
@@ -69,8 +75,8 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     auto triesLeft = std::make_shared<int>(200);
     connect(poll, &QTimer::timeout, this, [this, poll, triesLeft] {
         fixFrameSize();
-        if (--*triesLeft <= 0) pendingOuter = QRect();
-        if (!pendingOuter.isValid()) {
+        if (--*triesLeft <= 0) pendingOuter = guessedOuter = QRect();
+        if (!pendingOuter.isValid() && !guessedOuter.isValid()) {
             poll->stop();
             poll->deleteLater();
             applyMinimumSize();
@@ -81,8 +87,22 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
 
 void MainWindow::fixFrameSize()
 {
-    if (!pendingOuter.isValid() || !isVisible()) return;
-    const QSize frame = outerFrameMargins(this);
+    if (!isVisible()) return;
+    if (guessedOuter.isValid()) {
+        // Sized by the frame the window manager said it would give: once
+        // framed, corrected only if the frame is another.
+        const QSize real = outerFrameMargins(this);
+        if (real.isNull()) return;
+        pendingOuter = real != expectedFrame ? guessedOuter : QRect();
+        guessedOuter = QRect();
+        if (!pendingOuter.isValid()) return;
+    }
+    if (!pendingOuter.isValid()) return;
+    QSize frame = outerFrameMargins(this);
+    if (frame.isNull() && !expectedFrame.isNull()) {
+        frame = expectedFrame;
+        guessedOuter = pendingOuter;
+    }
     if (frame.isNull()) return;  // not framed yet
     const QRect outer = pendingOuter;
     pendingOuter = QRect();
@@ -99,7 +119,9 @@ void MainWindow::applyMinimumSize()
 {
     if (!mainOpen || pendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
-    const QSize wanted = QSize(688, 310) - outerFrameMargins(this);
+    QSize frame = outerFrameMargins(this);
+    if (frame.isNull()) frame = expectedFrame;
+    const QSize wanted = QSize(688, 310) - frame;
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     // From the first resize from outside (a drag of the border) the full

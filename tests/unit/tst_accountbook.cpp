@@ -78,6 +78,7 @@ private slots:
     void saveRowKeys();
     void rowsBehind50AreNeverWritten();
     void deleteThenSaveShiftsSections();
+    void saveChangedRowsKeepsUntouchedBytes();
     void oddBytesSurviveSaveAndLoad_data();
     void oddBytesSurviveSaveAndLoad();
 
@@ -351,6 +352,35 @@ void TestAccountBook::saveErasesRowsWithoutEntry()
         QVERIFY2(!hasSection(*store, AccountBook::sectionName(0, row)), AccountBook::sectionName(0, row).constData());
     QCOMPARE(store->readString("A51", "Name", ""), QByteArray("old"));  // above 50: never touched
     QVERIFY(!hasSection(*store, "B3"));
+}
+
+// After row commands every row is saved, but a row the file already holds as
+// it is keeps its bytes: its scrambled password is not made anew.
+void TestAccountBook::saveChangedRowsKeepsUntouchedBytes()
+{
+    auto store = memoryStore();
+    setTickSourceForTests([] { return 1000u; });
+    AccountBook book = bookOf(rows({"r1", "r2", "r3"}));
+    book.saveAll(*store);
+    const QByteArray r1Pass = store->readString("A1", "Pass", "");
+    const QByteArray r3Pass = store->readString("A3", "Pass", "");
+    store->writeString("B1", "Name", "gone");  // a row without entry in the book
+
+    setTickSourceForTests([] { return 2000u; });  // another scramble for whatever is written
+    book.deleteRow(0, 2);                           // r3 moves up to row 2
+    book.setEntry(0, 1, named("r1"));               // the same texts again
+    book.saveChangedRows(*store);
+
+    QCOMPARE(store->readString("A1", "Pass", ""), r1Pass);
+    QCOMPARE(store->readString("A2", "Name", ""), QByteArray("r3"));
+    QCOMPARE(store->readScrambled("A2", "Pass"), QByteArray("r3-pw"));
+    QVERIFY(store->readString("A2", "Pass", "") != r3Pass);  // a row that changed is written
+    QVERIFY(!hasSection(*store, "A3"));
+    QVERIFY(!hasSection(*store, "B1"));
+    // Read back, the book is what was saved.
+    AccountBook loaded;
+    loaded.load(*store, {1, 0, 0});
+    QCOMPARE(loaded.rows(0), rows({"r1", "r3"}));
 }
 
 void TestAccountBook::saveRowKeys()

@@ -14,6 +14,7 @@ private slots:
     void matching();
     void walk_data();
     void walk();
+    void textsFollowTheBook();
     void clipboardSeconds_data();
     void clipboardSeconds();
 };
@@ -99,6 +100,42 @@ void TestFindText::walk()
         QVERIFY(p.tab >= 0 && p.tab < 3);
         QVERIFY(p.row >= 1 && p.row <= rows[p.tab]);
     }
+}
+
+// The decoded texts are kept between searches, and any change of the book
+// is seen at the next one; the password is never searched.
+void TestFindText::textsFollowTheBook()
+{
+    static int decodes = 0;
+    decodes = 0;
+    FindTexts texts([](const QByteArray &bytes) {
+        ++decodes;
+        return QString::fromLatin1(bytes);
+    });
+    AccountBook book;
+    book.setEntry(0, 1, {"Bank", "yamada", "secret", "https://bank.example/"});
+    book.setEntry(1, 2, {"Shop", "", "", ""});
+    const QString bank = foldedFindText(QStringLiteral("ＢＡＮＫ"));
+    QVERIFY(texts.rowMatches(book, 0, 1, bank));
+    QVERIFY(!texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("secret"))));
+    QVERIFY(!texts.rowMatches(book, 0, 1, QString()));
+    QVERIFY(!texts.rowMatches(book, 0, 2, bank));  // no entry
+    QVERIFY(texts.rowMatches(book, 1, 2, foldedFindText(QStringLiteral("shop"))));
+    const int first = decodes;
+    for (int i = 0; i < 3; ++i) QVERIFY(texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("yamada"))));
+    QCOMPARE(decodes, first);  // nothing decoded again
+
+    // A changed entry, a copied book, a moved row: each seen.
+    book.setEntry(0, 1, {"Bank", "suzuki", "secret", "https://bank.example/"});
+    QVERIFY(!texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("yamada"))));
+    QVERIFY(texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("suzuki"))));
+    AccountBook other;
+    other.setEntry(0, 1, {"Post", "", "", ""});
+    QVERIFY(!texts.rowMatches(other, 0, 1, bank));
+    QVERIFY(texts.rowMatches(book, 0, 1, bank));
+    book.insertEmptyRow(0, 1);
+    QVERIFY(!texts.rowMatches(book, 0, 1, bank));
+    QVERIFY(texts.rowMatches(book, 0, 2, bank));
 }
 
 void TestFindText::clipboardSeconds_data()

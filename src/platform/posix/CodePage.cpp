@@ -48,16 +48,44 @@ private:
     iconv_t cd_;
 };
 
+bool isAscii(const QString &text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+}
+
+// One converter each way per thread, opened on first use: opening one costs
+// several times a field's conversion (find and the CSV import convert
+// hundreds of fields). Reset before each use, so no state carries over.
+Converter &toCodePageConverter()
+{
+    thread_local Converter cv("CP932", "UTF-8");
+    if (cv.ok()) cv.reset();
+    return cv;
+}
+
+Converter &fromCodePageConverter()
+{
+    thread_local Converter cv("UTF-8", "CP932");
+    if (cv.ok()) cv.reset();
+    return cv;
+}
+
 }  // namespace
 
 namespace Platform {
 
 bool toCodePage(const QString &text, QByteArray *out)
 {
+    // Code page 932 is ASCII below 0x80, as fromCodePage reads it.
+    if (isAscii(text)) {
+        if (out)
+            *out = text.toLatin1();
+        return true;
+    }
     if (CodePageText::hasLoneSurrogate(text))
         return false;
     const QByteArray utf8 = text.toUtf8();
-    Converter cv("CP932", "UTF-8");
+    Converter &cv = toCodePageConverter();
     if (!cv.ok())
         return false;
     QByteArray result;
@@ -77,7 +105,7 @@ QString fromCodePage(const QByteArray &bytes)
     // conversion module loaded at start for an ASCII configuration file).
     if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
         return QString::fromLatin1(bytes);
-    Converter cv("UTF-8", "CP932");
+    Converter &cv = fromCodePageConverter();
     if (!cv.ok())
         return QString::fromLatin1(bytes);
     QByteArray utf8;
@@ -104,7 +132,7 @@ QString fromCodePage(const QByteArray &bytes)
 
 QString firstRefusedChar(const QString &text)
 {
-    Converter cv("CP932", "UTF-8");
+    Converter &cv = toCodePageConverter();
     return CodePageText::firstRefusedChar(text, [&cv](const QString &one) {
         const QByteArray utf8 = one.toUtf8();
         const char *in = utf8.constData();

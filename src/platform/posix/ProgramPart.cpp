@@ -2,11 +2,62 @@
 #include "SystemParts.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace Platform {
+
+namespace {
+
+// Whether the part's symbols may be looked up in its own libraries before the
+// starter's. Without that, every symbol the GUI libraries bind at load walks
+// past the starter and its 17 libraries (Qt Core and its own) first: 4 % of
+// the login window's start. Not where something is put in ahead of the
+// libraries (a preloaded library, a sanitizer's malloc, the starter's own
+// free): the part's libraries would not see it, and memory from one malloc
+// would go to the other's free.
+// Valgrind's own preloads redirect functions by their address, whatever
+// binds to them: the part sees them either way.
+bool onlyValgrindPreloads(const std::string &list)
+{
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find_first_of(" :", start);
+        if (end == std::string::npos) end = list.size();
+        const std::string entry = list.substr(start, end - start);
+        const std::size_t slash = entry.rfind('/');
+        const std::string name = slash == std::string::npos ? entry : entry.substr(slash + 1);
+        if (!entry.empty() && name.rfind("vgpreload_", 0) != 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+int partBinding()
+{
+#ifdef RTLD_DEEPBIND
+    if (const char *preload = std::getenv("LD_PRELOAD"); preload && !onlyValgrindPreloads(preload)) return 0;
+    struct stat preloadList;
+    if (::stat("/etc/ld.so.preload", &preloadList) == 0 && preloadList.st_size > 0) return 0;
+    // The allocator the starter calls is the C library's, not one put in
+    // ahead of it (a sanitizer's, or a free that wipes what it frees: the
+    // part's libraries would free past it).
+    void *libc = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    bool plain = libc != nullptr;
+    for (const char *name : {"malloc", "free", "realloc", "calloc"})
+        plain = plain && ::dlsym(libc, name) == ::dlsym(RTLD_DEFAULT, name);
+    if (libc) ::dlclose(libc);
+    return plain ? RTLD_DEEPBIND : 0;
+#else
+    return 0;
+#endif
+}
+
+}  // namespace
 
 void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
 {
@@ -21,7 +72,7 @@ void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const
         // Functions bind at their first call, as in any program linked the
         // usual way: binding every Qt function at once made the start 2 % slower.
         // A library of the wrong Qt is still refused here, by its versions.
-        void *library = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+        void *library = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL | partBinding());
         if (!library) {
             const char *error = ::dlerror();
             *errors += std::string("\n  ") + (error ? error : path);

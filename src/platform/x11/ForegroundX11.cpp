@@ -11,9 +11,13 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+#include <QVariant>
+#include <QElapsedTimer>
+#include <QThread>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -376,6 +380,62 @@ void x11ComeForward(QWidget *window, const QByteArray &startupId)
                    reinterpret_cast<const char *>(&event));
     if (!startupId.isEmpty()) completeStartup(c, root, own, startupId);
     xcb_flush(c);
+}
+
+QMargins x11FrameBeforeMap(QWidget *window, bool wait)
+{
+    xcb_connection_t *c = connection();
+    if (!c || !window || !window->windowHandle()) return {};
+    const xcb_atom_t extents = internAtom(c, "_NET_FRAME_EXTENTS");
+    if (extents == XCB_ATOM_NONE) return {};
+    const auto own = xcb_window_t(window->winId());
+    static const char asked[] = "vorpassFrameAsked";
+    if (!window->property(asked).toBool()) {
+        window->setProperty(asked, true);
+        const xcb_window_t root = rootWindow(c);
+        const xcb_atom_t supported = internAtom(c, "_NET_SUPPORTED");
+        const xcb_atom_t request = internAtom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        if (root == XCB_WINDOW_NONE || supported == XCB_ATOM_NONE || request == XCB_ATOM_NONE) return {};
+        // Only a window manager that says it answers the request is asked.
+        bool answers = false;
+        if (xcb_get_property_reply_t *r =
+                xcb_get_property_reply(c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr)) {
+            const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(r));
+            const int n = r->format == 32 ? xcb_get_property_value_length(r) / 4 : 0;
+            answers = std::find(atoms, atoms + n, request) != atoms + n;
+            std::free(r);
+        }
+        window->setProperty("vorpassFrameAnswered", answers);
+        if (!answers) return {};
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = own;
+        event.type = request;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(c);
+    }
+    if (!wait || !window->property("vorpassFrameAnswered").toBool()) return {};
+    // The answer is a property on the window; a window manager answers in
+    // a few milliseconds (asked early, it has mostly done so), a busy one is
+    // not waited for long.
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        xcb_get_property_reply_t *r =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, own, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+        if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(r));
+            // left, right, top, bottom
+            const QMargins frame{int(v[0]), int(v[2]), int(v[1]), int(v[3])};
+            std::free(r);
+            return frame;
+        }
+        std::free(r);
+        QThread::usleep(500);
+    } while (clock.elapsed() < 100);
+    return {};
 }
 
 std::unique_ptr<Foreground> makeX11Foreground(bool xwayland)
