@@ -187,6 +187,13 @@ private:
     void leaveSettings();
     void applySettings();
     void saveEntry();
+    // The row's fields differ from the row as stored.
+    bool pageEditsUnsaved() const;
+    // The row's fields into the row edited and the account file.
+    void storePageEntry();
+    // Before a grid tab shows the leaving steps: unsaved edits are saved,
+    // dropped or kept on the page (false: the page stays).
+    bool confirmLeavingSettings();
     void chooseFont();
     void openSettingsHelp();
 
@@ -250,6 +257,7 @@ private:
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;
+    bool leaveUnasked = false;  // the program itself leaves the page (保存, the lock)
     bool rowsChanged = false;
     bool mouseInside = false;
     bool closed = false;

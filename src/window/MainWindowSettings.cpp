@@ -2,6 +2,7 @@
 // common settings on leaving it, the font.
 #include <QApplication>
 #include <QLayout>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 
 #include "AccountGrid.h"
@@ -56,7 +57,8 @@ void MainWindow::pageChanged()
         if (inSettings) leaveSettings();
         return;
     }
-    if (currentGrid) enterSettings();
+    // Back on the page after leaving it was called off: the fields stay as typed.
+    if (currentGrid && !inSettings) enterSettings();
 }
 
 void MainWindow::enterSettings()
@@ -105,19 +107,59 @@ void MainWindow::applySettings()
     startLockTimer();
 }
 
-// 保存: the four fields become the selected row, written at once.
-void MainWindow::saveEntry()
+bool MainWindow::pageEditsUnsaved() const
 {
-    if (!currentGrid || !inSettings) return;
+    if (!settings || !currentGrid) return false;
+    const AccountEntry typed = settings->entry();
+    const AccountEntry *saved = book.entry(currentGrid->tab(), currentGrid->currentRow());
+    return saved ? !(typed == *saved) : !typed.isEmpty();
+}
+
+void MainWindow::storePageEntry()
+{
     const int tab = currentGrid->tab();
     const int r = currentGrid->currentRow();
     // A row without entry gets empty entries up to it, so the list covers it.
     currentGrid->accounts().setEntry(r, settingsPage()->entry());
     QCoreApplication::processEvents();
-    if (!accountStore || !currentGrid) return;
+    if (!accountStore) return;
     saveRow(tab, r);
     accountStore->updateFile();
-    tabs->setCurrentIndex(tab);  // a page change: the leaving steps
+}
+
+bool MainWindow::confirmLeavingSettings()
+{
+    if (!inSettings || leaveUnasked || !mainOpen || !pageEditsUnsaved()) return true;
+    QWidget *typing = focusWidget();
+    switch (Dialogs::askOrCancel(this, U("変更を保存しますか？"), QString::fromUtf8(caption),
+                                 Dialogs::BoxIcon::Question, Dialogs::Answer::Yes)) {
+    case Dialogs::Answer::Yes:
+        if (currentGrid) storePageEntry();
+        return true;
+    case Dialogs::Answer::No:
+        return true;
+    case Dialogs::Answer::Cancel:
+        break;
+    }
+    {
+        const QScopedValueRollback unasked(leaveUnasked, true);
+        tabs->setCurrentIndex(AccountBook::TabCount);
+    }
+    if (typing && settings && settings->isAncestorOf(typing)) typing->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+// 保存: the four fields become the selected row, written at once.
+void MainWindow::saveEntry()
+{
+    if (!currentGrid || !inSettings) return;
+    const int tab = currentGrid->tab();
+    storePageEntry();
+    if (!accountStore || !currentGrid) return;
+    {
+        const QScopedValueRollback unasked(leaveUnasked, true);
+        tabs->setCurrentIndex(tab);  // a page change: the leaving steps
+    }
     currentGrid->setFocus();
 }
 

@@ -210,6 +210,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
+    // Enter in a row field saves, as 保存 does.
+    for (CodePageEdit *e : entryEdits) connect(e, &QLineEdit::returnPressed, this, &SettingsPage::saveRequested);
     connect(generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
     connect(fontButton, &QPushButton::clicked, this, &SettingsPage::fontRequested);
     connect(maskPasswordCheck, &QCheckBox::toggled, this, [this](bool on) {
