@@ -220,6 +220,107 @@ private slots:
         QCOMPARE(rowsOf(w, 2).at(1).password, QByteArray("pa ss\"word,"));
     }
 
+    // Leaving for a grid tab with typed, unsaved row fields asks first; each
+    // answer does what it says, and fields as stored leave without a word.
+    void leavingWithUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nothing changed: no question") << false << -1 << true << false;
+        QTest::newRow("はい saves and leaves") << true << int(Answer::Yes) << true << true;
+        QTest::newRow("いいえ drops the edits and leaves") << true << int(Answer::No) << true << false;
+        QTest::newRow("キャンセル stays with the edits") << true << int(Answer::Cancel) << false << false;
+    }
+    void leavingWithUnsavedEdits()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, left);
+        QFETCH(bool, saved);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setCurrentRow(2);
+        Tabs(w)->setCurrentIndex(3);
+        if (edited) {
+            edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
+            edit(w, "passwordEdit")->setFocus();
+        }
+        const QByteArray fileBefore = WindowFixture::readFile(f.sec);
+        Seams::takeShownBoxes();
+        if (answer >= 0) Seams::pushBoxAnswer(Answer(answer));
+        Tabs(w)->setCurrentIndex(2);
+
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(boxes.size(), edited ? 1 : 0);
+        if (edited) {
+            QCOMPARE(boxes[0].text, QString::fromUtf8("変更を保存しますか？"));
+            QCOMPARE(boxes[0].caption, QString::fromUtf8(ProgramCaption));
+            QCOMPARE(boxes[0].style, BoxStyle::askingOrCancel(BoxIcon::Question, Answer::Yes));
+        }
+        QCOMPARE(inSettings(w), !left);
+        QCOMPARE(Tabs(w)->currentIndex(), left ? 2 : 3);
+        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray(saved ? "typed-id" : "u2"));
+        QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray(saved ? "typed-id" : "u2"));
+        if (!saved) QCOMPARE(WindowFixture::readFile(f.sec), fileBefore);
+        if (left) {
+            QVERIFY(menu(w)->isActive());
+            QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
+            return;
+        }
+        // Still on the page as it was: the same row, the typed text, the field typed in.
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo2）"));
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("typed-id"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "passwordEdit"));
+        QVERIFY(!menu(w)->isActive());
+        QCOMPARE(gridOf(w, 1)->currentRow(), 2);
+        // Asked again on the next try; 保存 itself asks nothing.
+        Seams::pushBoxAnswer(Answer::No);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Seams::takeShownBoxes().size(), 1);
+        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray("u2"));
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u2"));  // the row as stored
+        edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
+        button(w, "saveButton")->click();
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QCOMPARE(Tabs(w)->currentIndex(), 0);
+        QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray("typed-id"));
+    }
+
+    // Enter in any of the row's fields saves, as 保存 does.
+    void enterInARowFieldSaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::newRow("access destination") << "accessEdit" << int(Qt::Key_Return);
+        QTest::newRow("user ID") << "userIdEdit" << int(Qt::Key_Return);
+        QTest::newRow("password, keypad Enter") << "passwordEdit" << int(Qt::Key_Enter);
+        QTest::newRow("URL") << "urlEdit" << int(Qt::Key_Return);
+    }
+    void enterInARowFieldSaves()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        Tabs(w)->setCurrentIndex(1);
+        gridOf(w, 2)->setCurrentRow(4);
+        Tabs(w)->setCurrentIndex(3);
+        edit(w, field.toLatin1())->setText(QStringLiteral("typed"));
+        edit(w, field.toLatin1())->setFocus();
+        Seams::takeShownBoxes();
+        QTest::keyClick(edit(w, field.toLatin1()), Qt::Key(key));
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QCOMPARE(Tabs(w)->currentIndex(), 1);
+        QVERIFY(!inSettings(w));
+        const int k = QStringList{"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"}.indexOf(field);
+        QCOMPARE(rowsOf(w, 2).at(3).field(AccountEntry::Fields[k]), QByteArray("typed"));
+        if (field == "userIdEdit") QCOMPARE(f.value(f.sec, "B4", "U_ID"), QByteArray("typed"));
+        if (field == "accessEdit") QCOMPARE(f.value(f.sec, "B4", "Name"), QByteArray("typed"));
+    }
+
     void saveOnARowWithoutEntryFillsTheListUpToIt()
     {
         WindowFixture f;
