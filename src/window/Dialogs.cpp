@@ -162,7 +162,8 @@ Answer showGuardedBox(QWidget *parent, const QString &text, const QString &capti
     if (style.question) {
         yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        if (style.cancellable) cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::RejectRole);
+        // In the role of いいえ, so it stays after it as on Windows, whatever the style's order.
+        if (style.cancellable) cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::NoRole);
         box.setEscapeButton(cancel ? cancel : no);
         box.setDefaultButton(style.defaultAnswer == Answer::No       ? no
                              : style.defaultAnswer == Answer::Cancel && cancel ? cancel
