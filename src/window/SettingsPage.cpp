@@ -155,6 +155,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
         rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
+        // No more rows than the account file holds.
+        rowCountSpins[t]->setMaximum(AccountBook::MaxSavedRow);
     }
     rowCountLabel->setBuddy(rowCountSpins[0]);
     // Their access keys in the caption, as Japanese programs show them.

@@ -86,6 +86,45 @@ private slots:
         QCOMPARE(gridOf(w, 1)->dataRowCount(), expected);
     }
 
+    // The row counts take no number past what the file holds while typing,
+    // nor by the arrows; the other spins stay unbounded.
+    void rowCountsRefuseTypingPastTheirRange_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("upPresses");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("60") << "rowCountSpin1" << "60" << 0 << "6";
+        QTest::newRow("61 in tab 3") << "rowCountSpin3" << "61" << 0 << "6";
+        QTest::newRow("50 stands") << "rowCountSpin2" << "50" << 0 << "50";
+        QTest::newRow("leading zeros do not hide 60") << "rowCountSpin1" << "0060" << 0 << "006";
+        QTest::newRow("a long number") << "rowCountSpin1" << "12345678901234" << 0 << "12";
+        QTest::newRow("below zero") << "rowCountSpin1" << "-4" << 0 << "-";
+        QTest::newRow("hex above 50") << "rowCountSpin1" << "$40" << 0 << "$4";
+        QTest::newRow("a low number stands, raised on leaving") << "rowCountSpin1" << "1" << 0 << "1";
+        QTest::newRow("up from 49 stops at 50") << "rowCountSpin1" << "49" << 3 << "50";
+        QTest::newRow("cell height unbounded") << "cellHeightSpin" << "600" << 0 << "600";
+        QTest::newRow("password length unbounded") << "passwordLengthSpin" << "61" << 1 << "62";
+    }
+    void rowCountsRefuseTypingPastTheirRange()
+    {
+        QFETCH(QString, spin);
+        QFETCH(QString, typed);
+        QFETCH(int, upPresses);
+        QFETCH(QString, shown);
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabs(w)->setCurrentIndex(3);
+        NumberSpin *s = spinNamed(w, spin.toLatin1());
+        s->setFocus();
+        s->lineEdit()->clear();
+        QTest::keyClicks(s, typed);
+        for (int k = 0; k < upPresses; ++k) QTest::keyClick(s, Qt::Key_Up);
+        QCOMPARE(s->text(), shown);
+    }
+
     void filledMeansMoreThanSixBytes_data()
     {
         QTest::addColumn<QByteArray>("name");
