@@ -191,8 +191,8 @@ private:
     bool pageEditsUnsaved() const;
     // The row's fields into the row edited and the account file.
     void storePageEntry();
-    // Before a grid tab shows the leaving steps: unsaved edits are saved,
-    // dropped or kept on the page (false: the page stays).
+    // A grid tab chosen over unsaved edits: asks whether to save them and
+    // goes on to that tab, or stays. false: the change is handled here.
     bool confirmLeavingSettings();
     void chooseFont();
     void openSettingsHelp();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "AccountGrid.h"
@@ -130,22 +131,21 @@ void MainWindow::storePageEntry()
 bool MainWindow::confirmLeavingSettings()
 {
     if (!inSettings || leaveUnasked || !mainOpen || !pageEditsUnsaved()) return true;
+    const int chosen = tabs->currentIndex();
     QWidget *typing = focusWidget();
-    switch (Dialogs::askOrCancel(this, U("変更を保存しますか？"), QString::fromUtf8(caption),
-                                 Dialogs::BoxIcon::Question, Dialogs::Answer::Yes)) {
-    case Dialogs::Answer::Yes:
-        if (currentGrid) storePageEntry();
-        return true;
-    case Dialogs::Answer::No:
-        return true;
-    case Dialogs::Answer::Cancel:
-        break;
-    }
+    // The page stays in view behind the question, with the edits it is about.
     {
-        const QScopedValueRollback unasked(leaveUnasked, true);
+        const QSignalBlocker quiet(tabs);
         tabs->setCurrentIndex(AccountBook::TabCount);
     }
     if (typing && settings && settings->isAncestorOf(typing)) typing->setFocus(Qt::OtherFocusReason);
+    const Dialogs::Answer answer = Dialogs::askOrCancel(this, U("変更を保存しますか？"), QString::fromUtf8(caption),
+                                                        Dialogs::BoxIcon::Question, Dialogs::Answer::Yes);
+    if (answer == Dialogs::Answer::Cancel || !inSettings || !currentGrid) return false;
+    if (answer == Dialogs::Answer::Yes) storePageEntry();
+    if (!inSettings || !currentGrid) return false;
+    const QScopedValueRollback unasked(leaveUnasked, true);
+    tabs->setCurrentIndex(chosen);  // the tab chosen, its change handled in full now
     return false;
 }
 

@@ -67,7 +67,7 @@ bool isProgramFile(const QString &path)
 
 // How long the window waits for the desktop's opener to say whether it
 // found a program; one still running then has (a browser it waits for).
-constexpr int kOpenerAnswerMs = 3000;
+constexpr int kOpenerAnswerMs = 2000;
 
 // xdg-open's own exit statuses.
 LaunchResult openerResult(int status)
