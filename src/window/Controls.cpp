@@ -1,5 +1,7 @@
 #include "Controls.h"
 
+#include <QRegularExpression>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
@@ -279,7 +281,11 @@ bool NumberSpin::event(QEvent *event)
     return QAbstractSpinBox::event(event);
 }
 
-void NumberSpin::stepBy(int steps) { setValue(value() + steps); }
+void NumberSpin::stepBy(int steps)
+{
+    const qint64 next = qint64(value()) + steps;
+    setValue(int(steps > 0 ? qMin<qint64>(next, upperBound) : qMax<qint64>(next, std::numeric_limits<int>::min())));
+}
 
 void NumberSpin::wheelEvent(QWheelEvent *event)
 {
@@ -291,12 +297,29 @@ void NumberSpin::wheelEvent(QWheelEvent *event)
     QAbstractSpinBox::wheelEvent(event);
 }
 
-QAbstractSpinBox::StepEnabled NumberSpin::stepEnabled() const { return StepUpEnabled | StepDownEnabled; }
+QAbstractSpinBox::StepEnabled NumberSpin::stepEnabled() const
+{
+    return value() < upperBound ? StepUpEnabled | StepDownEnabled : StepDownEnabled;
+}
 
 QValidator::State NumberSpin::validate(QString &input, int &) const
 {
-    // Any text stands; it reads as 0 when it is not an integer.
-    return Platform::firstRefusedChar(input).isEmpty() ? QValidator::Acceptable : QValidator::Invalid;
+    // Any other text stands; it reads as 0 when it is not an integer.
+    if (!Platform::firstRefusedChar(input).isEmpty()) return QValidator::Invalid;
+    if (upperBound == std::numeric_limits<int>::max()) return QValidator::Acceptable;
+    // A bounded spin refuses a number it cannot take: above its bound (too
+    // long to read too), or below zero, which no further digit mends.
+    static const QRegularExpression number(QStringLiteral("^ *([+-]?)0*([0-9]+)$"));
+    const QRegularExpressionMatch m = number.match(input);
+    if (m.hasMatch()) {
+        if (m.captured(1) == u'-' && m.captured(2).toLongLong() != 0) return QValidator::Invalid;
+        if (m.captured(1) != u'-' && (m.captured(2).size() > 10 || m.captured(2).toLongLong() > upperBound))
+            return QValidator::Invalid;
+    } else if (QByteArray bytes; Platform::toCodePage(input, &bytes)) {
+        const int read = SectionStore::parseIntOrZero(bytes);  // a "$" hex number, say
+        if (read > upperBound || read < 0) return QValidator::Invalid;
+    }
+    return QValidator::Acceptable;
 }
 
 // ---------------------------------------------------------------- helpers

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 // The window's own controls: an edit that holds code page 932 text and a spin
 // edit without bounds.
 #include <QAbstractSpinBox>
@@ -62,6 +63,9 @@ public:
     explicit NumberSpin(QWidget *parent = nullptr);
     int value() const;
     void setValue(int value);
+    // Typing and the arrows go no higher, nor below zero; a value set by the
+    // program stands as it is.
+    void setMaximum(int maximum) { upperBound = maximum; }
     void stepBy(int steps) override;
     using QAbstractSpinBox::lineEdit;
 
@@ -70,6 +74,9 @@ protected:
     StepEnabled stepEnabled() const override;
     void wheelEvent(QWheelEvent *event) override;
     QValidator::State validate(QString &input, int &pos) const override;
+
+private:
+    int upperBound = std::numeric_limits<int>::max();
 };
 
 class QAbstractButton;

@@ -149,7 +149,8 @@ Answer showGuardedBox(QWidget *parent, const QString &text, const QString &capti
         seam.shownBoxes.append({text, caption, style});
         if (style.question && !seam.boxAnswers.isEmpty())
             return seam.boxAnswers.dequeue();
-        return style.question ? Answer::No : Answer::Yes;
+        if (!style.question) return Answer::Yes;
+        return style.cancellable ? Answer::Cancel : Answer::No;
     }
 
     QMessageBox box(iconOf(style.icon), caption, withLineBreaks(text), QMessageBox::NoButton, ownerOr(parent));
@@ -157,11 +158,16 @@ Answer showGuardedBox(QWidget *parent, const QString &text, const QString &capti
     keepLinesWhole(box);
     QPushButton *yes = nullptr;
     QPushButton *no = nullptr;
+    QPushButton *cancel = nullptr;
     if (style.question) {
         yes = box.addButton(QStringLiteral("はい(&Y)"), QMessageBox::YesRole);
         no = box.addButton(QStringLiteral("いいえ(&N)"), QMessageBox::NoRole);
-        box.setEscapeButton(no);
-        box.setDefaultButton(style.defaultAnswer == Answer::No ? no : yes);
+        // In the role of いいえ, so it stays after it as on Windows, whatever the style's order.
+        if (style.cancellable) cancel = box.addButton(QStringLiteral("キャンセル"), QMessageBox::NoRole);
+        box.setEscapeButton(cancel ? cancel : no);
+        box.setDefaultButton(style.defaultAnswer == Answer::No       ? no
+                             : style.defaultAnswer == Answer::Cancel && cancel ? cancel
+                                                                               : yes);
     } else {
         QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
         box.setEscapeButton(ok);
@@ -180,7 +186,10 @@ Answer showGuardedBox(QWidget *parent, const QString &text, const QString &capti
     }
     if (!style.question)
         return Answer::Yes;
-    return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+    if (box.clickedButton() == yes) return Answer::Yes;
+    // Rejected by the program (the lock) nothing was clicked: called off.
+    if (style.cancellable && box.clickedButton() != no) return Answer::Cancel;
+    return Answer::No;
 }
 }  // namespace
 
@@ -204,6 +213,11 @@ void tell(QWidget *parent, const QString &text, const QString &caption, BoxIcon 
 Answer ask(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon, Answer defaultAnswer)
 {
     return showBox(parent, text, caption, BoxStyle::asking(icon, defaultAnswer));
+}
+
+Answer askOrCancel(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon, Answer defaultAnswer)
+{
+    return showBox(parent, text, caption, BoxStyle::askingOrCancel(icon, defaultAnswer));
 }
 
 bool pickFolder(QWidget *parent, const QString &title, QString &folder)

@@ -10,15 +10,17 @@ class QWidget;
 namespace Dialogs {
 
 enum class BoxIcon { None, Information, Warning, Error, Question };
-enum class Answer { Yes, No };
-// How a box looks: its icon, and for a question (はい / いいえ) the answer
-// that Enter takes.
+enum class Answer { Yes, No, Cancel };
+// How a box looks: its icon, and for a question (はい / いいえ, with
+// キャンセル when it can be called off) the answer that Enter takes.
 struct BoxStyle {
     BoxIcon icon = BoxIcon::None;
     bool question = false;
     Answer defaultAnswer = Answer::Yes;
+    bool cancellable = false;
     static BoxStyle message(BoxIcon icon) { return {icon, false, Answer::Yes}; }
     static BoxStyle asking(BoxIcon icon, Answer defaultAnswer) { return {icon, true, defaultAnswer}; }
+    static BoxStyle askingOrCancel(BoxIcon icon, Answer defaultAnswer) { return {icon, true, defaultAnswer, true}; }
     friend bool operator==(const BoxStyle &, const BoxStyle &) = default;
 };
 
@@ -32,6 +34,10 @@ bool tellOverTyping(QWidget *parent, const QString &text, const QString &caption
 // A question; Escape and closing the box answer no.
 Answer ask(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon,
            Answer defaultAnswer = Answer::Yes);
+// A question with キャンセル besides はい and いいえ; Escape, closing the box
+// and a box closed by the program answer cancel.
+Answer askOrCancel(QWidget *parent, const QString &text, const QString &caption, BoxIcon icon,
+                   Answer defaultAnswer = Answer::Yes);
 
 // true and folder set on OK; false and folder unchanged otherwise.
 bool pickFolder(QWidget *parent, const QString &title, QString &folder);
@@ -57,7 +63,7 @@ struct ShownBox {
     BoxStyle style;
 };
 void enable(bool on);             // while on, no dialog is shown
-void pushBoxAnswer(Answer answer);  // next question's answer (default: no)
+void pushBoxAnswer(Answer answer);  // next question's answer (default: no; with キャンセル, cancel)
 void pushFolderAnswer(bool ok, const QString &folder = {});
 void pushFontAnswer(bool ok, const QFont &font = {});
 QList<ShownBox> takeShownBoxes();  // boxes shown since the last call

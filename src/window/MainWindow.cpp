@@ -180,6 +180,7 @@ void MainWindow::createAccountView()
     // A wheel over the tabs moves the row too; it never flips the page.
     tabs->tabBar()->installEventFilter(this);
     connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index >= 0 && index < AccountBook::TabCount && !confirmLeavingSettings()) return;
         if (index >= 0 && index < AccountBook::TabCount) setCurrentGrid(grids[index]);
         pageChanged();
     });

@@ -189,6 +189,13 @@ private:
     void leaveSettings();
     void applySettings();
     void saveEntry();
+    // The row's fields differ from the row as stored.
+    bool pageEditsUnsaved() const;
+    // The row's fields into the row edited and the account file.
+    void storePageEntry();
+    // A grid tab chosen over unsaved edits: asks whether to save them and
+    // goes on to that tab, or stays. false: the change is handled here.
+    bool confirmLeavingSettings();
     void chooseFont();
     void openSettingsHelp();
 
@@ -253,6 +260,7 @@ private:
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;
+    bool leaveUnasked = false;  // the program itself leaves the page (保存, the lock)
     bool rowsChanged = false;
     bool mouseInside = false;
     bool closed = false;

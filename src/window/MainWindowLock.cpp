@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QTabWidget>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include "AccountGrid.h"
@@ -186,7 +187,11 @@ void MainWindow::lockAccountView()
         return;
     }
     keepPageEdits();
-    if (inSettings) tabs->setCurrentIndex(currentGrid ? currentGrid->tab() : 0);  // its values applied
+    if (inSettings) {
+        // Unasked: the page's edits are kept over the lock.
+        const QScopedValueRollback unasked(leaveUnasked, true);
+        tabs->setCurrentIndex(currentGrid ? currentGrid->tab() : 0);  // its values applied
+    }
     // (Leaving the settings page started the count again.)
     qApp->removeEventFilter(inputWatch);
     lockTimer->stop();

@@ -2,6 +2,8 @@
 // common settings on leaving it, the font.
 #include <QApplication>
 #include <QLayout>
+#include <QScopedValueRollback>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "AccountGrid.h"
@@ -56,7 +58,8 @@ void MainWindow::pageChanged()
         if (inSettings) leaveSettings();
         return;
     }
-    if (currentGrid) enterSettings();
+    // Back on the page after leaving it was called off: the fields stay as typed.
+    if (currentGrid && !inSettings) enterSettings();
 }
 
 void MainWindow::enterSettings()
@@ -105,19 +108,58 @@ void MainWindow::applySettings()
     startLockTimer();
 }
 
-// 保存: the four fields become the selected row, written at once.
-void MainWindow::saveEntry()
+bool MainWindow::pageEditsUnsaved() const
 {
-    if (!currentGrid || !inSettings) return;
+    if (!settings || !currentGrid) return false;
+    const AccountEntry typed = settings->entry();
+    const AccountEntry *saved = book.entry(currentGrid->tab(), currentGrid->currentRow());
+    return saved ? !(typed == *saved) : !typed.isEmpty();
+}
+
+void MainWindow::storePageEntry()
+{
     const int tab = currentGrid->tab();
     const int r = currentGrid->currentRow();
     // A row without entry gets empty entries up to it, so the list covers it.
     currentGrid->accounts().setEntry(r, settingsPage()->entry());
     QCoreApplication::processEvents();
-    if (!accountStore || !currentGrid) return;
+    if (!accountStore) return;
     saveRow(tab, r);
     accountStore->updateFile();
-    tabs->setCurrentIndex(tab);  // a page change: the leaving steps
+}
+
+bool MainWindow::confirmLeavingSettings()
+{
+    if (!inSettings || leaveUnasked || !mainOpen || !pageEditsUnsaved()) return true;
+    const int chosen = tabs->currentIndex();
+    QWidget *typing = focusWidget();
+    // The page stays in view behind the question, with the edits it is about.
+    {
+        const QSignalBlocker quiet(tabs);
+        tabs->setCurrentIndex(AccountBook::TabCount);
+    }
+    if (typing && settings && settings->isAncestorOf(typing)) typing->setFocus(Qt::OtherFocusReason);
+    const Dialogs::Answer answer = Dialogs::askOrCancel(this, U("変更を保存しますか？"), QString::fromUtf8(caption),
+                                                        Dialogs::BoxIcon::Question, Dialogs::Answer::Yes);
+    if (answer == Dialogs::Answer::Cancel || !inSettings || !currentGrid) return false;
+    if (answer == Dialogs::Answer::Yes) storePageEntry();
+    if (!inSettings || !currentGrid) return false;
+    const QScopedValueRollback unasked(leaveUnasked, true);
+    tabs->setCurrentIndex(chosen);  // the tab chosen, its change handled in full now
+    return false;
+}
+
+// 保存: the four fields become the selected row, written at once.
+void MainWindow::saveEntry()
+{
+    if (!currentGrid || !inSettings) return;
+    const int tab = currentGrid->tab();
+    storePageEntry();
+    if (!accountStore || !currentGrid) return;
+    {
+        const QScopedValueRollback unasked(leaveUnasked, true);
+        tabs->setCurrentIndex(tab);  // a page change: the leaving steps
+    }
     currentGrid->setFocus();
 }
 

@@ -155,6 +155,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
         rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
+        // No more rows than the account file holds.
+        rowCountSpins[t]->setMaximum(AccountBook::MaxSavedRow);
     }
     rowCountLabel->setBuddy(rowCountSpins[0]);
     // Their access keys in the caption, as Japanese programs show them.
@@ -210,6 +212,8 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
     connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
+    // Enter in a row field saves, as 保存 does.
+    for (CodePageEdit *e : entryEdits) connect(e, &QLineEdit::returnPressed, this, &SettingsPage::saveRequested);
     connect(generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
     connect(fontButton, &QPushButton::clicked, this, &SettingsPage::fontRequested);
     connect(maskPasswordCheck, &QCheckBox::toggled, this, [this](bool on) {

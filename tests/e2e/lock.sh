@@ -77,7 +77,13 @@ key ctrl+c
 wait_until 5 clip_is 'TypedShop' || fail "after the unlock the access field holds '$(xclip -o -selection clipboard 2>/dev/null)'"
 echo "ok: after the unlock the settings page shows what was typed"
 screenshot_window "$vp" "$shots/lock-unlocked.png"
+# Leaving the page with the kept, unsaved name asks whether to save it: いいえ.
 key ctrl+Tab
+wait_until 5 sh -c '[ "$(xdotool search --onlyvisible --name "VorPass Ver1.8" | wc -l)" -ge 2 ]' \
+    || fail "leaving with the kept input asked nothing"
+key n
+wait_until 5 sh -c '[ "$(xdotool search --onlyvisible --name "VorPass Ver1.8" | wc -l)" -eq 1 ]' \
+    || fail "the question stayed open"
 close_app
 out="$E2E_TMP/out.sec"
 "$vpfile" open "$app/vorpass.enc" "$E2E_TMP/pw" "$out" >/dev/null || fail "cannot open the sealed file after the close"

@@ -3,7 +3,8 @@
 # field (Ctrl+U, Ctrl+K, Ctrl+W) leave every field and the clipboard alone,
 # so 保存 writes the row as it was; and shots of the page at the designed
 # font, at IPA Mincho 20 and at the largest size the font dialog offers, for
-# a person to look at. On a first start the three grids' default column
+# a person to look at. Leaving the page with a typed row asks whether to
+# save it, each answer and Enter tried. On a first start the three grids' default column
 # widths agree (their headers are in one font), and the delete question is shot.
 #   settings.sh VORPASS VPFILE SHOTDIR
 source "$(dirname "$0")/lib.sh"
@@ -56,6 +57,57 @@ close_app
 got=$("$vpfile" get "$app/vorpass.ini" Config Max)
 [ "$got" = 5,5,5 ] || fail "the row counts saved as '$got' after the wipe keys"
 echo "ok: Ctrl+U, Ctrl+K and Ctrl+W left every field and the clipboard alone"
+
+# Leaving for a grid tab with a typed, unsaved user ID asks first: Escape
+# (キャンセル) stays on the page with the text, いいえ drops it, はい saves it;
+# Enter in a field saves as 保存 does.
+question() {
+    local end=$((SECONDS + 5)) id
+    while ((SECONDS < end)); do
+        for id in $(xdotool search --onlyvisible --name 'VorPass Ver1.8' 2>/dev/null); do
+            [ "$id" != "$vp" ] && { echo "$id"; return 0; }
+        done
+        sleep 0.05
+    done
+    return 1
+}
+saved_id() { "$vpfile" get "$app/vorpass.sec" A1 U_ID; }
+open_settings
+key Tab End
+xdotool type --delay 40 -- '-typed'
+key ctrl+Tab
+box=$(question) || fail "leaving with an edit asked nothing"
+sleep 0.3
+screenshot "$shots/settings-save-question.png"
+key Escape
+wait_until 5 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "Escape did not close the question"
+# Still the page with the text: 保存 takes it.
+key alt+s
+[ "$(saved_id)" = alice-typed ] || fail "after キャンセル the page or its text was gone: '$(saved_id)'"
+key ctrl+shift+Tab Tab End
+xdotool type --delay 40 -- '-dropped'
+key ctrl+Tab
+question >/dev/null || fail "no question the second time"
+key n
+sleep 0.3
+[ "$(saved_id)" = alice-typed ] || fail "いいえ saved the row: '$(saved_id)'"
+question >/dev/null && fail "いいえ left the question open"
+key ctrl+shift+Tab Tab End
+xdotool type --delay 40 -- '-yes'
+key ctrl+Tab
+question >/dev/null || fail "no question the third time"
+key y
+sleep 0.3
+[ "$(saved_id)" = alice-typed-yes ] || fail "はい did not save the row: '$(saved_id)'"
+key ctrl+shift+Tab Tab End
+xdotool type --delay 40 -- '2'
+key Return
+sleep 0.3
+[ "$(saved_id)" = alice-typed-yes2 ] || fail "Enter in the user ID did not save: '$(saved_id)'"
+question >/dev/null && fail "Enter asked a question"
+close_app
+"$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
+echo "ok: leaving with an edit asks; キャンセル, いいえ, はい and Enter do as they say"
 
 # Larger fonts: the page grows with them; shots only.
 for font in "IPAMincho 20" "IPAMincho 72"; do

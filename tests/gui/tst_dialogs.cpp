@@ -64,6 +64,7 @@ using Dialogs::BoxStyle;
 // Shows a box as the program does: a question asks, anything else tells.
 Answer showBox(const BoxStyle &style, const QString &text, const QString &caption)
 {
+    if (style.cancellable) return Dialogs::askOrCancel(nullptr, text, caption, style.icon, style.defaultAnswer);
     if (style.question) return Dialogs::ask(nullptr, text, caption, style.icon, style.defaultAnswer);
     Dialogs::tell(nullptr, text, caption, style.icon);
     return Answer::Yes;
@@ -97,6 +98,17 @@ void TestDialogs::messageBox_data()
                                   << int(QMessageBox::Warning) << int(Qt::Key_N) << Answer::No;
     QTest::newRow("Escape answers no") << BoxStyle::asking(BoxIcon::None, Answer::Yes) << yesNo << yesNo[0]
                                        << int(QMessageBox::NoIcon) << int(Qt::Key_Escape) << Answer::No;
+    // With キャンセル: Escape and a box closed by the program (key 0) call it off.
+    const QStringList yesNoCancel = {"はい(&Y)", "いいえ(&N)", "キャンセル"};
+    const BoxStyle cancellable = BoxStyle::askingOrCancel(BoxIcon::Question, Answer::Yes);
+    QTest::newRow("with cancel, Enter takes yes") << cancellable << yesNoCancel << yesNoCancel[0]
+                                                  << int(QMessageBox::Question) << int(Qt::Key_Return) << Answer::Yes;
+    QTest::newRow("with cancel, N answers no") << cancellable << yesNoCancel << yesNoCancel[0]
+                                               << int(QMessageBox::Question) << int(Qt::Key_N) << Answer::No;
+    QTest::newRow("with cancel, Escape cancels") << cancellable << yesNoCancel << yesNoCancel[0]
+                                                 << int(QMessageBox::Question) << int(Qt::Key_Escape) << Answer::Cancel;
+    QTest::newRow("with cancel, closed by the program") << cancellable << yesNoCancel << yesNoCancel[0]
+                                                        << int(QMessageBox::Question) << 0 << Answer::Cancel;
 }
 
 void TestDialogs::messageBox()
@@ -123,7 +135,10 @@ void TestDialogs::messageBox()
             seen.buttons << b->text();
         if (box->defaultButton())
             seen.defaultText = box->defaultButton()->text();
-        QTest::keyClick(box, Qt::Key(key));
+        if (key)
+            QTest::keyClick(box, Qt::Key(key));
+        else
+            box->reject();
     });
     timer->start();
     const Answer got = showBox(style, QStringLiteral("この行を削除しますか？"), QStringLiteral("VorPass Ver1.8"));
@@ -232,6 +247,7 @@ void TestDialogs::seamDefaults_data()
     QTest::newRow("ok box") << BoxStyle::message(BoxIcon::Error) << Answer::Yes;
     QTest::newRow("question") << BoxStyle::asking(BoxIcon::Question, Answer::Yes) << Answer::No;
     QTest::newRow("question, no by default") << BoxStyle::asking(BoxIcon::None, Answer::No) << Answer::No;
+    QTest::newRow("question with cancel") << BoxStyle::askingOrCancel(BoxIcon::Question, Answer::Yes) << Answer::Cancel;
 }
 
 void TestDialogs::seamDefaults()

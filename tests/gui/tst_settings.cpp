@@ -86,6 +86,45 @@ private slots:
         QCOMPARE(gridOf(w, 1)->dataRowCount(), expected);
     }
 
+    // The row counts take no number past what the file holds while typing,
+    // nor by the arrows; the other spins stay unbounded.
+    void rowCountsRefuseTypingPastTheirRange_data()
+    {
+        QTest::addColumn<QString>("spin");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("upPresses");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("60") << "rowCountSpin1" << "60" << 0 << "6";
+        QTest::newRow("61 in tab 3") << "rowCountSpin3" << "61" << 0 << "6";
+        QTest::newRow("50 stands") << "rowCountSpin2" << "50" << 0 << "50";
+        QTest::newRow("leading zeros do not hide 60") << "rowCountSpin1" << "0060" << 0 << "006";
+        QTest::newRow("a long number") << "rowCountSpin1" << "12345678901234" << 0 << "12";
+        QTest::newRow("below zero") << "rowCountSpin1" << "-4" << 0 << "-";
+        QTest::newRow("hex above 50") << "rowCountSpin1" << "$40" << 0 << "$4";
+        QTest::newRow("a low number stands, raised on leaving") << "rowCountSpin1" << "1" << 0 << "1";
+        QTest::newRow("up from 49 stops at 50") << "rowCountSpin1" << "49" << 3 << "50";
+        QTest::newRow("cell height unbounded") << "cellHeightSpin" << "600" << 0 << "600";
+        QTest::newRow("password length unbounded") << "passwordLengthSpin" << "61" << 1 << "62";
+    }
+    void rowCountsRefuseTypingPastTheirRange()
+    {
+        QFETCH(QString, spin);
+        QFETCH(QString, typed);
+        QFETCH(int, upPresses);
+        QFETCH(QString, shown);
+        WindowFixture f;
+        MainWindow *w = f.startOpen();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        Tabs(w)->setCurrentIndex(3);
+        NumberSpin *s = spinNamed(w, spin.toLatin1());
+        s->setFocus();
+        s->lineEdit()->clear();
+        QTest::keyClicks(s, typed);
+        for (int k = 0; k < upPresses; ++k) QTest::keyClick(s, Qt::Key_Up);
+        QCOMPARE(s->text(), shown);
+    }
+
     void filledMeansMoreThanSixBytes_data()
     {
         QTest::addColumn<QByteArray>("name");
@@ -218,6 +257,107 @@ private slots:
         QCOMPARE(f.scrambled(f.sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
         QVERIFY(!WindowFixture::readFile(f.sec).contains("pa ss"));
         QCOMPARE(rowsOf(w, 2).at(1).password, QByteArray("pa ss\"word,"));
+    }
+
+    // Leaving for a grid tab with typed, unsaved row fields asks first; each
+    // answer does what it says, and fields as stored leave without a word.
+    void leavingWithUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("left");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("nothing changed: no question") << false << -1 << true << false;
+        QTest::newRow("はい saves and leaves") << true << int(Answer::Yes) << true << true;
+        QTest::newRow("いいえ drops the edits and leaves") << true << int(Answer::No) << true << false;
+        QTest::newRow("キャンセル stays with the edits") << true << int(Answer::Cancel) << false << false;
+    }
+    void leavingWithUnsavedEdits()
+    {
+        QFETCH(bool, edited);
+        QFETCH(int, answer);
+        QFETCH(bool, left);
+        QFETCH(bool, saved);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        gridOf(w, 1)->setCurrentRow(2);
+        Tabs(w)->setCurrentIndex(3);
+        if (edited) {
+            edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
+            edit(w, "passwordEdit")->setFocus();
+        }
+        const QByteArray fileBefore = WindowFixture::readFile(f.sec);
+        Seams::takeShownBoxes();
+        if (answer >= 0) Seams::pushBoxAnswer(Answer(answer));
+        Tabs(w)->setCurrentIndex(2);
+
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(boxes.size(), edited ? 1 : 0);
+        if (edited) {
+            QCOMPARE(boxes[0].text, QString::fromUtf8("変更を保存しますか？"));
+            QCOMPARE(boxes[0].caption, QString::fromUtf8(ProgramCaption));
+            QCOMPARE(boxes[0].style, BoxStyle::askingOrCancel(BoxIcon::Question, Answer::Yes));
+        }
+        QCOMPARE(inSettings(w), !left);
+        QCOMPARE(Tabs(w)->currentIndex(), left ? 2 : 3);
+        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray(saved ? "typed-id" : "u2"));
+        QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray(saved ? "typed-id" : "u2"));
+        if (!saved) QCOMPARE(WindowFixture::readFile(f.sec), fileBefore);
+        if (left) {
+            QVERIFY(menu(w)->isActive());
+            QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
+            return;
+        }
+        // Still on the page as it was: the same row, the typed text, the field typed in.
+        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo2）"));
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("typed-id"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "passwordEdit"));
+        QVERIFY(!menu(w)->isActive());
+        QCOMPARE(gridOf(w, 1)->currentRow(), 2);
+        // Asked again on the next try; 保存 itself asks nothing.
+        Seams::pushBoxAnswer(Answer::No);
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(Seams::takeShownBoxes().size(), 1);
+        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray("u2"));
+        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u2"));  // the row as stored
+        edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
+        button(w, "saveButton")->click();
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QCOMPARE(Tabs(w)->currentIndex(), 0);
+        QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray("typed-id"));
+    }
+
+    // Enter in any of the row's fields saves, as 保存 does.
+    void enterInARowFieldSaves_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");
+        QTest::newRow("access destination") << "accessEdit" << int(Qt::Key_Return);
+        QTest::newRow("user ID") << "userIdEdit" << int(Qt::Key_Return);
+        QTest::newRow("password, keypad Enter") << "passwordEdit" << int(Qt::Key_Enter);
+        QTest::newRow("URL") << "urlEdit" << int(Qt::Key_Return);
+    }
+    void enterInARowFieldSaves()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        WindowFixture f;
+        MainWindow *w = open(f);
+        Tabs(w)->setCurrentIndex(1);
+        gridOf(w, 2)->setCurrentRow(4);
+        Tabs(w)->setCurrentIndex(3);
+        edit(w, field.toLatin1())->setText(QStringLiteral("typed"));
+        edit(w, field.toLatin1())->setFocus();
+        Seams::takeShownBoxes();
+        QTest::keyClick(edit(w, field.toLatin1()), Qt::Key(key));
+        QVERIFY(Seams::takeShownBoxes().isEmpty());
+        QCOMPARE(Tabs(w)->currentIndex(), 1);
+        QVERIFY(!inSettings(w));
+        const int k = QStringList{"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"}.indexOf(field);
+        QCOMPARE(rowsOf(w, 2).at(3).field(AccountEntry::Fields[k]), QByteArray("typed"));
+        if (field == "userIdEdit") QCOMPARE(f.value(f.sec, "B4", "U_ID"), QByteArray("typed"));
+        if (field == "accessEdit") QCOMPARE(f.value(f.sec, "B4", "Name"), QByteArray("typed"));
     }
 
     void saveOnARowWithoutEntryFillsTheListUpToIt()

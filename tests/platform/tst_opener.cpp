@@ -49,7 +49,8 @@ Q_DECLARE_METATYPE(Platform::LaunchResult)
 class TestOpener : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
-    QString opened, argv;
+    QString opened, argv, openerStatus;
+    QByteArray normalPath;
 private slots:
     void initTestCase();
     void init()
@@ -58,13 +59,21 @@ private slots:
         QFile::remove(argv);
         Dialogs::Seams::enable(true);
     }
-    void cleanup() { Dialogs::Seams::enable(false); }
+    void cleanup()
+    {
+        Dialogs::Seams::enable(false);
+        qputenv("PATH", normalPath);
+    }
     void reachesOpener_data();
     void reachesOpener();
     void startsProgram_data();
     void startsProgram();
     void failure_data();
     void failure();
+    void openerAnswer_data();
+    void openerAnswer();
+    void pageKeepsItsPart_data();
+    void pageKeepsItsPart();
 };
 
 void TestOpener::initTestCase()
@@ -91,8 +100,18 @@ void TestOpener::initTestCase()
     writeFile(d + "/docs/www.notes.txt", "notes\n", kPlain);
     // Relative names are taken from the current folder, as the shell does.
     QVERIFY(QDir::setCurrent(d + "/docs"));
-    // The opener is looked up once, on first use: PATH must be set before it.
-    qputenv("PATH", (d + "/bin:").toUtf8() + qgetenv("PATH"));
+    // An opener that records its argument and answers with the status asked\n    // (by shell builtins only: PATH holds no more than it).
+    openerStatus = d + "/status.txt";
+    QVERIFY(QDir(d).mkpath("failing"));
+    QVERIFY(QDir(d).mkpath("empty"));
+    writeFile(d + "/failing/xdg-open",
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" + opened.toUtf8() + "'\nread s < '" + openerStatus.toUtf8()
+                  + "'\nexit \"$s\"\n",
+              kExec);
+    QVERIFY(QDir(d).mkpath("help dir/ヘルプ"));
+    writeFile(d + "/help dir/ヘルプ/index.html", "<p id=\"Set\">help</p>\n", kPlain);
+    normalPath = (d + "/bin:").toUtf8() + qgetenv("PATH");
+    qputenv("PATH", normalPath);
     qunsetenv("DEFAULT_BROWSER");
     qunsetenv("BROWSER");
 }
@@ -188,6 +207,80 @@ void TestOpener::failure()
     QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
     QTest::qWait(50);
     QVERIFY(!QFile::exists(opened));
+}
+
+// The opener's exit status is its answer: one that found no program for the
+// address or document brings the error box, not a silent success.
+void TestOpener::openerAnswer_data()
+{
+    QTest::addColumn<QString>("pathDir");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<LaunchResult>("reason");
+    QTest::addColumn<int>("number");
+    const QString d = dir.path();
+    using enum LaunchResult;
+    const QString web = "https://example.com/login";
+    const QString doc = d + "/docs/memo.txt";
+    QTest::newRow("no program for a web address") << "failing" << 3 << web << NoAssociation << 31;
+    QTest::newRow("the program failed") << "failing" << 4 << web << NoAssociation << 31;
+    QTest::newRow("no program for a document") << "failing" << 3 << doc << NoAssociation << 31;
+    QTest::newRow("document gone meanwhile") << "failing" << 2 << doc << FileNotFound << 2;
+    QTest::newRow("opened") << "failing" << 0 << web << Started << 0;
+    QTest::newRow("no opener and no browser at all") << "empty" << 0 << web << NoAssociation << 31;
+}
+
+void TestOpener::openerAnswer()
+{
+    QFETCH(QString, pathDir);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    QFETCH(LaunchResult, reason);
+    QFETCH(int, number);
+    writeFile(openerStatus, QByteArray::number(status) + '\n', kPlain);
+    qputenv("PATH", (dir.path() + u'/' + pathDir).toUtf8());
+    QCOMPARE(openDocument(sjis(text)), reason);
+    const auto boxes = Dialogs::Seams::takeShownBoxes();
+    QCOMPARE(boxes.size(), reason == LaunchResult::Started ? 0 : 1);
+    if (reason != LaunchResult::Started) {
+        QCOMPARE(boxes[0].text, QStringLiteral("起動できません。（エラーNo%1）").arg(number));
+        QCOMPARE(boxes[0].caption, text);
+        QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
+    }
+    if (pathDir == "failing") QVERIFY(readFile(opened).endsWith("\n"));
+}
+
+// The help page opens at its part even where the opener drops a file
+// address's part: it is handed a page that sends the browser on to it.
+void TestOpener::pageKeepsItsPart_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("settings section") << "Set";
+    QTest::newRow("start of the page") << "";
+}
+
+void TestOpener::pageKeepsItsPart()
+{
+    QFETCH(QString, part);
+    Platform::Launcher &launcher = Platform::currentLauncher();
+    const QString help = dir.path() + "/help dir/ヘルプ/index.html";
+    const QString text = launcher.pageText(help, part);
+    QCOMPARE(launcher.openDocument(text), LaunchResult::Started);
+    QTRY_VERIFY(readFile(opened).endsWith('\n'));
+    const QUrl received(QString::fromUtf8(readFile(opened).trimmed()));
+    QVERIFY(received.isLocalFile());
+    QVERIFY(!received.hasFragment());
+    if (part.isEmpty()) {
+        QCOMPARE(received.toLocalFile(), help);
+        return;
+    }
+    // Whatever opens it, the page leads to the whole address and nowhere else.
+    QVERIFY(received.toLocalFile() != help);
+    const QByteArray page = readFile(received.toLocalFile());
+    const QByteArray whole = QUrl::fromLocalFile(help).toEncoded() + "#" + part.toUtf8();
+    QVERIFY2(page.contains("http-equiv=\"refresh\" content=\"0; url=" + whole + "\""), page.constData());
+    QVERIFY(page.contains("<a href=\"" + whole + "\">"));
+    QCOMPARE(page.count("url="), 1);
 }
 
 QTEST_MAIN(TestOpener)

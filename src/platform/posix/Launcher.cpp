@@ -65,6 +65,82 @@ bool isProgramFile(const QString &path)
     return head.startsWith("#!") || Detail::isNativeProgram(head);
 }
 
+// How long the window waits for the desktop's opener to say whether it
+// found a program; one still running then has (a browser it waits for).
+constexpr int kOpenerAnswerMs = 2000;
+
+// xdg-open's own exit statuses.
+LaunchResult openerResult(int status)
+{
+    switch (status) {
+    case 0: return Started;
+    case 2: return FileNotFound;
+    case 5: return AccessDenied;
+    default: return NoAssociation;  // no program for it (3), or it failed (4)
+    }
+}
+
+// Hands an address to xdg-open and waits for its answer, so that a missing
+// program is reported and not taken for success (Qt's opener only starts it).
+// Without xdg-open, Qt's own search for a browser.
+LaunchResult openWithDesktop(const QUrl &url)
+{
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url) ? Started : NoAssociation;
+    // Not parented and never killed: an opener still running is the user's
+    // browser's (generic mode waits for it); it is reaped when it ends.
+    auto *process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({QString::fromLatin1(url.toEncoded())});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->start();
+    if (!process->waitForStarted()) {
+        delete process;
+        return NoAssociation;
+    }
+    if (!process->waitForFinished(kOpenerAnswerMs)) {
+        QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);
+        return Started;
+    }
+    const LaunchResult result =
+        process->exitStatus() == QProcess::NormalExit ? openerResult(process->exitCode()) : NoAssociation;
+    delete process;
+    return result;
+}
+
+// The file's address with its part (#Set) kept: xdg-open's generic mode
+// opens a file address as a bare path and drops the part. A small page that
+// sends the browser on to the whole address is opened in its place. Empty
+// when there is no such page to make.
+QString forwardingPage(const QUrl &url)
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return {};
+    const QString path = dir + QStringLiteral("/open-page.html");
+    // Escaped: the address may come from a row's URL.
+    const QString target = QString::fromLatin1(url.toEncoded()).toHtmlEscaped();
+    const QByteArray page = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">\n"
+                            "<meta http-equiv=\"refresh\" content=\"0; url="
+        + target.toUtf8() + "\"></head>\n<body><a href=\"" + target.toUtf8() + "\">" + target.toUtf8()
+        + "</a></body></html>\n";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(page) != page.size())
+        return {};
+    return path;
+}
+
+LaunchResult openAddress(const QUrl &url)
+{
+    if (url.isLocalFile() && (url.hasFragment() || url.hasQuery()) && QFileInfo(url.toLocalFile()).isFile()) {
+        if (const QString page = forwardingPage(url); !page.isEmpty())
+            return openWithDesktop(QUrl::fromLocalFile(page));
+    }
+    return openWithDesktop(url);
+}
+
 LaunchResult start(const QString &program, const QStringList &arguments)
 {
     if (QProcess::startDetached(program, arguments))
@@ -86,7 +162,7 @@ public:
             const QUrl url(target, QUrl::TolerantMode);
             if (!url.isValid())
                 return FileNotFound;
-            return QDesktopServices::openUrl(url) ? Started : NoAssociation;
+            return openAddress(url);
         }
         QString path = expandHome(target);
         // Windows ignores blanks after a path; a row's URL may well end in one.
@@ -110,8 +186,7 @@ public:
             return start(QFileInfo(path).absoluteFilePath(), {});
         if (!QFileInfo(path).isReadable())
             return AccessDenied;
-        return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()))
-            ? Started : NoAssociation;
+        return openWithDesktop(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()));
     }
 
     LaunchResult startProgram(const QString &program, const QStringList &arguments) override
