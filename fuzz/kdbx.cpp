@@ -39,6 +39,7 @@ void wholeFile(QByteArrayView file)
         FUZZ_CHECK(h.argon2MemoryKiB <= KdbxReader::MaxArgon2MemoryKiB);
         FUZZ_CHECK(h.argon2Iterations >= 1 && h.argon2Iterations <= KdbxReader::MaxArgon2Iterations);
         FUZZ_CHECK(h.argon2Parallelism >= 1 && h.argon2Parallelism <= KdbxReader::MaxArgon2Parallelism);
+        FUZZ_CHECK(h.argon2MemoryKiB * h.argon2Iterations <= KdbxReader::MaxArgon2Work);
     }
     if (!cheap(h))
         return;

@@ -161,7 +161,8 @@ Status parseKdfParameters(QByteArrayView data, Kdbx::Header &h)
         if (h.argon2Iterations < 1 || h.argon2Parallelism < 1 || h.argon2MemoryKiB < 8ull * h.argon2Parallelism)
             return Status::Damaged;
         if (h.argon2MemoryKiB > KdbxReader::MaxArgon2MemoryKiB || h.argon2Iterations > KdbxReader::MaxArgon2Iterations
-            || h.argon2Parallelism > KdbxReader::MaxArgon2Parallelism)
+            || h.argon2Parallelism > KdbxReader::MaxArgon2Parallelism
+            || h.argon2MemoryKiB * h.argon2Iterations > KdbxReader::MaxArgon2Work)
             return Status::TooCostly;
         return Status::Ok;
     }
@@ -458,9 +459,8 @@ namespace {
 class XmlEntries {
 public:
     XmlEntries(QByteArrayView xml, InnerStream &stream, QList<KdbxEntry> &entries)
-        : m_stream(stream), m_entries(entries)
+        : m_xml(QByteArray::fromRawData(xml.data(), xml.size())), m_stream(stream), m_entries(entries)
     {
-        m_xml.addData(QByteArray::fromRawData(xml.data(), xml.size()));
     }
 
     Status run()
@@ -490,8 +490,7 @@ public:
         // Nothing but comments and space may follow the root element.
         while (!m_xml.atEnd())
             m_xml.readNext();
-        return m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError || !m_xml.hasError() ? Status::Ok
-                                                                                                  : Status::Damaged;
+        return m_xml.hasError() ? Status::Damaged : Status::Ok;
     }
 
 private:
@@ -714,7 +713,10 @@ KdbxReader::Status KdbxReader::keyFileKey(QByteArrayView keyFile, Digest32 &out)
                 Digest32 check;
                 if (!sha256({key}, check))
                     return Status::Unavailable;
-                if (key.size() != 32 || QByteArray::fromHex(hash.toLatin1()) != QByteArrayView(reinterpret_cast<const char *>(check.data()), 4))
+                // The check is optional in the format; KeePassXC always writes it.
+                const bool checked = hash.isEmpty()
+                    || QByteArray::fromHex(hash.toLatin1()) == QByteArrayView(reinterpret_cast<const char *>(check.data()), 4);
+                if (key.size() != 32 || !checked)
                     return Status::Damaged;
             } else if (version.startsWith(u"1.")) {
                 key = QByteArray::fromBase64(data.trimmed().toLatin1());

@@ -32,7 +32,7 @@ public:
         NotKeePass,          // no KeePass signature
         UnsupportedVersion,  // KeePass 1, KDBX 2 or a newer major version
         Unsupported,         // a cipher, key derivation, compression or protection this reader lacks
-        TooCostly,           // a key derivation asking beyond MaxArgon2MemoryKiB and on
+        TooCostly,           // a key derivation asking beyond the bounds below
         WrongKey,            // the password or key file does not open it
         Damaged,             // cut, changed (a block or header check fails), bad XML or compression
         Unavailable,         // a system library cannot be loaded, or memory ran out
@@ -42,6 +42,8 @@ public:
     static constexpr uint64_t MaxArgon2MemoryKiB = 4ull * 1024 * 1024;
     static constexpr uint64_t MaxArgon2Iterations = 10000;
     static constexpr uint32_t MaxArgon2Parallelism = 256;
+    // Memory times passes: 1 GiB over 64 passes, 16 times KeePassXC's default cost.
+    static constexpr uint64_t MaxArgon2Work = 64ull * 1024 * 1024;
     static constexpr uint64_t MaxAesRounds = 1'000'000'000;
     // The largest inflated database accepted.
     static constexpr qsizetype MaxPlainSize = 512 * 1024 * 1024;
