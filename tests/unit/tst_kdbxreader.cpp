@@ -55,9 +55,14 @@ class KdbxReaderTest : public QObject {
         return run(m_cli, QStringList{args.first(), QStringLiteral("-q")} + args.mid(1), input, output);
     }
 
-    static bool run(const QString &program, const QStringList &args, const QByteArray &input, QByteArray *output = nullptr)
+    bool run(const QString &program, const QStringList &args, const QByteArray &input, QByteArray *output = nullptr)
     {
         QProcess p;
+        // Whatever the tools keep of settings and caches stays in the test's folder.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME"})
+            env.insert(QString::fromLatin1(name), m_dir.path());
+        p.setProcessEnvironment(env);
         p.start(program, args);
         p.write(input);
         p.closeWriteChannel();
