@@ -300,7 +300,7 @@ Result gunzip(QByteArrayView in, qsizetype maxSize, Buffer &out)
     // 16 + window bits: a gzip wrapper, as KeePass writes.
     if (z->init(&stream, 16 + MAX_WBITS, ZLIB_VERSION, int(sizeof stream)) != Z_OK)
         return Result::Unavailable;
-    qsizetype capacity = qBound<qsizetype>(4096, in.size() * 4, maxSize);
+    qsizetype capacity = qMin(maxSize, qMax<qsizetype>(4096, in.size() * 4));
     out.bytes = SecretBytes(capacity);
     out.size = 0;
     stream.next_in = const_cast<Bytef *>(bytes(in));

@@ -345,6 +345,35 @@ private slots:
         QVERIFY(result.entries.isEmpty());
     }
 
+    void gunzip_data()
+    {
+        // "<KeePassFile>" 50 times, by gzip -9 -n.
+        const QByteArray good = QByteArray::fromHex("1f8b0800000000000203b3f14e4d0d482c2e76cbcc49b5b319e58c72068a0300568edf398a020000");
+        QTest::addColumn<QByteArray>("in");
+        QTest::addColumn<qsizetype>("maxSize");
+        QTest::addColumn<KdbxCrypto::Result>("result");
+        QTest::newRow("whole") << good << qsizetype(1 << 20) << KdbxCrypto::Result::Ok;
+        QTest::newRow("cut") << good.first(good.size() - 6) << qsizetype(1 << 20) << KdbxCrypto::Result::Failed;
+        QByteArray badCrc = good;
+        badCrc[good.size() - 6] = char(badCrc[good.size() - 6] ^ 1);
+        QTest::newRow("check sum changed") << badCrc << qsizetype(1 << 20) << KdbxCrypto::Result::Failed;
+        QTest::newRow("larger than allowed") << good << qsizetype(100) << KdbxCrypto::Result::Failed;
+        QTest::newRow("not gzip") << QByteArray("<KeePassFile/>") << qsizetype(1 << 20) << KdbxCrypto::Result::Failed;
+    }
+
+    void gunzip()
+    {
+        QFETCH(QByteArray, in);
+        QFETCH(qsizetype, maxSize);
+        QFETCH(KdbxCrypto::Result, result);
+        KdbxCrypto::Buffer out;
+        QCOMPARE(KdbxCrypto::gunzip(in, maxSize, out), result);
+        if (result == KdbxCrypto::Result::Ok)
+            QCOMPARE(out.view(), QByteArray("<KeePassFile>").repeated(50));
+        else
+            QCOMPARE(out.size, 0);
+    }
+
     void badXmlIsDamage_data()
     {
         QTest::addColumn<QByteArray>("xml");
