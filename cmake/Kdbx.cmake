@@ -30,6 +30,15 @@ if(VORPASS_SODIUM_SONAME AND kdbx_argon2 AND kdbx_crypto AND kdbx_zlib)
   set_target_properties(Kdbx::Headers PROPERTIES
     INTERFACE_INCLUDE_DIRECTORIES "${KDBX_ARGON2_INCLUDE_DIR};${KDBX_CRYPTO_INCLUDE_DIR};${KDBX_ZLIB_INCLUDE_DIR};${SODIUM_INCLUDE_DIR}"
     INTERFACE_COMPILE_DEFINITIONS "VORPASS_KDBX_SODIUM=\"${VORPASS_SODIUM_SONAME}\";VORPASS_KDBX_ARGON2=\"${kdbx_argon2}\";VORPASS_KDBX_CRYPTO=\"${kdbx_crypto}\";VORPASS_KDBX_ZLIB=\"${kdbx_zlib}\"")
+  # The files they name, for the package's dependencies (packaging/).
+  set(kdbx_files "")
+  foreach(pair "${KDBX_ARGON2_LIBRARY};${kdbx_argon2}" "${KDBX_CRYPTO_LIBRARY};${kdbx_crypto}" "${KDBX_ZLIB_LIBRARY};${kdbx_zlib}")
+    list(GET pair 0 library)
+    list(GET pair 1 soname)
+    get_filename_component(dir ${library} DIRECTORY)
+    list(APPEND kdbx_files ${dir}/${soname})
+  endforeach()
+  set_property(GLOBAL PROPERTY VORPASS_KDBX_FILES "${kdbx_files}")
   message(STATUS "KeePass reader loads ${VORPASS_SODIUM_SONAME} ${kdbx_argon2} ${kdbx_crypto} ${kdbx_zlib}")
 else()
   message(STATUS "KeePass reader not built: needs shared libsodium, libargon2, libcrypto and zlib (Debian: libargon2-dev libssl-dev zlib1g-dev)")

@@ -35,6 +35,9 @@ if(NOT VORPASS_SODIUM_PREFIX AND SODIUM_LIBRARY MATCHES "\\.so" AND CMAKE_OBJDUM
   execute_process(COMMAND ${CMAKE_OBJDUMP} -p ${SODIUM_LIBRARY} OUTPUT_VARIABLE sodium_dump ERROR_QUIET)
   if(sodium_dump MATCHES "SONAME +([^ \n]+)")
     set(VORPASS_SODIUM_SONAME ${CMAKE_MATCH_1})
+    # The file it names, for the package's dependencies (packaging/).
+    get_filename_component(sodium_dir ${SODIUM_LIBRARY} DIRECTORY)
+    set_property(GLOBAL PROPERTY VORPASS_SODIUM_FILE ${sodium_dir}/${VORPASS_SODIUM_SONAME})
   endif()
 endif()
 # Its declarations alone, for the code that loads it.

@@ -23,18 +23,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(size > 0 && !magic);
         break;
     case Status::UnknownVersion:
-        FUZZ_CHECK(magic && size > 8 && data[8] != SealedFile::FormatVersion);
+        FUZZ_CHECK(magic && size > 8 && data[8] != SealedFile::FormatVersion && data[8] != SealedFile::FirstFormatVersion);
         break;
     case Status::Truncated:
-        FUZZ_CHECK(qsizetype(size) < SealedFile::HeaderSize + SealedFile::TagSize);
+        FUZZ_CHECK(qsizetype(size) < result.header.size() + SealedFile::TagSize
+                   || uint64_t(size - result.header.size() - SealedFile::TagSize) < result.header.textLength);
+        break;
+    case Status::Extended:
+        FUZZ_CHECK(result.header.version == SealedFile::FormatVersion);
+        FUZZ_CHECK(uint64_t(size - SealedFile::HeaderSize - SealedFile::TagSize) > result.header.textLength);
         break;
     case Status::BadHeader:
-        FUZZ_CHECK(magic && qsizetype(size) >= SealedFile::HeaderSize);
+        FUZZ_CHECK(magic && qsizetype(size) >= result.header.size());
         break;
     case Status::Ok: {
-        FUZZ_CHECK(magic && qsizetype(size) >= SealedFile::HeaderSize + SealedFile::TagSize);
         const SealedFile::Header &header = result.header;
-        FUZZ_CHECK(header.version == SealedFile::FormatVersion && header.kdf == SealedFile::KdfArgon2id13);
+        FUZZ_CHECK(magic && qsizetype(size) >= header.size() + SealedFile::TagSize);
+        FUZZ_CHECK((header.version == SealedFile::FormatVersion || header.version == SealedFile::FirstFormatVersion)
+                   && header.kdf == SealedFile::KdfArgon2id13);
+        // The recorded length is the file's own.
+        FUZZ_CHECK(header.version != SealedFile::FormatVersion
+                   || uint64_t(size - SealedFile::HeaderSize - SealedFile::TagSize) == header.textLength);
         FUZZ_CHECK(header.params.inBounds());
         FUZZ_CHECK(header.params.opsLimit <= SealedFile::MaxOpsLimit);
         FUZZ_CHECK(header.params.memLimitKiB <= SealedFile::MaxMemLimitKiB);

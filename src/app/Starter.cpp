@@ -14,12 +14,19 @@
 
 int main(int argc, char *argv[])
 {
+    // Answered before anything else: no display, no instance check.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::fputs("VorPass " VORPASS_VERSION "\n", stdout);
+        return 0;
+    }
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs("Usage: vorpass [Qt options such as -platform NAME]\n"
+                   "       vorpass --version | --help\n"
                    "VorPass keeps your logins and hands a password to the window you came from (Ctrl+P).\n"
                    "One copy runs per user, whatever the display or session: a second start brings the\n"
                    "running window forward and ends (saying where it is when that is another display);\n"
                    "when the running copy does not answer, it says so and ends with status 1.\n"
+                   "A wrong startup password ends the program with status 1.\n"
                    "See vorpass(1).\n",
                    stdout);
         return 0;

@@ -128,5 +128,5 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
     window.show();
     const int result = app.exec();
     LiveWindow = nullptr;
-    return result;
+    return result != 0 ? result : window.exitStatus();
 }

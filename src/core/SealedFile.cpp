@@ -13,7 +13,7 @@ static_assert(SealedFile::SaltSize == crypto_pwhash_SALTBYTES);
 static_assert(SealedFile::NonceSize == crypto_aead_xchacha20poly1305_ietf_NPUBBYTES);
 static_assert(SealedFile::KeySize == crypto_aead_xchacha20poly1305_ietf_KEYBYTES);
 static_assert(SealedFile::TagSize == crypto_aead_xchacha20poly1305_ietf_ABYTES);
-static_assert(SealedFile::HeaderSize == 58);
+static_assert(SealedFile::HeaderSizeV1 == 58 && SealedFile::HeaderSize == 66);
 
 namespace {
 
@@ -197,6 +197,16 @@ void writeHeader(unsigned char *out, const SealedFile::Header &header)
     putUint32(out + 14, header.params.memLimitKiB);
     std::memcpy(out + 18, header.salt.data(), header.salt.size());
     std::memcpy(out + 18 + SealedFile::SaltSize, header.nonce.data(), header.nonce.size());
+    for (int i = 0; i < 8; ++i)
+        out[SealedFile::HeaderSizeV1 + i] = static_cast<unsigned char>(header.textLength >> (8 * i));
+}
+
+uint64_t getUint64(const unsigned char *in)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < 8; ++i)
+        value |= uint64_t(in[i]) << (8 * i);
+    return value;
 }
 }  // namespace
 
@@ -222,11 +232,12 @@ SealedFile::HeaderResult SealedFile::readHeader(QByteArrayView file)
     Header &header = result.header;
     header.version = in[8];
     // A later format may lay out the rest otherwise: nothing more is read.
-    if (header.version != FormatVersion) {
+    if (header.version != FormatVersion && header.version != FirstFormatVersion) {
         result.status = Status::UnknownVersion;
         return result;
     }
-    if (file.size() < HeaderSize) {
+    const qsizetype headerSize = header.size();
+    if (file.size() < headerSize) {
         result.status = Status::Truncated;
         return result;
     }
@@ -238,7 +249,21 @@ SealedFile::HeaderResult SealedFile::readHeader(QByteArrayView file)
         result.status = Status::BadHeader;
         return result;
     }
-    result.status = file.size() < HeaderSize + TagSize ? Status::Truncated : Status::Ok;
+    if (file.size() < headerSize + TagSize) {
+        result.status = Status::Truncated;
+        return result;
+    }
+    result.status = Status::Ok;
+    if (header.version == FormatVersion) {
+        // Compared before anything is derived; the header's authentication
+        // at the opening stands behind the recorded length.
+        header.textLength = getUint64(in + HeaderSizeV1);
+        const uint64_t body = uint64_t(file.size() - headerSize - TagSize);
+        if (body < header.textLength)
+            result.status = Status::Truncated;
+        else if (body > header.textLength)
+            result.status = Status::Extended;
+    }
     return result;
 }
 
@@ -285,6 +310,7 @@ QByteArray SealedFile::seal(QByteArrayView text, const SealKey &key)
     header.kdf = KdfArgon2id13;
     header.params = key.params;
     header.salt = key.salt;
+    header.textLength = uint64_t(text.size());
     sodium()->randomBytes(header.nonce.data(), header.nonce.size());
 
     QByteArray file(HeaderSize + text.size() + TagSize, Qt::Uninitialized);
@@ -305,6 +331,32 @@ QByteArray SealedFile::seal(QByteArrayView text, const SecretBytes &password, Kd
     return seal(text, newKey(password, params));
 }
 
+namespace {
+// Decrypts the body of a file whose header read Ok.
+SealedFile::OpenResult openBody(QByteArrayView file, const SealedFile::Header &header, const SealKey &key)
+{
+    SealedFile::OpenResult result;
+    result.status = SealedFile::Status::Failed;
+    const qsizetype headerSize = header.size();
+    const qsizetype textSize = file.size() - headerSize - SealedFile::TagSize;
+    SecretBytes text(textSize);
+    if (!text.isValid())
+        return result;
+    const unsigned char *in = bytesOf(file);
+    unsigned long long opened = 0;
+    if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + headerSize,
+                          static_cast<unsigned long long>(file.size() - headerSize), in,
+                          static_cast<unsigned long long>(headerSize), header.nonce.data(), key.key.data())
+        != 0) {
+        result.status = SealedFile::Status::WrongPasswordOrDamaged;
+        return result;
+    }
+    result.status = SealedFile::Status::Ok;
+    result.text = std::move(text);
+    return result;
+}
+}  // namespace
+
 SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &password)
 {
     OpenResult result;
@@ -317,23 +369,38 @@ SealedFile::OpenResult SealedFile::open(QByteArrayView file, const SecretBytes &
     SealKey key = deriveKey(password, header.header.params, header.header.salt);
     if (!key.isValid())
         return result;
-    const qsizetype textSize = file.size() - HeaderSize - TagSize;
-    SecretBytes text(textSize);
-    if (!text.isValid())
+    result = openBody(file, header.header, key);
+    if (result.status == Status::Ok)
+        result.key = std::move(key);
+    return result;
+}
+
+SealedFile::OpenResult SealedFile::openWithKey(QByteArrayView file, const SealKey &key)
+{
+    OpenResult result;
+    const HeaderResult header = readHeader(file);
+    if (header.status != Status::Ok) {
+        result.status = header.status;
         return result;
-    const unsigned char *in = bytesOf(file);
-    unsigned long long opened = 0;
-    if (sodium()->decrypt(textSize > 0 ? text.data() : emptyBuffer, &opened, nullptr, in + HeaderSize,
-                          static_cast<unsigned long long>(file.size() - HeaderSize), in, HeaderSize,
-                          header.header.nonce.data(), key.key.data())
-        != 0) {
+    }
+    if (!key.isValid() || !init()) {
+        result.status = Status::Failed;
+        return result;
+    }
+    if (header.header.salt != key.salt || !(header.header.params == key.params)) {
         result.status = Status::WrongPasswordOrDamaged;
         return result;
     }
-    result.status = Status::Ok;
-    result.text = std::move(text);
-    result.key = std::move(key);
-    return result;
+    return openBody(file, header.header, key);
+}
+
+QString SealedFile::libraryName()
+{
+#ifdef VORPASS_SODIUM_LIBRARY
+    return QStringLiteral(VORPASS_SODIUM_LIBRARY);
+#else
+    return QStringLiteral("libsodium");
+#endif
 }
 
 void SealedFile::wipe(QByteArray &bytes)

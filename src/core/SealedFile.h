@@ -5,16 +5,20 @@
 // Layout, all of the header authenticated as additional data:
 //   offset  size
 //        0     8  magic "VORPENC\x1a"
-//        8     1  format version (1)
+//        8     1  format version (2; 1 has no length field)
 //        9     1  key derivation (1: Argon2id 1.3)
 //       10     4  opslimit, uint32 little-endian
 //       14     4  memlimit in KiB, uint32 little-endian
 //       18    16  salt
 //       34    24  nonce
-//       58     n  ciphertext (as long as the text)
-//     58+n    16  tag
+//       58     8  n, the text's length, uint64 little-endian (version 2)
+//       66     n  ciphertext (as long as the text)
+//     66+n    16  tag
+// The length tells a cut or extended file from a wrong password before any
+// key is derived; version 1 files (58 bytes of header) still open.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <QStringView>
 #include <array>
 #include <cstdint>
@@ -79,13 +83,15 @@ struct SealKey {
 class SealedFile {
 public:
     static constexpr char Magic[8] = {'V', 'O', 'R', 'P', 'E', 'N', 'C', '\x1a'};
-    static constexpr uint8_t FormatVersion = 1;
+    static constexpr uint8_t FormatVersion = 2;
+    static constexpr uint8_t FirstFormatVersion = 1;
     static constexpr uint8_t KdfArgon2id13 = 1;
     static constexpr qsizetype SaltSize = 16;
     static constexpr qsizetype NonceSize = 24;
     static constexpr qsizetype KeySize = 32;
     static constexpr qsizetype TagSize = 16;
-    static constexpr qsizetype HeaderSize = 8 + 1 + 1 + 4 + 4 + SaltSize + NonceSize;
+    static constexpr qsizetype HeaderSizeV1 = 8 + 1 + 1 + 4 + 4 + SaltSize + NonceSize;
+    static constexpr qsizetype HeaderSize = HeaderSizeV1 + 8;  // of the version written
 
     // A file's cost is checked before anything is derived: a hostile header
     // must not make the program allocate gigabytes or compute for minutes.
@@ -100,7 +106,8 @@ public:
         NotSealed,       // no magic: some other file
         UnknownVersion,  // a format this program does not know (a newer one)
         BadHeader,       // an unknown key derivation or a cost out of bounds
-        Truncated,       // shorter than its header and tag
+        Truncated,       // shorter than its header and tag (or than the length its header records)
+        Extended,        // longer than the length its header records
         // Wrong password, or header, ciphertext or tag changed: authenticated
         // encryption cannot tell these apart. The login shows the usual
         // 「パスワードが一致しません。」 for it.
@@ -114,6 +121,8 @@ public:
         KdfParams params;
         std::array<unsigned char, SaltSize> salt{};
         std::array<unsigned char, NonceSize> nonce{};
+        uint64_t textLength = 0;  // as recorded (version 2)
+        qsizetype size() const { return version == FirstFormatVersion ? HeaderSizeV1 : HeaderSize; }
     };
 
     struct HeaderResult {
@@ -136,6 +145,12 @@ public:
     static HeaderResult readHeader(QByteArrayView file);
 
     static OpenResult open(QByteArrayView file, const SecretBytes &password);
+    // With a key already derived: WrongPasswordOrDamaged also when the file's
+    // salt or cost is not the key's. The result carries no key.
+    static OpenResult openWithKey(QByteArrayView file, const SealKey &key);
+
+    // The library the program loads for the sealing, as the user would look for it.
+    static QString libraryName();
 
     // A key with a fresh random salt; invalid when params are out of bounds
     // or memory ran out.

@@ -126,6 +126,7 @@ bool SectionStore::keepOriginal()
         if (copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
             const bool ok = copy.write(bytes) == bytes.size() && copy.flush() && Platform::syncToDisk(copy);
             copy.close();
+            if (ok) Platform::syncFolderOf(name);  // a new name in the folder
             if (ok && copy.error() == QFileDevice::NoError) {
                 copyName = name;
                 break;
@@ -242,26 +243,26 @@ QByteArray SectionStore::buildText() const
     return lines.text();
 }
 
-void SectionStore::updateFile()
+bool SectionStore::updateFile(bool retryFailed)
 {
     LineFile lines;
     buildLines(lines);
     const QByteArray text = lines.text();
-    if (text == m_savedText)
-        return;
+    if (text == m_savedText && !(retryFailed && m_writeFailed))
+        return !m_writeFailed;
     if (m_keepOriginal) {
         if (!keepOriginal()) {
             m_savedText = text;  // reported; tried again at the next change
-            return;
+            m_writeFailed = true;
+            return false;
         }
         m_keepOriginal = false;
     }
-    if (m_writer)
-        m_writer(text);
-    else
-        lines.saveToFile(m_fileName);
+    const bool written = m_writer ? m_writer(text) : lines.saveToFile(m_fileName);
     // Also after a failed write: the same text is not tried (and reported) again.
     m_savedText = text;
+    m_writeFailed = !written;
+    return written;
 }
 
 QByteArray SectionStore::readString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const

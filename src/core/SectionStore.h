@@ -15,8 +15,9 @@ class SectionStore {
 public:
     // nullptr and an error text when an existing file cannot be read.
     static std::unique_ptr<SectionStore> create(const QString &fileName, QString *error = nullptr);
-    // Writes the whole text in place of the file's own safe write.
-    using TextWriter = std::function<void(const QByteArray &text)>;
+    // Writes the whole text in place of the file's own safe write; false when
+    // it could not (the writer reports it).
+    using TextWriter = std::function<bool(const QByteArray &text)>;
     // A store on bytes read elsewhere (the sealed file's text), written
     // through writer; fileName names it in boxes and is never written here.
     static std::unique_ptr<SectionStore> fromBytes(const QString &fileName, const QByteArray &bytes, TextWriter writer);
@@ -25,7 +26,12 @@ public:
     SectionStore(const SectionStore &) = delete;
     SectionStore &operator=(const SectionStore &) = delete;
 
-    void updateFile();
+    // false when the file does not hold the store's text because a write
+    // failed. A failed text is not written (and reported) again until it
+    // changes, unless retryFailed: a close tries once more.
+    bool updateFile(bool retryFailed = false);
+    // The last write failed and its text is not in the file.
+    bool writeFailed() const { return m_writeFailed; }
 
     QByteArray readString(const QByteArray &section, const QByteArray &key, const QByteArray &def) const;
     void writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value);
@@ -98,5 +104,6 @@ private:
     bool m_namesUnique = true;
     mutable qsizetype m_lastSection = -1;
     bool m_keepOriginal = false;
+    bool m_writeFailed = false;
     TextWriter m_writer;
 };

@@ -121,6 +121,13 @@ void WindowSettings::writeFont(SectionStore &ini) const
     ini.writeInteger("Config", "FontSize", fontSize);
 }
 
+bool WindowSettings::readEncryptAccounts(const SectionStore &ini) { return ini.readInteger("Config", "Crypt", 0) == 1; }
+
+void WindowSettings::writeEncryptAccounts(SectionStore &ini, bool on)
+{
+    ini.writeOrDelete("Config", "Crypt", on ? QByteArray("1") : QByteArray());
+}
+
 QByteArray WindowSettings::readStartPassword(SectionStore &ini) { return trimBytes(ini.readScrambled("Config", "pPass")); }
 
 bool WindowSettings::readNoPasswordNextTime(const SectionStore &ini) { return ini.readBool("Config", "nPass"); }

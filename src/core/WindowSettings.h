@@ -62,6 +62,9 @@ struct WindowSettings {
     // ("pPass"), and the mark to start without it next time ("nPass").
     static QByteArray readStartPassword(SectionStore &ini);  // blanks around it dropped
     static bool readNoPasswordNextTime(const SectionStore &ini);
+    // "Crypt" as read() reads it.
+    static bool readEncryptAccounts(const SectionStore &ini);
+    static void writeEncryptAccounts(SectionStore &ini, bool on);
     static void writeStartPassword(SectionStore &ini, const QByteArray &password);
     // The mark set, and no password kept.
     static void writeNoPasswordNextTime(SectionStore &ini);

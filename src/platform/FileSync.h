@@ -12,7 +12,11 @@ namespace Platform {
 // the system reports an error (a full disk often shows only here).
 bool syncToDisk(QFileDevice &file, QString *reason = nullptr);
 // Puts the closed file source in target's place in one step, replacing
-// target if it exists; false and reason set when the old target stays.
+// target if it exists, and the change of the folder through to the disk;
+// false and reason set when the old target stays.
 bool moveIntoPlace(const QString &source, const QString &target, QString *reason);
+// Pushes the folder holding file (its new or changed entry) to the disk, as
+// far as the system can; nothing is reported.
+void syncFolderOf(const QString &file);
 
 }  // namespace Platform

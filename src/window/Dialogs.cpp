@@ -2,12 +2,15 @@
 // place of a person when tests turn them on.
 #include "Dialogs.h"
 #include "FontDialog.h"
+#include "Controls.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QInputDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
@@ -303,22 +306,37 @@ bool askPassword(QWidget *parent, const QString &text, const QString &caption, Q
             password = typed;
         return ok;
     }
-    QInputDialog dialog(ownerOr(parent));
+    // The field takes what the login field takes: code page 932 text of at
+    // most 28 bytes, no input method, so a new password can be typed again there.
+    QDialog dialog(ownerOr(parent));
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(withLineBreaks(text));
-    dialog.setTextEchoMode(QLineEdit::Password);
-    dialog.setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
-    dialog.setOkButtonText(QStringLiteral("OK"));
-    dialog.setCancelButtonText(QStringLiteral("キャンセル"));
+    auto *label = new QLabel(withLineBreaks(text), &dialog);
+    label->setTextFormat(Qt::PlainText);
+    auto *field = new CodePageEdit(&dialog);
+    field->setObjectName(QStringLiteral("passwordPromptEdit"));
+    field->setEchoMode(QLineEdit::Password);
+    field->setMaxBytes(28);
+    field->setAttribute(Qt::WA_InputMethodEnabled, false);
+    field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
+    label->setBuddy(field);
+    auto *buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto *layout = new QVBoxLayout(&dialog);
+    layout->addWidget(label);
+    layout->addWidget(field);
+    layout->addWidget(buttons);
+    field->setFocus();
     int result;
     {
         OpenDialog open;
         result = dialog.exec();
     }
-    if (result != QDialog::Accepted)
-        return false;
-    password = dialog.textValue();
-    return true;
+    if (result == QDialog::Accepted) password = field->text();
+    field->clear();
+    return result == QDialog::Accepted;
 }
 
 namespace Seams {

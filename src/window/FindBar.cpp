@@ -54,6 +54,8 @@ void FindBar::open()
     field->selectAll();
 }
 
+void FindBar::clearText() { field->clear(); }
+
 void FindBar::close()
 {
     if (isHidden()) return;

@@ -17,6 +17,8 @@ public:
     // Hides the bar; closed() tells the window to take the focus back.
     void close();
     QString text() const;
+    // The searched text goes (the lock leaves no account text behind).
+    void clearText();
     void showNotFound(bool notFound);
 
 signals:

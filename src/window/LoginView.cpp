@@ -35,6 +35,59 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     noPasswordCheck->setGeometry(32, 84, 353, 17);
 
     setTabOrder(passwordEdit, noPasswordCheck);
+
+    lockedLabel = new QLabel(this);
+    lockedLabel->setObjectName(QStringLiteral("lockedLabel"));
+    lockedLabel->hide();
+    busyLabel = new QLabel(U("パスワードを確かめています…"), this);
+    busyLabel->setObjectName(QStringLiteral("busyLabel"));
+    busyLabel->hide();
+}
+
+void LoginView::setLocked(bool on)
+{
+    locked = on;
+    lockedLabel->setText(U("一定時間操作がなかったため、ロックしました。"));
+    lockedLabel->setVisible(on);
+    if (on) prompt->setText(U("◎起動時パスワードを入力してください。"));
+    placeControls();
+}
+
+void LoginView::setBusy(bool busy)
+{
+    busyLabel->setVisible(busy);
+    noPasswordCheck->setVisible(!busy);
+    passwordEdit->setEnabled(!busy);
+    runButton->setEnabled(!busy);
+    if (busy) busyLabel->raise();
+    if (!busy) passwordEdit->setFocus();
+}
+
+void LoginView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeControls();
+}
+
+// Unlocked, the controls stand where designed; locked, the same block
+// (with the lock's line above it) is centred in the view.
+void LoginView::placeControls()
+{
+    const int top = locked ? 40 : 0;
+    const QSize block(400, 114 + top);
+    const QPoint at = locked ? QPoint(qMax(0, (width() - block.width()) / 2), qMax(0, (height() - block.height()) / 2))
+                             : QPoint(0, 0);
+    const int promptWidth = prompt->fontMetrics().horizontalAdvance(prompt->text()) + 4;
+    lockedLabel->setGeometry(at.x(), at.y() + 8, 400, 24);
+    lockedLabel->setAlignment(Qt::AlignCenter);
+    // Locked, the prompt is centred over the field; unlocked it stands at its designed place.
+    prompt->setGeometry(locked ? QRect(at.x() + (400 - qMax(promptWidth, 380)) / 2, at.y() + top + 16, qMax(promptWidth, 380), 19)
+                               : QRect(16, 16, 380, 19));
+    prompt->setAlignment(locked ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
+    passwordEdit->setGeometry(at.x() + 104, at.y() + top + 48, 88, 27);
+    runButton->setGeometry(at.x() + 200, at.y() + top + 48, 81, 27);
+    noPasswordCheck->setGeometry(at.x() + 32, at.y() + top + 84, 353, 17);
+    busyLabel->setGeometry(at.x() + 16, at.y() + top + 84, 380, 19);
 }
 
 QByteArray LoginView::password() const { return passwordEdit->bytes(); }
@@ -51,7 +104,11 @@ void LoginView::refuseNoPassword()
 
 void LoginView::maskPassword() { passwordEdit->setEchoMode(QLineEdit::Password); }
 
-void LoginView::askForFirstPassword() { prompt->setText(U("※初期パスワードを設定してください※")); }
+void LoginView::askForFirstPassword()
+{
+    // A lock always has a password to ask for.
+    if (!locked) prompt->setText(U("※初期パスワードを設定してください※"));
+}
 
 void LoginView::clearPassword() { passwordEdit->clear(); }
 

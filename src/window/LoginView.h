@@ -24,12 +24,26 @@ public:
     void askForFirstPassword();
     void focusPassword();
     void clearPassword();
+    // The lock: the controls centred in the whole window under a line that
+    // says it is locked; the prompt always asks for the stored password.
+    void setLocked(bool locked);
+    bool isLocked() const { return locked; }
+    // The key is being derived: a short text, and no input taken meanwhile.
+    void setBusy(bool busy);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 signals:
     // Enter in the field or 「実行」.
     void submitted();
 
 private:
+    void placeControls();
+
+    QLabel *lockedLabel;
+    QLabel *busyLabel;
+    bool locked = false;
     QLabel *prompt;
     CodePageEdit *passwordEdit;
     QToolButton *runButton;

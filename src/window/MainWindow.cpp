@@ -97,9 +97,32 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     if (sealed) {
         // The sealed file opens only with the password, so it is asked every time.
         login->refuseNoPassword();
-        // Say a copy of the Windows program made a new .sec (neither file is
-        // touched), over the login window once it shows.
+        // A .sec beside it: with "Crypt" not yet written, a turn-on was cut
+        // short, finished after the login when both hold the same accounts;
+        // otherwise a copy of the Windows program made a new .sec (neither
+        // file is touched). Said over the login window once it shows; either
+        // way the .sec is compared after the login.
         tellBothFiles = QFileInfo::exists(secPath);
+        interruptedTurnOn = tellBothFiles;
+        turnOnCutShort = tellBothFiles && !WindowSettings::readEncryptAccounts(*configStore);
+    } else if (WindowSettings::readEncryptAccounts(*configStore)
+               && WindowSettings::readStartPassword(*configStore).size() < 3) {
+        // The sealed file is gone (taken, or not synced yet): no new first
+        // password and no scrambled one is written until the user decides.
+        // (With the password back in the .ini, a turn-off was cut short after
+        // the .enc went: the .sec holds the accounts, and the close clears "Crypt".)
+        const bool secExists = QFileInfo::exists(secPath);
+        if (Dialogs::ask(nullptr, WindowMessages::sealedFileMissing(encPathName, secPath, secExists),
+                         QString::fromUtf8(caption), Dialogs::BoxIcon::Warning, Dialogs::Answer::No)
+            == Dialogs::Answer::No) {
+            configStore->writeOnDestroy = false;
+            accountStore->writeOnDestroy = false;
+            accountStore.reset();
+            configStore.reset();
+            return;
+        }
+        login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
+        startPassword = WindowSettings::readStartPassword(*configStore);
     } else {
         login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
         startPassword = WindowSettings::readStartPassword(*configStore);
@@ -229,8 +252,11 @@ void MainWindow::sayBothFiles()
     // The window and its password field came first: what the user types
     // while the box comes up stays in the program and does not answer it.
     tellBothFiles = false;
-    if (Dialogs::tellOverTyping(this, WindowMessages::bothFiles(encPathName, secPathName),
-                                QString::fromUtf8(caption), Dialogs::BoxIcon::Information))
+    if (Dialogs::tellOverTyping(this,
+                                turnOnCutShort ? WindowMessages::interruptedTurnOn(encPathName, secPathName)
+                                               : WindowMessages::bothFiles(encPathName, secPathName),
+                                QString::fromUtf8(caption),
+                                turnOnCutShort ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information))
         login->clearPassword();  // the start of a password the box cut off
     if (!mainOpen) login->focusPassword();
 }
@@ -239,21 +265,24 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAccountView();
+    if (login->isLocked() && login->isVisible()) login->setGeometry(rect());
     if (event->spontaneous() && mainOpen && !pendingOuter.isValid()) fullMinimum = true;
     applyMinimumSize();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    closeAccountView();
-    event->accept();
+    if (closeAccountView())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void MainWindow::requestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget()) {
+    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget() && !busy) {
         close();
         return;
     }
@@ -261,7 +290,7 @@ void MainWindow::requestClose()
     closeWaiter = new QTimer(this);
     closeWaiter->setInterval(50);
     connect(closeWaiter, &QTimer::timeout, this, [this] {
-        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget()) return;
+        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || busy) return;
         closeWaiter->deleteLater();
         closeWaiter = nullptr;
         close();

@@ -2,8 +2,10 @@
 // The one main window: the login view, then the three account tabs and the
 // settings page. It owns its parts and the account rows; each concern of its
 // own lives in a file of its own (MainWindow*.cpp).
+#include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "ActiveWindowTimer.h"
@@ -35,6 +37,9 @@ public:
 
     // False when a store could not be read at creation; the program then ends.
     bool isCreated() const { return created; }
+    // The program's exit status once the window has closed: 1 after a wrong
+    // startup password or an account file that could not be opened.
+    int exitStatus() const { return endStatus; }
     // The login view's box: the next start opens without a password.
     bool opensWithoutPassword() const;
     // The account view is open (past the login).
@@ -89,6 +94,8 @@ private:
     // ---- login (MainWindowLogin.cpp)
     void showLogin();
     void logIn();
+    // A wrong password: the program ends, except at the lock.
+    void refuseLogin();
     void resetStartPassword();
     void openSealedAccounts(const QByteArray &password);
     // A store on the sealed file's text, written by sealing it with the key.
@@ -98,10 +105,27 @@ private:
     bool writeSealedChecked(const QByteArray &text);
     // At the close: the accounts move into or out of the sealed file as the setting asks.
     void switchSealing();
-    void askBeforeDecrypting(bool on);
+    // The check box ticked or unticked: what it means is said and confirmed.
+    void encryptionToggled(bool on);
+    void askBeforeEncrypting();
+    void askBeforeDecrypting();
     // The reset while sealed: the current password, then a new one, and the
     // file sealed anew with a key from it; the old file stays on any failure.
     void resealWithNewPassword();
+    // A new startup password, typed twice, by the rules of the login field;
+    // false when the user gave up.
+    bool askNewPassword(QByteArray *fresh);
+    // The .sec beside a sealed file that holds the same accounts: a turn-on
+    // cut short. After the login it is finished.
+    void finishInterruptedTurnOn(const QByteArray &text);
+    // The readable copies the program made of the files (.orig copies and the
+    // backup folder's plain file) go once the sealed file is verified.
+    void removeReadableCopies();
+    void removeOwnPlainBackup(const QString &folder);
+    void showRemovedCopies();
+    // Runs work on a thread of its own while the window keeps painting (with
+    // a busy cursor) and takes no input.
+    void runOffThread(const std::function<void()> &work);
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();
@@ -130,12 +154,20 @@ private:
     // The window's font in family (as configured) drawn by its installed stand-in.
     void setWindowFont(const QString &family, QFont font);
     void writeConfiguration();
-    void closeAccountView();
+    // false when a file could not be written: the window stays open.
+    bool closeAccountView();
 
     // ---- the lock when left alone (MainWindowLock.cpp)
     // (Re)starts the count with the setting, or stops it.
     void startLockTimer();
     void lockAccountView();
+    // The lock protects only where a password opens the accounts.
+    bool lockOffered() const;
+    // Boxes, dialogs and menus go first (each answers as if cancelled).
+    void closeOpenBoxes();
+    // The settings page's unsaved row kept over the lock, and brought back.
+    void keepPageEdits();
+    void restorePageEdits();
 
     // ---- place and size (MainWindowGeometry.cpp)
     // The stored outer bounds, brought onto a screen.
@@ -178,6 +210,17 @@ private:
     QString iniPathName, secPathName, encPathName;
     bool sealed = false;  // the accounts live in the .enc file
     SealKey sealKey;      // from the login, for every save of the session
+    QStringList removedCopies;  // readable copies removed by the turn-on, told at the close
+    bool turnedOnNow = false;   // this close moved the accounts into the sealed file
+    QString secCopyName;        // where an existing .sec goes when the sealing is turned off
+    bool interruptedTurnOn = false;
+    bool turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
+    // The settings page's unsaved row over a lock: sealed with the file's key
+    // (keptEditSealed) or, with a plain file, in guarded memory.
+    QByteArray keptEditSealed;
+    SecretBytes keptEdit;
+    int keptEditTab = -1, keptEditRow = 0;
+    bool busy = false;  // a key is being derived
     // The settings the page shows: its value while the page is not made yet.
     mutable WindowSettings pageSettings;
 
@@ -203,6 +246,7 @@ private:
     AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
     Platform::WindowId lastForeignWindow = 0;
     bool created = false;
+    int endStatus = 0;
     bool shown = false;
     bool mainOpen = false;
     bool inSettings = false;

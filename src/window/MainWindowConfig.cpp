@@ -46,6 +46,7 @@ void MainWindow::openAccountView()
     tabs->raise();
     login->setEnabled(false);
     login->hide();
+    login->setLocked(false);
 
     readConfiguration(stored, numberWidth);
 
@@ -68,6 +69,8 @@ void MainWindow::openAccountView()
     currentGrid->setFocus();
     applyMinimumSize();
     startLockTimer();
+    // After a lock: the settings page's unsaved row as it was typed.
+    restorePageEdits();
 }
 
 void MainWindow::applyConfiguredFont(const WindowSettings &stored)
@@ -158,15 +161,22 @@ void MainWindow::writeConfiguration()
     stored.write(*configStore);
 }
 
-void MainWindow::closeAccountView()
+bool MainWindow::closeAccountView()
 {
     // From the login view nothing is written, and a second request does nothing.
-    if (closed) return;
+    if (closed) return true;
+    // At the lock, input kept from the settings page lives only in memory:
+    // a close there would drop it, so it asks first.
+    if (!mainOpen && login->isLocked() && keptEditTab >= 0 && !displayGone
+        && Dialogs::ask(this, WindowMessages::lockedCloseQuestion(), QString::fromUtf8(caption), Dialogs::BoxIcon::Warning,
+                        Dialogs::Answer::No)
+               == Dialogs::Answer::No)
+        return false;
     closed = true;
     if (!tabs || !tabs->isVisible() || !mainOpen) {
         if (configStore) configStore->writeOnDestroy = false;
         if (accountStore) accountStore->writeOnDestroy = false;
-        return;
+        return true;
     }
 
     // Every file is written before any box of the close is shown: a box
@@ -178,15 +188,34 @@ void MainWindow::closeAccountView()
                 if (keptHandler) keptHandler(fileName, copyName);
             });
         });
+    QStringList unwritten;
     const LineFile::WriteErrorHandler errorHandler = LineFile::setWriteErrorHandler([&](const QString &fileName) {
-        reports.append([&errorHandler, fileName] {
-            if (errorHandler) errorHandler(fileName);
-        });
+        if (!unwritten.contains(fileName)) unwritten.append(fileName);
     });
 
     if (rowsChanged) saveAllRows();
     switchSealing();
     writeConfiguration();
+    // A text that failed earlier in the session (保存 on a full disk) is tried once more.
+    const bool accountsWritten = accountStore->updateFile(true);
+    const bool configWritten = configStore->updateFile(true);
+
+    SectionStore::setOriginalKeptHandler(keptHandler);
+    LineFile::setWriteErrorHandler(errorHandler);
+    if (!displayGone && (!accountsWritten || !configWritten)) {
+        // The session's changes live only here now: the program stays, so the
+        // user can make room (or export) and close again.
+        closed = false;
+        for (const auto &report : std::as_const(reports)) report();
+        if (!accountsWritten && !unwritten.contains(accountStore->fileName())) unwritten.prepend(accountStore->fileName());
+        if (!configWritten && !unwritten.contains(configStore->fileName())) unwritten.append(configStore->fileName());
+        Dialogs::tell(this, WindowMessages::closeRefused(unwritten), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
+        return false;
+    }
+    for (const QString &fileName : std::as_const(unwritten))
+        reports.append([&errorHandler, fileName] {
+            if (errorHandler) errorHandler(fileName);
+        });
 
     // (The clipboard went with a lost display.)
     if (!displayGone) clipboard->clearOnExit();
@@ -200,10 +229,13 @@ void MainWindow::closeAccountView()
     const WindowSettings &values = commonSettings();
     const QString folder = Platform::fromCodePage(values.backupFolder);
     const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpFile(secPath, folder);
+    // The plain copy this program left there goes with the plain file (also
+    // with the backup unticked now: the copy is there all the same).
+    if (sealed && !folder.isEmpty()) removeOwnPlainBackup(folder);
 
-    SectionStore::setOriginalKeptHandler(keptHandler);
-    LineFile::setWriteErrorHandler(errorHandler);
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)
         Dialogs::tell(this, WindowMessages::backupFailed(folder), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
+    showRemovedCopies();
+    return true;
 }

@@ -15,7 +15,7 @@ void MainWindow::showLogin()
         openAccountView();
         return;
     }
-    if (sealed || hasStartPassword(startPassword))
+    if (sealed || hasStartPassword(startPassword) || login->isLocked())
         login->maskPassword();
     else
         login->askForFirstPassword();
@@ -46,7 +46,7 @@ void MainWindow::logIn()
             return;
         }
         showWarning(WindowMessages::passwordMismatch());
-        close();
+        refuseLogin();
         return;
     }
 
@@ -62,6 +62,8 @@ void MainWindow::logIn()
         openAccountView();
     } else if (t.size() >= 3) {
         WindowSettings::writeStartPassword(*configStore, t);
+        // From now on the session has a startup password: the sealing and the lock are offered.
+        startPassword = t;
         openAccountView();
     } else {
         showWarning(WindowMessages::passwordTooShort());
@@ -69,10 +71,25 @@ void MainWindow::logIn()
     }
 }
 
+void MainWindow::refuseLogin()
+{
+    // At the start a wrong password ends the program. At the lock it would
+    // take the page's unsaved input with it: the lock view stays instead.
+    if (login->isLocked()) {
+        login->clearPassword();
+        login->focusPassword();
+        return;
+    }
+    endStatus = 1;
+    close();
+}
+
 void MainWindow::resetStartPassword()
 {
     if (!configStore) return;
-    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::resetPasswordQuestion(),
+    // Sealed, the reset changes the password: it says so.
+    const Dialogs::Answer answer = Dialogs::ask(this, sealed ? WindowMessages::changePasswordQuestion()
+                                                             : WindowMessages::resetPasswordQuestion(),
                                       QString::fromUtf8(caption),
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;

@@ -13,6 +13,7 @@
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
+#include "WindowMessages.h"
 #include "WindowSettings.h"
 
 SettingsPage *MainWindow::settingsPage()
@@ -24,10 +25,12 @@ SettingsPage *MainWindow::settingsPage()
     connect(settings, &SettingsPage::passwordGenerated, this,
             [this](const QByteArray &password) { copyText(password, true); });
     connect(settings, &SettingsPage::passwordCopied, this, [this](const QByteArray &text) { copyText(text, true); });
-    connect(settings, &SettingsPage::encryptionToggled, this, &MainWindow::askBeforeDecrypting);
+    connect(settings, &SettingsPage::encryptionToggled, this, &MainWindow::encryptionToggled);
     settings->showSettings(pageSettings);
-    // Offered only with a startup password; sealed accounts had one to open them.
-    settings->offerEncryption(sealed || (startPassword.size() >= 3 && !login->noPasswordNextTime()));
+    // Offered only with a startup password (the first one of this session
+    // too); sealed accounts had one to open them.
+    settings->offerEncryption(lockOffered());
+    settings->offerLock(lockOffered(), WindowMessages::lockUnavailable());
     settings->showFontName(fontFamily);
     settingsHolder->layout()->addWidget(settings);
     settings->show();  // a layout shows a child of a shown widget only later

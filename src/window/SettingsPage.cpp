@@ -191,7 +191,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
     place(encryptCheck, 336, 200, 312, 20);
     encryptCheck->setEnabled(false);
-    QLabel *lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
+    lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
     lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 272, 236, 49, 29);
     lockLabel->setBuddy(lockMinutesSpin);
     QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
@@ -262,6 +262,22 @@ void SettingsPage::showSettings(const WindowSettings &values)
 }
 
 void SettingsPage::offerEncryption(bool offered) { encryptCheck->setEnabled(offered); }
+
+void SettingsPage::offerLock(bool offered, const QString &reason)
+{
+    lockMinutesSpin->setEnabled(offered);
+    lockLabel->setEnabled(offered);
+    // A disabled control shows its tooltip still; so does the label beside it.
+    lockMinutesSpin->setToolTip(offered ? QString() : reason);
+    lockLabel->setToolTip(offered ? QString() : reason);
+    lockMinutesSpin->setAccessibleDescription(offered ? QString() : reason);
+}
+
+void SettingsPage::wipeSecrets()
+{
+    clearEntry();
+    generatedEdit->setBytes({});
+}
 
 void SettingsPage::readSettings(WindowSettings &values) const
 {

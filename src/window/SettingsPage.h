@@ -37,6 +37,10 @@ public:
     void readSettings(WindowSettings &values) const;
     // Sealing the accounts needs a startup password to derive the key from.
     void offerEncryption(bool offered);
+    // The lock protects only with a password; otherwise reason says why not.
+    void offerLock(bool offered, const QString &reason);
+    // The row's fields and the generated password go (the lock).
+    void wipeSecrets();
 
     // The font button's hint names the font in use.
     void showFontName(const QString &family);
@@ -95,6 +99,7 @@ private:
     QCheckBox *backupCheck;
     QCheckBox *encryptCheck;
     NumberSpin *lockMinutesSpin;
+    QLabel *lockLabel;
     QString backupFolderName;
     QByteArray shownFolderBytes;  // the folder as last shown, kept byte for byte
     std::array<CodePageEdit *, AccountBook::TabCount> tabNameEdits;

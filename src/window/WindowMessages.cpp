@@ -20,6 +20,39 @@ QString passwordTooShort() { return U("パスワードを３字以上入力し�
 
 QString resetPasswordQuestion() { return U("このソフト起動時のパスワードをリセットしますか？"); }
 
+QString changePasswordQuestion() { return U("起動時パスワードを変更しますか？"); }
+
+QString passwordTooLong() { return U("パスワードは28バイト（全角では14字）以内で入力してください。"); }
+
+QString passwordsDiffer()
+{
+    return U("確認のために入力したパスワードが一致しません。\r起動時パスワードは変えていません。もう一度入力してください。");
+}
+
+QString confirmPasswordPrompt() { return U("確認のため、新しい起動時パスワードをもう一度入力してください。"); }
+
+QString lockedNote() { return U("一定時間操作がなかったため、ロックしました。"); }
+
+QString lockUnavailable()
+{
+    return U("パスワード無しで起動する設定では、ロックしても誰でもすぐに開けるため、自動ロックは使えません。");
+}
+
+QString lockedCloseQuestion()
+{
+    return U("ロックの前に「設定」ページで入力して、まだ保存していない内容があります。\r"
+             "終了すると、その内容は失われます。\r\r終了しますか？");
+}
+
+static QString fileLines(const QStringList &files) { return files.join(QStringLiteral("\r")); }
+
+QString closeRefused(const QStringList &files)
+{
+    return U("以下のファイルが書き込めません！") + QStringLiteral("\r\r") + fileLines(files) + QStringLiteral("\r\r")
+        + U("変更はまだ失われていません。このソフトは終了していません。\r"
+            "ディスクの空きを作るか、フォルダがあるか確かめてから、もう一度終了してください。");
+}
+
 QString rowCaption(int row, const QString &access) { return U("No%1　%2").arg(row).arg(access); }
 
 QString deleteRowQuestion(const QString &rowCaption)
@@ -59,7 +92,8 @@ QString bothFiles(const QString &encPath, const QString &secPath)
 {
     return U("暗号化されたアカウントファイルを使います。\r"
              "次のファイルは使わず、そのまま残します。\r\r")
-        + nativePath(secPath) + QStringLiteral("\r\r") + U("使うファイル：") + nativePath(encPath);
+        + nativePath(secPath) + QStringLiteral("\r\r") + U("使うファイル：") + nativePath(encPath) + QStringLiteral("\r\r")
+        + U("残したファイルは暗号化されていないため、手にした人は中のアカウントを読めます。");
 }
 
 QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
@@ -69,11 +103,16 @@ QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
     case SealedFile::Status::Empty: reason = U("ファイルが空です。"); break;
     case SealedFile::Status::NotSealed: reason = U("暗号化されたアカウントファイルではありません。"); break;
     case SealedFile::Status::Truncated: reason = U("ファイルが途中で切れています。"); break;
+    case SealedFile::Status::Extended:
+        reason = U("ファイルが壊れています（記録された長さより長く、後ろに何かが付いています）。");
+        break;
     case SealedFile::Status::UnknownVersion: reason = U("このソフトより新しい形式のファイルです。"); break;
     case SealedFile::Status::BadHeader: reason = U("ファイルの先頭が壊れています。"); break;
-    default: reason = U("暗号を扱えません。"); break;
+    default: reason = U("暗号化のライブラリ（%1）を使えないか、メモリが足りません。").arg(SealedFile::libraryName()); break;
     }
-    return U("以下のアカウントファイルを開けません。") + QStringLiteral("\r\r") + nativePath(encPath) + QStringLiteral("\r\r") + reason;
+    // A damaged file is left exactly as it is.
+    return U("以下のアカウントファイルを開けません。ファイルには何も書き込んでいません。") + QStringLiteral("\r\r")
+        + nativePath(encPath) + QStringLiteral("\r\r") + reason;
 }
 
 QString stopEncryptingQuestion()
@@ -86,12 +125,12 @@ QString stopEncryptingQuestion()
 
 QString currentPasswordPrompt()
 {
-    return U("アカウントファイルは暗号化されています。\r今の起動時パスワードを入力してください。");
+    return U("アカウントファイルは暗号化されています。\r現在の起動時パスワードを入力してください。");
 }
 
 QString newPasswordPrompt()
 {
-    return U("新しい起動時パスワードを入力してください（３字以上）。");
+    return U("新しい起動時パスワードを入力してください（３字以上、28バイト以内）。");
 }
 
 QString passwordChanged()
@@ -104,6 +143,85 @@ QString passwordUnchanged(const QString &encPath)
     return U("起動時パスワードを変更できませんでした。\r"
              "アカウントファイルは元のパスワードのまま残しています。")
         + QStringLiteral("\r\r") + nativePath(encPath);
+}
+
+QString encryptQuestion(const QString &encPath)
+{
+    return U("アカウントファイルを暗号化しますか？\r\r"
+             "・起動時パスワードを忘れると、アカウントは二度と読めません。取り戻す方法はありません。\r"
+             "・暗号化したファイル（%1）は、Windows版のVorPassでは読めません。\r"
+             "・暗号化は、このソフトを終了するときに行います。\r\r"
+             "「はい」のあと、確認のため現在の起動時パスワードを入力してください。")
+        .arg(encPath);
+}
+
+QString encryptPasswordPrompt() { return U("確認のため、現在の起動時パスワードを入力してください。"); }
+
+QString encryptPasswordWrong()
+{
+    return U("パスワードが一致しません。\rアカウントファイルは暗号化しません。");
+}
+
+QString sodiumMissing(const QString &library)
+{
+    return U("暗号化に必要なライブラリ %1 を読み込めません。\r"
+             "アカウントファイルは暗号化しません。ファイルには何も書き込んでいません。")
+        .arg(library);
+}
+
+QString sodiumMissingAtLogin(const QString &library, const QString &encPath)
+{
+    return U("暗号化に必要なライブラリ %1 を読み込めないため、以下のアカウントファイルを開けません。")
+        .arg(library)
+        + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r") + U("ファイルには何も書き込まずに終了します。");
+}
+
+QString copiesRemoved(const QString &encPath, const QStringList &removed)
+{
+    return U("アカウントファイルを暗号化しました。\r\r") + encPath + QStringLiteral("\r\r")
+        + U("誰でも読める次の写しは、このソフトが作ったものなので削除しました。") + QStringLiteral("\r\r")
+        + fileLines(removed);
+}
+
+QString sealedFileMissing(const QString &encPath, const QString &secPath, bool secExists)
+{
+    QString text = U("設定ファイルではアカウントファイルを暗号化することになっていますが、"
+                     "暗号化されたアカウントファイルがありません。") + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r")
+        + U("別の場所に移したか、同期がまだ終わっていないのかもしれません。\r"
+            "「いいえ」で、何も書き込まずに終了します（ファイルを戻してから起動し直してください）。\r");
+    if (secExists)
+        text += U("「はい」で、暗号化されていない次のアカウントファイルで起動します。") + QStringLiteral("\r\r") + secPath;
+    else
+        text += U("「はい」で、アカウントが空のまま起動します。");
+    return text + QStringLiteral("\r\r") + U("暗号化されていないファイルで起動しますか？");
+}
+
+QString replaceSecQuestion(const QString &secPath, const QString &copyPath)
+{
+    return U("暗号化されていない次のアカウントファイルが既にあります。") + QStringLiteral("\r\r") + secPath + QStringLiteral("\r\r")
+        + U("暗号化をやめると、終了時にこのファイルを置き換えます。元のファイルは次の名前で残します。") + QStringLiteral("\r\r")
+        + copyPath + QStringLiteral("\r\r") + U("置き換えますか？");
+}
+
+QString interruptedTurnOn(const QString &encPath, const QString &secPath)
+{
+    return U("前回、アカウントファイルの暗号化が途中で終わりました。\r"
+             "暗号化されたファイルと、誰でも読める暗号化前のファイルが両方あります。") + QStringLiteral("\r\r")
+        + encPath + QStringLiteral("\r") + secPath + QStringLiteral("\r\r")
+        + U("起動時パスワードを入力すると暗号化を終え、暗号化前のファイルを削除します。\r"
+            "それまでは、暗号化前のファイルを手にした人はすべてのアカウントを読めます。");
+}
+
+QString turnOnFinished(const QStringList &removed)
+{
+    return U("途中で終わっていた暗号化を終えました。\r誰でも読める次のファイルを削除しました。") + QStringLiteral("\r\r")
+        + fileLines(removed);
+}
+
+QString editsNotRestored()
+{
+    return U("ロックの前に「設定」ページで入力していた内容を元に戻せませんでした。\r"
+             "アカウントファイルが別の場所で書き換えられたためです。");
 }
 
 QString controlCharRefused() { return U("改行や制御文字は入力できません。"); }

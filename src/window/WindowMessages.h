@@ -2,6 +2,7 @@
 // Every text the window's boxes and prompts show, in one place; the captions
 // of its controls stay with the controls.
 #include <QString>
+#include <QStringList>
 
 #include "SealedFile.h"
 
@@ -12,6 +13,15 @@ QString enterPassword();
 QString passwordMismatch();
 QString passwordTooShort();
 QString resetPasswordQuestion();
+// While sealed the reset changes the password instead.
+QString changePasswordQuestion();
+QString passwordTooLong();
+QString passwordsDiffer();
+QString confirmPasswordPrompt();
+QString lockedNote();
+QString lockUnavailable();
+QString lockedCloseQuestion();
+QString closeRefused(const QStringList &files);
 
 // ---- rows
 QString rowCaption(int row, const QString &access);  // also the box's caption
@@ -34,6 +44,17 @@ QString currentPasswordPrompt();
 QString newPasswordPrompt();
 QString passwordChanged();
 QString passwordUnchanged(const QString &encPath);
+QString encryptQuestion(const QString &encPath);
+QString encryptPasswordPrompt();
+QString encryptPasswordWrong();
+QString sodiumMissing(const QString &library);
+QString sodiumMissingAtLogin(const QString &library, const QString &encPath);
+QString copiesRemoved(const QString &encPath, const QStringList &removed);
+QString sealedFileMissing(const QString &encPath, const QString &secPath, bool secExists);
+QString replaceSecQuestion(const QString &secPath, const QString &copyPath);
+QString interruptedTurnOn(const QString &encPath, const QString &secPath);
+QString turnOnFinished(const QStringList &removed);
+QString editsNotRestored();
 
 // ---- what an edit field refuses, and a launch that failed
 QString controlCharRefused();

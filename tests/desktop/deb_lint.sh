@@ -16,7 +16,8 @@ status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
 
 # Errors and warnings fail; the info and pedantic tags are shown, not counted.
-lintian --info --display-info --fail-on error,warning "$deb" 2>&1 \
+# (In a temporary folder of ours: lintian leaves a cache file in its TMPDIR.)
+TMPDIR=$work lintian --info --display-info --fail-on error,warning "$deb" 2>&1 \
     | grep -v '^running with root privileges' | tee "$work/lintian.log" || fail "lintian"
 grep -q '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
 
@@ -26,10 +27,13 @@ awk '/^#/ { reason = 1; next } /^[^[:space:]]/ { if (!reason) { print; bad = 1 }
     <<<"$overrides" || fail "lintian override without a reason on the line above"
 
 dpkg-deb -x "$deb" "$work/root"
-# Every ELF file shipped (the starter and its window part, a loaded module):
-# PIE for programs, stack protector, relro, bindnow. Control-flow protection
-# is not among Debian 12's flags. Fortify is checked in the compile commands
-# when the binary cannot show it: a call whose buffer size the compiler
+# Every ELF file shipped (the starter, its window part, the Wayland part):
+# PIE for programs, stack protector, relro, bindnow. Plain hardening-check
+# fails two checks that Debian 12 itself cannot pass, and only those:
+# "Control flow integrity" (dpkg-buildflags of Debian 12 adds no
+# -fcf-protection; Debian 13's does) and, on a part with no call fortify can
+# check (the Wayland part), "Fortify Source functions". Fortify is then
+# checked in the compile commands: a call whose buffer size the compiler
 # proves safe, or cannot know, links no checking variant of glibc.
 elves=()
 while IFS= read -r -d '' f; do
@@ -48,6 +52,11 @@ for elf in "${elves[@]}"; do
             || fail "hardening-check ${elf#"$work/root"}: $feature is not yes"
     done
     grep -q '^ Fortify Source functions: yes' "$work/hardening.log" || unfortified=1
+    # Plain hardening-check: nothing else is "no".
+    hardening-check "$elf" >"$work/plain.log" 2>&1 || true
+    others=$(grep -E '^ [^:]+: no' "$work/plain.log" | grep -vE '^ (Control flow integrity|Fortify Source functions): no' \
+        | grep -v 'regular shared library (ignored)' || true)
+    [ -z "$others" ] || fail "hardening-check ${elf#"$work/root"} fails more than Debian 12 must: $others"
 done
 if ((unfortified)); then
     if [ -z "$build" ]; then

@@ -32,6 +32,7 @@ expected=(
     share/applications/io.github.vorpass.VorPass.desktop
     share/metainfo/io.github.vorpass.VorPass.metainfo.xml
     share/icons/hicolor/scalable/apps/vorpass.svg
+    share/icons/hicolor/symbolic/apps/vorpass-symbolic.svg
     share/man/man1/vorpass.1.gz
     share/man/ja/man1/vorpass.1.gz
     share/doc/vorpass/copyright
@@ -67,6 +68,11 @@ for s in $sizes; do
     [ "$w" = "$s" ] && [ "$h" = "$s" ] || fail "${s}x${s} icon is ${w}x${h}"
 done
 grep -q '<svg' "$prefix/share/icons/hicolor/scalable/apps/vorpass.svg" || fail "the scalable icon is not an SVG"
+# The symbolic icon is drawn in one colour, which the desktop replaces.
+symbolic=$prefix/share/icons/hicolor/symbolic/apps/vorpass-symbolic.svg
+grep -q '<svg' "$symbolic" || fail "the symbolic icon is not an SVG"
+colours=$(grep -oE '#[0-9a-fA-F]{3,6}\b' "$symbolic" | sort -u)
+[ "$(wc -l <<<"$colours")" = 1 ] || fail "the symbolic icon has more than one colour: $colours"
 
 # The installed launcher, icon and metadata fit together.
 desktop-file-validate "$prefix/share/applications/io.github.vorpass.VorPass.desktop" || fail "installed launcher does not validate"

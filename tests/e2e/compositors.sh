@@ -31,7 +31,10 @@ xwayland=$([ "$mode" = xwayland ] && echo 1 || echo 0)
 xw_file="$E2E_TMP/xdisplay"
 # A client the compositor starts writes the X display of its XWayland here.
 report_display="$E2E_TMP/report-display"
-printf '#!/bin/sh\necho "$DISPLAY $XAUTHORITY" >%s\nexec sleep 600\n' "$xw_file" >"$report_display"
+# It stays until the test ends it (a compositor may end with its client):
+# it leaves its process id beside, since the compositor may outlive it.
+xw_pid_file="$E2E_TMP/report-display.pid"
+printf '#!/bin/sh\necho $$ >%s\necho "$DISPLAY $XAUTHORITY" >%s\nexec sleep 600\n' "$xw_pid_file" "$xw_file" >"$report_display"
 chmod 0755 "$report_display"
 
 start_weston() {
@@ -70,8 +73,11 @@ start_mutter() {
     export WAYLAND_DISPLAY=vorpass-wl
 }
 
+# sway refuses to run as root: then it runs as nobody, else as the caller.
+sway_user=()
+[ "$(id -u)" = 0 ] && sway_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 start_sway() {
-    # sway refuses to run as root: it runs as nobody, in folders of its own.
+    # Folders of its own.
     chmod 0711 "$E2E_TMP"
     local home="$E2E_TMP/sway"
     mkdir -p "$home/runtime" && chmod 0700 "$home/runtime"
@@ -79,9 +85,11 @@ start_sway() {
         echo "output * resolution 1024x700"
         if [ $xwayland = 1 ]; then echo "xwayland enable"; echo "exec $report_display"; else echo "xwayland disable"; fi
     } >"$home/config"
-    [ $xwayland = 1 ] && { : >"$xw_file"; chown nobody "$xw_file"; }
-    chown -R nobody "$home"
-    setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
+    if [ ${#sway_user[@]} -gt 0 ]; then
+        [ $xwayland = 1 ] && { : >"$xw_file"; : >"$xw_pid_file"; chown nobody "$xw_file" "$xw_pid_file"; }
+        chown -R nobody "$home"
+    fi
+    "${sway_user[@]}" env HOME="$home" XDG_RUNTIME_DIR="$home/runtime" \
         DISPLAY="$DISPLAY" WLR_BACKENDS=x11 WLR_RENDERER=pixman WLR_X11_OUTPUTS=1 \
         sway -c "$home/config" >"$E2E_TMP/compositor.log" 2>&1 &
     track_pid $!
@@ -100,13 +108,17 @@ sleep 1
 xdotool windowfocus --sync "$(compositor_window)" >/dev/null 2>&1
 if [ $xwayland = 1 ]; then
     wait_until 15 test -s "$xw_file" || fail "$compositor started no XWayland"
+    # weston names its XWayland in its log; the others ran the client.
+    if [ $compositor != weston ]; then
+        wait_until 5 test -s "$xw_pid_file" && track_pid "$(cat "$xw_pid_file")"
+    fi
     read -r xw xauth <"$xw_file"
+    track_display "$xw"
     # mutter's XWayland wants its own authority file; sway's lets in its own
     # user alone.
     [ -n "${xauth:-}" ] && export XAUTHORITY=$xauth
-    if [ $compositor = sway ]; then
-        setpriv --reuid=nobody --regid=nogroup --clear-groups env DISPLAY=$xw xhost +si:localuser:root >/dev/null ||
-            fail "XWayland did not let root in"
+    if [ $compositor = sway ] && [ ${#sway_user[@]} -gt 0 ]; then
+        "${sway_user[@]}" env DISPLAY=$xw xhost +si:localuser:root >/dev/null || fail "XWayland did not let root in"
     fi
 fi
 
@@ -141,7 +153,8 @@ clipboard_holds_secret() {
 
 # The window the user came from.
 if [ $xwayland = 1 ]; then
-    DISPLAY=$xw xterm -geometry 40x5 -title OTHERX >"$E2E_TMP/xterm.log" 2>&1 &
+    # No shell in it: a shell's start-up file may rename the window.
+    DISPLAY=$xw xterm -geometry 40x5 -title OTHERX -e cat >"$E2E_TMP/xterm.log" 2>&1 &
     track_pid $!
     wait_until 15 sh -c "DISPLAY=$xw xdotool search --name OTHERX | grep -q ." || fail "no X11 window"
     other=$(DISPLAY=$xw xdotool search --name OTHERX | head -n1)

@@ -17,12 +17,17 @@ printf '[Config]\r\nnPass=1\r\nMain=20,20,700,420,110,110,80,200,64,64,64,64,64,
 "$vpfile" put "$app/vorpass.sec" A2 U_ID bob >/dev/null
 "$vpfile" putpass "$app/vorpass.sec" A2 Pass hunter2 >/dev/null
 
-# Started from a terminal, as a user types the program's name into it.
-xterm -geometry 60x10+760+300 -title OTHER &
+# Started from a terminal, as a user types the program's name into it; no
+# shell in it: a shell's start-up file may rename the window.
+xterm -geometry 60x10+760+300 -title OTHER -e cat &
 track_pid $!
 other=$(wait_for_window OTHER) || fail "no other window"
 wait_for_active "$other" || xdotool windowactivate --sync "$other"
+# The libraries it loads, as the dynamic loader reports them: the program
+# makes its /proc/PID/maps unreadable to its own user.
+export LD_DEBUG=libs LD_DEBUG_OUTPUT=$E2E_TMP/ld
 start_app "$app"
+unset LD_DEBUG LD_DEBUG_OUTPUT
 
 # come_back: the other program in front for a while, then VorPass again.
 come_back() {
@@ -51,7 +56,9 @@ expect_clip 'S3cr3t pass!'
 echo "ok: Ctrl+P copies the password and the other window is active again"
 
 # What X11 and a plain account file do not need stays unloaded, after a copy too.
-maps=$(grep -oE '[^/]+\.so[.0-9]*$' "/proc/$pid/maps" | sort -u)
+[ -s "$E2E_TMP/ld.$pid" ] || fail "no loader log of the program"
+maps=$(sed -n 's|.*calling init: .*/||p' "$E2E_TMP/ld.$pid" | sort -u)
+grep -q '^libQt6Widgets\.so' <<<"$maps" || fail "the loader log names no Qt library: $maps"
 grep -q '^libvorpass-window\.so' <<<"$maps" || fail "no window part among the program's libraries: $maps"
 for lib in libvorpass-wayland libwayland-client libsodium; do
     if grep -q "^$lib\.so" <<<"$maps"; then fail "an X11 start with a plain account file loaded $lib"; fi

@@ -8,10 +8,12 @@
 #   screenshot FILE                    the whole screen as a PNG
 #   track_pid PID                      end PID too on exit
 #   paste_clipboard                    the clipboard's text as a focused program pastes it
+#   track_display :N                   on exit, remove a stale lock of display N (XWayland)
 
 set -uo pipefail
 
 E2E_PIDS=()
+E2E_DISPLAYS=()
 E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/vorpass-e2e.XXXXXX")
 
 e2e_cleanup() {
@@ -24,12 +26,40 @@ e2e_cleanup() {
         for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.05; done
         kill -9 "$pid" 2>/dev/null
     done
+    # An X server ended by force (an XWayland whose compositor went first)
+    # leaves its lock and socket behind.
+    # (A compositor that holds the display for an XWayland it starts on
+    # demand writes its own id there: reaped here, it no longer counts.)
+    wait "${E2E_PIDS[@]}" 2>/dev/null
+    local n lock
+    # Displays held by a process of ours (mutter holds a second one of its own).
+    for lock in /tmp/.X*-lock; do
+        [ -f "$lock" ] || continue
+        n=$(tr -d ' ' <"$lock" 2>/dev/null)
+        for pid in "${E2E_PIDS[@]}"; do
+            if [ "$pid" = "$n" ]; then n=${lock#/tmp/.X}; E2E_DISPLAYS+=("${n%-lock}"); break; fi
+        done
+    done
+    for n in "${E2E_DISPLAYS[@]}"; do
+        lock=/tmp/.X$n-lock
+        [ -f "$lock" ] || continue
+        for _ in $(seq 1 20); do server_alive "$lock" || break; sleep 0.1; done
+        server_alive "$lock" || rm -f "$lock" "/tmp/.X11-unix/X$n"
+    done
     rm -rf "$E2E_TMP"
 }
 trap e2e_cleanup EXIT
 trap 'exit 130' INT TERM
 
 track_pid() { E2E_PIDS+=("$1"); }
+# server_alive LOCK: the process named in an X lock file runs (a zombie does not).
+server_alive() {
+    local p
+    p=$(tr -d ' ' <"$1" 2>/dev/null)
+    [ -n "$p" ] && [ -r "/proc/$p/stat" ] && ! grep -q '^[0-9]* (.*) Z ' "/proc/$p/stat" 2>/dev/null
+}
+# track_display :N  removes the lock of display N on exit if its server is gone.
+track_display() { E2E_DISPLAYS+=("${1#:}"); }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
 

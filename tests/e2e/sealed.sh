@@ -36,8 +36,14 @@ clip_is() { [ "$(paste_clipboard 2>/dev/null)" = "$1" ]; }
 # The search itself finds the plain file's texts.
 stands_in "$app/vorpass.sec" yamadaTaro UTF-8 || fail "the byte search misses a plain text"
 
+prompt() {
+    box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
+    [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]
+}
+
 # 1. Ticked on the settings page (the last tab; the focus starts in the
-#    access field, the check box is the 17th stop), then closed.
+#    access field, the check box is the 17th stop): a box says what it means,
+#    the startup password is asked once more; then closed.
 log_in "$startpw"
 wait_until 5 account_view_open || fail "the start password did not open the account view"
 xdotool key --window "$vp" ctrl+shift+Tab
@@ -45,6 +51,14 @@ sleep 0.5
 for _ in $(seq 1 16); do xdotool key Tab; done
 sleep 0.2
 key space
+wait_until 5 prompt || fail "no question when the box was ticked"
+sleep 0.3
+screenshot "$shots/sealed-tick-question.png"
+key y
+wait_until 5 prompt || fail "no password prompt after the question"
+xdotool type --delay 30 "$startpw"
+key Return
+sleep 0.3
 screenshot_window "$vp" "$shots/sealed-settings.png"
 key ctrl+Tab
 close_app
@@ -92,12 +106,11 @@ wait_until 5 clip_is 'Pw4Yamada!' || fail "Ctrl+P copied '$(paste_clipboard 2>/d
 echo "ok: the right password opens the accounts and Ctrl+P copies the password"
 
 # 5. 「起動時パスワードの初期化」 (the 8th item of the row menu): yes, the
-#    current password, a new one; the next start takes only the new one.
-newpw='Neu-Pw8'
-prompt() {
-    box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
-    [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]
-}
+#    current password, a new one typed twice. A second entry that differs
+#    changes nothing and asks again; a new one longer than the login field
+#    takes is cut where the login field cuts it, so the same keys open the
+#    accounts at the next start.
+newpw='Neu-Pw8-abcdefghijklmnopqrstuvw'  # 31 bytes: the fields keep the first 28
 key shift+F10
 sleep 0.3
 for _ in $(seq 1 8); do xdotool key Down; done
@@ -111,6 +124,19 @@ xdotool type --delay 30 "$startpw"
 key Return
 sleep 0.3
 wait_until 5 prompt || fail "no prompt for the new password"
+xdotool type --delay 30 "$newpw"
+key Return
+wait_until 5 prompt || fail "no prompt for the new password's second entry"
+xdotool type --delay 30 "Other-Pw9"
+key Return
+wait_until 5 prompt || fail "no box after a second entry that differs"
+sleep 0.3
+screenshot "$shots/sealed-second-entry-differs.png"
+key Return
+wait_until 5 prompt || fail "the new password was not asked again"
+xdotool type --delay 30 "$newpw"
+key Return
+wait_until 5 prompt || fail "no prompt for the second entry"
 xdotool type --delay 30 "$newpw"
 key Return
 wait_until 10 prompt || fail "no box after the new password"

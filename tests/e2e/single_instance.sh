@@ -21,13 +21,14 @@ first_pid=$!
 track_pid "$first_pid"
 win=$(wait_for_window '^VorPass Ver1\.8$' 15) || fail "no VorPass window"
 wait_for_active "$win" 5 || fail "the first window was not active at start"
-screenshot "$here/shots/single_instance_login.png"
+screenshot "${E2E_SHOTS:-$here/shots}/single_instance_login.png"
 
 files_before=$(listing "$app_dir")
 runtime_before=$(listing "$XDG_RUNTIME_DIR")
 
 # Another program in front: the second start must bring VorPass back.
-xterm -title other -geometry 80x24+0+0 &
+# No shell in it: a shell's start-up file may rename the window.
+xterm -title other -geometry 80x24+0+0 -e cat &
 track_pid $!
 other=$(wait_for_window '^other$' 10) || fail "no xterm window"
 xdotool windowactivate --sync "$other" 2>/dev/null

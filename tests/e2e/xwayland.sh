@@ -17,6 +17,7 @@ track_pid $!
 export WAYLAND_DISPLAY=vorpass-wl
 wait_until 10 grep -q 'xserver listening on display' "$E2E_TMP/weston.log" || fail "weston started no XWayland"
 xw=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$E2E_TMP/weston.log" | head -n1)
+track_display "$xw"
 wait_until 10 sh -c "xdotool search --classname weston | grep -q ." || fail "no weston window"
 westonwin=$(xdotool search --classname weston | head -n1)
 xdotool windowfocus --sync "$westonwin" >/dev/null 2>&1
@@ -37,7 +38,8 @@ wait_until 15 sh -c "DISPLAY=$xw xdotool search --name 'VorPass Ver1.8' | grep -
 vp=$(xw_id "$(DISPLAY=$xw xdotool search --name 'VorPass Ver1.8' | head -n1)")
 wait_until 5 sh -c "[ \"\$(DISPLAY=$xw xprop -root _NET_ACTIVE_WINDOW | sed -n 's/.*# //p')\" = $vp ]" || fail "VorPass not active"
 
-DISPLAY=$xw xterm -geometry 40x5 -title OTHERX >/dev/null 2>&1 &
+# No shell in it: a shell's start-up file may rename the window.
+DISPLAY=$xw xterm -geometry 40x5 -title OTHERX -e cat >/dev/null 2>&1 &
 track_pid $!
 wait_until 10 sh -c "DISPLAY=$xw xdotool search --name OTHERX | grep -q ." || fail "no X11 window"
 xterm=$(xw_id "$(DISPLAY=$xw xdotool search --name OTHERX | head -n1)")

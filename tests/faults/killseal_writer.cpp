@@ -38,8 +38,15 @@ int main(int argc, char **argv)
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("accountTabs"));
         tabs->setCurrentIndex(3);
         auto *box = w.findChild<QCheckBox *>(QStringLiteral("encryptCheck"));
-        Dialogs::Seams::pushBoxAnswer(Dialogs::Answer::Yes);  // turning it off asks
+        Dialogs::Seams::enable(true);  // no answer left over from the last round
+        Dialogs::Seams::pushBoxAnswer(Dialogs::Answer::Yes);  // turning it on or off asks
+        if (box->isChecked())
+            Dialogs::Seams::pushBoxAnswer(Dialogs::Answer::Yes);  // a .sec left by a kill steps aside
+        else
+            Dialogs::Seams::pushPasswordAnswer(true, QStringLiteral("Secret1"));  // turning it on asks for it
         box->setChecked(!box->isChecked());
+        if (box->isChecked() == w.accountsSealed())
+            return 7;  // the answers were not taken
         tabs->setCurrentIndex(0);
         w.close();
         Dialogs::Seams::takeShownBoxes();

@@ -285,7 +285,9 @@ private slots:
                 badBytes = readBytes(bad);
             }
             f.W.reset();
-            ::chmod(path8(bad).constData(), 0600);
+            // Readable again, so the fixture can remove it (a folder keeps its search right).
+            if (kind == Bad::Unreadable)
+                ::chmod(path8(bad).constData(), 0600);
             // Nothing else: no other box, and neither file written.
             QStringList effects;
             for (qsizetype b = 0; b + 1 < boxes.size(); ++b)

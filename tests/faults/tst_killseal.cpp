@@ -43,7 +43,7 @@ private slots:
                 ::kill(pid_t(writer.processId()), SIGKILL);
                 ++kills;
             }
-            QVERIFY(writer.waitForFinished(60000));
+            QVERIFY(writer.state() == QProcess::NotRunning || writer.waitForFinished(60000));
             if (writer.exitStatus() == QProcess::NormalExit) {
                 broken << QStringLiteral("run %1: the writer ended with %2").arg(run).arg(writer.exitCode());
                 break;
@@ -61,6 +61,7 @@ private slots:
             f.close();
         }
         qInfo("kills %d of %d runs, sealed at %d starts", kills, Runs, sealedStarts);
+        for (const QString &b : std::as_const(broken)) qInfo("%s", qPrintable(b));
         QCOMPARE(broken, QStringList());
     }
 };

@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "Faults.h"
 #include "Fixture.h"
+#include "WindowMessages.h"
 #include "CoreMessages.h"
 
 using namespace Faults;
@@ -200,18 +201,35 @@ private slots:
         const QStringList entriesBeforeClose = folderEntries(fs.path());
         FaultInjection faultAtClose(fault, fs, {f.ini, f.sec});
         QVERIFY2(faultAtClose.apply(&why), qPrintable(why));
-        f.close();
+        w->close();
         if (inPlace) {
             QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
+            QVERIFY(!w->isVisible());
             QVERIFY(readBytes(f.ini) != oldIni);
             QVERIFY(f.value(f.ini, "Config", "Main") != "<none>");
         } else {
-            verifyOneWriteErrorBox(f.ini);
+            // The close is refused, naming the file: the program stays with
+            // the session's changes, and both files are as they were.
+            const auto boxes = Dialogs::Seams::takeShownBoxes();
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes[0].text, WindowMessages::closeRefused({f.ini}));
+            QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Error));
+            QVERIFY(w->isVisible());
+            QVERIFY(w->storesOpen());
             QCOMPARE(readBytes(f.ini), oldIni);
         }
         QCOMPARE(readBytes(f.sec), newSec);
         faultAtClose.release();
         QCOMPARE(folderEntries(fs.path()), entriesBeforeClose);
+        if (!inPlace) {
+            // Room made again, the same close writes and ends.
+            w->close();
+            QVERIFY(Dialogs::Seams::takeShownBoxes().isEmpty());
+            QVERIFY(!w->isVisible());
+            QVERIFY(f.value(f.ini, "Config", "Main") != "<none>");
+            QCOMPARE(readBytes(f.sec), newSec);
+        }
+        f.close();
     }
 };
 

@@ -163,11 +163,19 @@ private slots:
         }
         QVERIFY(requested);
         QVERIFY(keptWhileOpen);
-        // Then the close runs as a close does: the stores written and released.
-        QTRY_VERIFY(!w->isVisible());
+        // Then the close runs as a close does, and the file fails again: the
+        // close says so and the window stays with everything in it.
+        QTRY_COMPARE(boxes, 2);
+        QVERIFY(w->isVisible());
+        QVERIFY(w->storesOpen());
+        // The cause gone, the next close writes and ends.
+        QVERIFY(QDir().rmdir(settingsSave ? f.sec : f.ini));
+        w->close();
+        QVERIFY(!w->isVisible());
         QVERIFY(!w->storesOpen());
-        QCOMPARE(boxes, settingsSave ? 1 : 2);  // the gate's file fails again at the close
-        if (settingsSave) QVERIFY(readBytes(f.ini).contains("\r\nMain="));
+        QCOMPARE(boxes, 2);
+        QVERIFY(readBytes(f.ini).contains("\r\nMain="));
+        if (settingsSave) QVERIFY(readBytes(f.sec).contains("Name=bank"));
         Dialogs::Seams::enable(true);
     }
 };

@@ -89,6 +89,8 @@ private slots:
         QCOMPARE(boxes.size(), warning.isEmpty() ? 0 : 1);
         if (!warning.isEmpty()) QCOMPARE(boxes[0].text, QString::fromUtf8(warning.toUtf8()));
         QCOMPARE(w->isVisible(), !ends);
+        // A refused password ends the program with a failure status.
+        QCOMPARE(w->exitStatus(), ends ? 1 : 0);
         if (!opens) {
             f.W.reset();
             QCOMPARE(WindowFixture::readFile(f.ini), ini);

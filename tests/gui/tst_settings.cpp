@@ -321,7 +321,7 @@ private slots:
             "accessEdit",         "userIdEdit",     "maskPasswordCheck", "passwordEdit", "urlEdit",
             "rowCountSpin1",      "rowCountSpin2",  "rowCountSpin3",     "generatedPasswordEdit",
             "passwordLengthSpin", "cellHeightSpin", "backupCheck",       "tabNameEdit1", "tabNameEdit2",
-            "tabNameEdit3",       "clipSecondsSpin", "lockMinutesSpin"};  // no password: the sealing is not offered
+            "tabNameEdit3",       "clipSecondsSpin"};  // no password: neither the sealing nor the lock is offered
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {

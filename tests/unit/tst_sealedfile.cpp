@@ -98,12 +98,18 @@ void TestSealedFile::open_data()
                                  header + tag - 1}) {
         QTest::addRow("cut to %lld bytes", qlonglong(size)) << f.left(size) << Password << cut << cut;
     }
-    // Past the header and a tag's length, a cut cannot be told from a change.
-    QTest::newRow("cut inside the text") << f.left(header + body / 2 + tag) << Password << ok << wrong;
-    QTest::newRow("last byte cut") << f.chopped(1) << Password << ok << wrong;
-    QTest::newRow("a byte added") << f + '\0' << Password << ok << wrong;
+    // The header records the text's length: a cut or an extension anywhere
+    // is told apart from a wrong password, before any key is derived.
+    QTest::newRow("cut inside the text") << f.left(header + body / 2 + tag) << Password << cut << cut;
+    QTest::newRow("last byte cut") << f.chopped(1) << Password << cut << cut;
+    QTest::newRow("a byte added") << f + '\0' << Password << Status::Extended << Status::Extended;
+    QTest::newRow("a block added") << f + f.right(64) << Password << Status::Extended << Status::Extended;
+    // A recorded length changed to fit a cut file: the header's authentication fails.
+    QByteArray shorter = f.chopped(5);
+    shorter[SealedFile::HeaderSizeV1] = char(shorter[SealedFile::HeaderSizeV1] - 5);
+    QTest::newRow("cut, length changed to fit") << shorter << Password << ok << wrong;
 
-    QTest::newRow("version 2") << withByte(f, VersionAt, 2) << Password << Status::UnknownVersion
+    QTest::newRow("version 3") << withByte(f, VersionAt, 3) << Password << Status::UnknownVersion
                                << Status::UnknownVersion;
     QTest::newRow("version 0, cut short") << withByte(f, VersionAt, 0).left(12) << Password
                                           << Status::UnknownVersion << Status::UnknownVersion;
@@ -230,6 +236,13 @@ void TestSealedFile::fileSealedElsewhereOpens()
     const SealedFile::OpenResult result = SealedFile::open(file, secret(Password));
     QCOMPARE(result.status, Status::Ok);
     QCOMPARE(result.text.view(), QByteArrayView("[A]\r\n1=Shop,user,Pass-1,\r\n"));
+    // That first format has no recorded length: a cut is a wrong password there.
+    QCOMPARE(SealedFile::readHeader(file).header.size(), SealedFile::HeaderSizeV1);
+    QCOMPARE(SealedFile::open(file.chopped(1), secret(Password)).status, Status::WrongPasswordOrDamaged);
+    // The key it opened with seals the next save in the newer format.
+    const QByteArray resealed = SealedFile::seal("[A]\r\n", result.key);
+    QCOMPARE(int(uchar(resealed[VersionAt])), int(SealedFile::FormatVersion));
+    QCOMPARE(SealedFile::open(resealed, secret(Password)).status, Status::Ok);
 }
 
 void TestSealedFile::defaultParams()
@@ -240,8 +253,12 @@ void TestSealedFile::defaultParams()
     QVERIFY(defaults.inBounds());
     const QByteArray file = SealedFile::seal(AccountText, secret(Password));
     QCOMPARE(file.left(8), QByteArray("VORPENC\x1a"));
-    QCOMPARE(file.at(VersionAt), char(1));
+    QCOMPARE(file.at(VersionAt), char(2));
     QCOMPARE(file.at(KdfAt), char(1));
+    // The text's length after the nonce, little-endian.
+    QByteArray length(8, '\0');
+    for (int i = 0; i < 8; ++i) length[i] = char(quint64(AccountText.size()) >> (8 * i));
+    QCOMPARE(file.mid(SealedFile::HeaderSizeV1, 8), length);
     QCOMPARE(file.mid(OpsAt, 4), QByteArray::fromHex("03000000"));
     QCOMPARE(file.mid(MemAt, 4), QByteArray::fromHex("00000400"));  // 256 MiB in KiB
     const SealedFile::HeaderResult header = SealedFile::readHeader(file);

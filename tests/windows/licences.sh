@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The portable folder and its zip may be handed out: they carry the program's
 # licence, Qt's licence texts and Debian's copyright file of the Qt source,
-# the MinGW runtime's notices, libsodium's licence, and a notice that names every Qt library
-# shipped, the Qt version and the Debian source package it was built from.
+# the MinGW runtime's notices, libsodium's licence, the program's own source,
+# and a notice that names every Qt library and translation shipped, the Qt
+# version and the Debian source packages they were built from.
 #   licences.sh PORTABLE_FOLDER ZIP PROJECT_LICENSE QT_VERSION
 set -uo pipefail
 dir=$1 zip=$2 license=$3 qt=$4
@@ -20,6 +21,11 @@ done
 wanted+=(licenses/MinGW/libstdc++-libgcc.copyright licenses/MinGW/libwinpthread.copyright)
 # libsodium, linked in statically.
 wanted+=(licenses/libsodium/LICENSE licenses/libsodium/libsodium.copyright)
+# Qt's Japanese texts, from Debian's qt6-translations.
+wanted+=(licenses/Qt/qt6-translations.copyright)
+# The program's own source.
+source_zip=$(cd "$dir" && ls source/vorpass-*-source.zip 2>/dev/null | head -n1)
+[ -n "$source_zip" ] && wanted+=("$source_zip") || fail "no source/vorpass-VERSION-source.zip"
 for f in "${wanted[@]}"; do
     [ -s "$dir/$f" ] || fail "$f missing or empty"
 done
@@ -40,6 +46,21 @@ grep -q '^Upstream-Name: \(lib\)\?sodium' "$dir/licenses/libsodium/libsodium.cop
 while IFS= read -r dll; do
     grep -qF "${dll#"$dir/"}" <<<"$notice" || fail "the notice does not name ${dll#"$dir/"}"
 done < <(find "$dir" -name '*.dll' ! -name 'vorpass-window.dll' | sort)
+
+# Every other file shipped that is not the program's own is named too.
+while IFS= read -r f; do
+    grep -qF "${f#"$dir/"}" <<<"$notice" || fail "the notice does not name ${f#"$dir/"}"
+done < <(find "$dir" -name '*.qm' | sort)
+grep -Eq 'apt-get source qt6-translations=[^ ]+-[0-9]' <<<"$notice" \
+    || fail "the notice does not name Debian's qt6-translations source package"
+# The source is the tree's: its build files and the program's code.
+if [ -n "$source_zip" ]; then
+    sources=$(unzip -Z1 "$dir/$source_zip") || fail "unzip cannot list $source_zip"
+    for f in CMakeLists.txt LICENSE scripts/windows src/app/CMakeLists.txt; do
+        grep -qE "^[^/]+/$f\$" <<<"$sources" || fail "$source_zip lacks $f"
+    done
+    grep -qF "$source_zip" <<<"$notice" || fail "the notice does not name $source_zip"
+fi
 
 # The zip carries the same files.
 listing=$(unzip -Z1 "$zip") || fail "unzip cannot list $zip"

@@ -15,6 +15,9 @@ bool syncToDisk(QFileDevice &file, QString *reason)
     return false;
 }
 
+// Qt has no call that pushes a folder to the disk.
+void syncFolderOf(const QString &) {}
+
 bool moveIntoPlace(const QString &source, const QString &target, QString *reason)
 {
     QFile from(source);

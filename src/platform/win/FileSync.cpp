@@ -36,6 +36,19 @@ bool syncToDisk(QFileDevice &file, QString *reason)
     return ok;
 }
 
+void syncFolderOf(const QString &file)
+{
+    // Windows keeps a folder's entries with its files' metadata: flushing the
+    // file (opened by name) writes its entry out too. There is no handle of a
+    // folder to flush without backup rights.
+    const HANDLE handle = CreateFileW(Win::wide(Win::nativePath(file)), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return;
+    FlushFileBuffers(handle);
+    CloseHandle(handle);
+}
+
 namespace {
 
 // Virus scanners, indexers and sync clients open files for a moment, and
@@ -75,8 +88,11 @@ DWORD replaceOnce(const QString &from, const QString &to, bool *held)
     // A read-only or otherwise guarded old file: ReplaceFileW keeps its
     // attributes and access rights and swaps the contents; on failure it
     // leaves the old file in place.
-    if (ReplaceFileW(Win::wide(to), Win::wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
+    if (ReplaceFileW(Win::wide(to), Win::wide(from), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        // ReplaceFileW has no write-through of its own, unlike the move above.
+        syncFolderOf(to);
         return ERROR_SUCCESS;
+    }
     return GetLastError();
 }
 
