@@ -29,6 +29,12 @@ trap cleanup EXIT
 mkdir -p "$work/bin" "$work/tests"
 cp "$prog" "$(dirname "$prog")"/libvorpass-*.so "$vpfile" "$wltoken" "$badfiles" "$work/bin/"
 cp -r "$here/e2e" "$work/tests/e2e"
+# The tests' own X tools, named by the environment.
+for tool in XPASTE XSTARTUPINFO; do
+    [ -n "${!tool:-}" ] || continue
+    cp "${!tool}" "$work/bin/"
+    export "$tool=$work/bin/$(basename "${!tool}")"
+done
 chmod -R a+rX "$work/bin" "$work/tests"
 prog=$work/bin/$(basename "$prog") vpfile=$work/bin/$(basename "$vpfile")
 wltoken=$work/bin/$(basename "$wltoken") badfiles=$work/bin/$(basename "$badfiles")

@@ -44,7 +44,12 @@ QString lockedCloseQuestion()
              "終了すると、その内容は失われます。\r\r終了しますか？");
 }
 
-static QString fileLines(const QStringList &files) { return files.join(QStringLiteral("\r")); }
+static QString fileLines(const QStringList &files)
+{
+    QStringList shown;
+    for (const QString &file : files) shown << nativePath(file);
+    return shown.join(QStringLiteral("\r"));
+}
 
 QString closeRefused(const QStringList &files)
 {
@@ -152,7 +157,7 @@ QString encryptQuestion(const QString &encPath)
              "・暗号化したファイル（%1）は、Windows版のVorPassでは読めません。\r"
              "・暗号化は、このソフトを終了するときに行います。\r\r"
              "「はい」のあと、確認のため現在の起動時パスワードを入力してください。")
-        .arg(encPath);
+        .arg(nativePath(encPath));
 }
 
 QString encryptPasswordPrompt() { return U("確認のため、現在の起動時パスワードを入力してください。"); }
@@ -173,12 +178,12 @@ QString sodiumMissingAtLogin(const QString &library, const QString &encPath)
 {
     return U("暗号化に必要なライブラリ %1 を読み込めないため、以下のアカウントファイルを開けません。")
         .arg(library)
-        + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r") + U("ファイルには何も書き込まずに終了します。");
+        + QStringLiteral("\r\r") + nativePath(encPath) + QStringLiteral("\r\r") + U("ファイルには何も書き込まずに終了します。");
 }
 
 QString copiesRemoved(const QString &encPath, const QStringList &removed)
 {
-    return U("アカウントファイルを暗号化しました。\r\r") + encPath + QStringLiteral("\r\r")
+    return U("アカウントファイルを暗号化しました。\r\r") + nativePath(encPath) + QStringLiteral("\r\r")
         + U("誰でも読める次の写しは、このソフトが作ったものなので削除しました。") + QStringLiteral("\r\r")
         + fileLines(removed);
 }
@@ -186,11 +191,11 @@ QString copiesRemoved(const QString &encPath, const QStringList &removed)
 QString sealedFileMissing(const QString &encPath, const QString &secPath, bool secExists)
 {
     QString text = U("設定ファイルではアカウントファイルを暗号化することになっていますが、"
-                     "暗号化されたアカウントファイルがありません。") + QStringLiteral("\r\r") + encPath + QStringLiteral("\r\r")
+                     "暗号化されたアカウントファイルがありません。") + QStringLiteral("\r\r") + nativePath(encPath) + QStringLiteral("\r\r")
         + U("別の場所に移したか、同期がまだ終わっていないのかもしれません。\r"
             "「いいえ」で、何も書き込まずに終了します（ファイルを戻してから起動し直してください）。\r");
     if (secExists)
-        text += U("「はい」で、暗号化されていない次のアカウントファイルで起動します。") + QStringLiteral("\r\r") + secPath;
+        text += U("「はい」で、暗号化されていない次のアカウントファイルで起動します。") + QStringLiteral("\r\r") + nativePath(secPath);
     else
         text += U("「はい」で、アカウントが空のまま起動します。");
     return text + QStringLiteral("\r\r") + U("暗号化されていないファイルで起動しますか？");
@@ -198,16 +203,16 @@ QString sealedFileMissing(const QString &encPath, const QString &secPath, bool s
 
 QString replaceSecQuestion(const QString &secPath, const QString &copyPath)
 {
-    return U("暗号化されていない次のアカウントファイルが既にあります。") + QStringLiteral("\r\r") + secPath + QStringLiteral("\r\r")
+    return U("暗号化されていない次のアカウントファイルが既にあります。") + QStringLiteral("\r\r") + nativePath(secPath) + QStringLiteral("\r\r")
         + U("暗号化をやめると、終了時にこのファイルを置き換えます。元のファイルは次の名前で残します。") + QStringLiteral("\r\r")
-        + copyPath + QStringLiteral("\r\r") + U("置き換えますか？");
+        + nativePath(copyPath) + QStringLiteral("\r\r") + U("置き換えますか？");
 }
 
 QString interruptedTurnOn(const QString &encPath, const QString &secPath)
 {
     return U("前回、アカウントファイルの暗号化が途中で終わりました。\r"
              "暗号化されたファイルと、誰でも読める暗号化前のファイルが両方あります。") + QStringLiteral("\r\r")
-        + encPath + QStringLiteral("\r") + secPath + QStringLiteral("\r\r")
+        + nativePath(encPath) + QStringLiteral("\r") + nativePath(secPath) + QStringLiteral("\r\r")
         + U("起動時パスワードを入力すると暗号化を終え、暗号化前のファイルを削除します。\r"
             "それまでは、暗号化前のファイルを手にした人はすべてのアカウントを読めます。");
 }

@@ -180,8 +180,10 @@ login=$(xdotool search --onlyvisible --name "$caption" | grep -vx "$box" | head 
 [ -n "$login" ] || fail "the box came before the login window"
 sleep 1
 copy_box "$box"
-box_text | grep -qxF "$(winpath "$app")\\vorpass.sec" || fail "the box does not name the .sec with \\: $(box_text)"
-box_text | grep -qxF "使うファイル：$(winpath "$app")\\vorpass.enc" || fail "the box does not name the .enc with \\: $(box_text)"
+# Each file on a line of its own, or after the word that says it is the one used.
+sec="$(winpath "$app")\\vorpass.sec" enc="$(winpath "$app")\\vorpass.enc"
+box_text | grep -qxF "$sec" || fail "the box does not name the .sec with \\: $(box_text)"
+box_text | grep -qxF -e "$enc" -e "使うファイル：$enc" || fail "the box does not name the .enc with \\: $(box_text)"
 echo "ok: the both-files box names the files with \\"
 xdotool key Return
 wait_until 10 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fail "the box did not close on Return"

@@ -22,6 +22,15 @@
 namespace Platform {
 namespace X11 {
 
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    xcb_intern_atom_reply_t *reply =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
 // Offscreen has the native interface but no connection: X11 only when real.
 xcb_connection_t *connection()
 {
@@ -308,15 +317,6 @@ private:
 }  // namespace
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // A launcher's startup id ends in "_TIME" and the time of the user's click.
 xcb_timestamp_t startupTime(const QByteArray &startupId)
