@@ -1,0 +1,368 @@
+#include "AccountImport.h"
+
+#include <QUrl>
+#include <algorithm>
+
+#include "CsvText.h"
+#include "SectionStore.h"
+#include "Util.h"
+
+namespace {
+
+QStringList names(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *name : list) out << QString::fromUtf8(name);
+    return out;
+}
+
+bool isEmptyEntry(const AccountEntry &entry)
+{
+    for (AccountField field : AccountEntry::Fields)
+        if (!isBlank(entry.field(field)))
+            return false;
+    return true;
+}
+
+bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+
+// The first character (a surrogate pair as one) that the code page cannot hold.
+QString firstNotAnsi(const QString &text, const CodePageCodec &codec)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype len = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString one = text.mid(i, len);
+        if (!codec.toCodePage(one, nullptr))
+            return one;
+        i += len;
+    }
+    return text.left(1);
+}
+
+void wipeText(QString &text)
+{
+    text.fill(u' ');
+    text.clear();
+}
+
+}  // namespace
+
+QString normalizedColumnName(const QString &name)
+{
+    QString out;
+    for (QChar c : name)
+        if (!c.isSpace())
+            out += c.toLower();
+    if (out.startsWith(u"login_"))
+        out.remove(0, 6);
+    return out;
+}
+
+const QStringList &knownColumnNames(ImportColumn column)
+{
+    // KeePass 1.x (and 2.x's export in its form): Account, Login Name, Web
+    // Site, Comments. LastPass: grouping, extra. Bitwarden: folder, login_uri.
+    // The grid's own captions come last, for a list typed by hand.
+    static const std::array<QStringList, ImportColumnCount> table = {
+        names({"title", "name", "account", "アクセス先", "タイトル", "名前", "サイト名"}),
+        names({"username", "user", "loginname", "ユーザーid", "ユーザー名", "ログインid"}),
+        names({"password", "パスワード"}),
+        names({"url", "uri", "website", "ウェブサイト"}),
+        names({"group", "folder", "grouping", "グループ", "フォルダ", "フォルダー"}),
+        names({"notes", "note", "extra", "comments", "comment", "メモ", "備考"}),
+        names({"type"}),
+    };
+    return table[int(column)];
+}
+
+QList<ImportColumn> ImportHeader::missing() const
+{
+    QList<ImportColumn> out;
+    if (!has(ImportColumn::Title) && !has(ImportColumn::Url))
+        out << ImportColumn::Title;
+    if (!has(ImportColumn::Password))
+        out << ImportColumn::Password;
+    return out;
+}
+
+int ImportHeader::needed() const { return 1 + *std::max_element(at.begin(), at.end()); }
+
+ImportHeader matchHeader(const QStringList &header)
+{
+    ImportHeader h;
+    h.names = header;
+    QStringList normalized;
+    for (const QString &name : header) normalized << normalizedColumnName(name);
+    for (int c = 0; c < ImportColumnCount; ++c) {
+        const QStringList &known = knownColumnNames(ImportColumn(c));
+        if (ImportColumn(c) == ImportColumn::Notes) {
+            for (int i = 0; i < normalized.size(); ++i)
+                if (known.contains(normalized[i])) {
+                    h.notes << i;
+                    h.noteNames << header[i].trimmed();
+                }
+            continue;
+        }
+        // The preferred name wins wherever it stands; of two equal names, the first.
+        for (const QString &name : known) {
+            const qsizetype i = normalized.indexOf(name);
+            if (i >= 0) {
+                h.at[c] = int(i);
+                break;
+            }
+        }
+    }
+    return h;
+}
+
+QString titleFromUrl(const QString &url)
+{
+    const QString text = url.trimmed();
+    if (text.isEmpty())
+        return {};
+    QUrl parsed(text, QUrl::TolerantMode);
+    if (parsed.scheme().isEmpty())
+        parsed = QUrl(QStringLiteral("http://") + text, QUrl::TolerantMode);
+    QString host = parsed.host();
+    if (host.startsWith(u"www."))
+        host.remove(0, 4);
+    return host;
+}
+
+int tabOfGroup(const QString &group, const std::array<QString, AccountBook::TabCount> &tabNames)
+{
+    const auto tabNamed = [&](const QString &name) {
+        if (name.isEmpty())
+            return -1;
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            if (tabNames[t] == name)
+                return t;
+        return -1;
+    };
+    const QString whole = group.trimmed();
+    if (int t = tabNamed(whole); t >= 0)
+        return t;
+    QString path = whole;
+    const QStringList parts = path.replace(u'\\', u'/').split(u'/', Qt::SkipEmptyParts);
+    for (qsizetype i = parts.size() - 1; i >= 0; --i)
+        if (int t = tabNamed(parts[i].trimmed()); t >= 0)
+            return t;
+    return -1;
+}
+
+bool isNonLoginItem(const QString &type, const QString &url)
+{
+    static const QStringList otherKinds = names({"note", "securenote", "card", "identity", "sshkey"});
+    return otherKinds.contains(normalizedColumnName(type)) || url.trimmed() == u"http://sn";
+}
+
+ImportText importText(const QByteArray &bytes, const CodePageCodec &codec)
+{
+    ImportText out;
+    out.badOffset = firstInvalidUtf8(bytes);
+    if (out.badOffset < 0) {
+        out.encoding = ImportText::Utf8;
+        out.utf8 = bytes;
+        return out;
+    }
+    // Code page 932 has no U+FFFD: one in the decoding is a byte it could not read.
+    const QString decoded = codec.fromCodePage(bytes);
+    if (!decoded.contains(QChar::ReplacementCharacter)) {
+        out.encoding = ImportText::CodePage932;
+        out.utf8 = decoded.toUtf8();
+        out.badOffset = -1;
+    }
+    return out;
+}
+
+ImportRooms::ImportRooms(const AccountBook &book)
+{
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        const QList<AccountEntry> &list = book.rows(t);
+        for (int row = 1; row <= AccountBook::MaxSavedRow; ++row)
+            if (row > list.size() || isEmptyEntry(list[row - 1]))
+                m_free[t] << row;
+    }
+}
+
+std::pair<int, int> ImportRooms::take(int wantedTab)
+{
+    for (int k = 0; k < AccountBook::TabCount; ++k) {
+        const int t = (wantedTab + k) % AccountBook::TabCount;
+        if (!m_free[t].isEmpty())
+            return {t, m_free[t].takeFirst()};
+    }
+    return {wantedTab, 0};
+}
+
+void ImportRecord::wipe()
+{
+    for (QString *text : {&group, &title, &userId, &password, &url}) wipeText(*text);
+}
+
+int ImportResult::added() const
+{
+    qsizetype n = 0;
+    for (const QList<int> &rows : addedRows) n += rows.size();
+    return int(n);
+}
+
+int ImportResult::movedCount() const
+{
+    int n = 0;
+    for (int from = 0; from < AccountBook::TabCount; ++from)
+        for (int to = 0; to < AccountBook::TabCount; ++to)
+            if (from != to)
+                n += moved[from][to];
+    return n;
+}
+
+AccountImporter::AccountImporter(const AccountTabs &tabs, int currentTab, const CodePageCodec &codec,
+                                 ImportResult &result)
+    : m_work(tabs), m_current(qBound(0, currentTab, AccountBook::TabCount - 1)), m_codec(codec), m_result(result),
+      m_rooms(tabs.book)
+{
+}
+
+void AccountImporter::refuse(int line, CsvRefusal reason, const QString &detail)
+{
+    ++m_result.refused;
+    if (m_result.listed.size() < MaxListedRefusals)
+        m_result.listed.append({line, reason, detail});
+}
+
+void AccountImporter::add(const ImportRecord &record)
+{
+    if (record.notLogin) {
+        ++m_result.notLogins;
+        return;
+    }
+    QString title = record.title;
+    bool titleMade = false;
+    if (title.trimmed().isEmpty() && !record.url.trimmed().isEmpty()) {
+        title = titleFromUrl(record.url);
+        titleMade = !title.isEmpty();
+    }
+    const QString *texts[AccountEntry::FieldCount] = {&title, &record.userId, &record.password, &record.url};
+    QByteArray items[AccountEntry::FieldCount];
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) {
+        const bool password = AccountEntry::Fields[k] == AccountField::Password;
+        const CsvRefusal tooLong = password ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
+        const qsizetype limit = password ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
+        const QString &text = *texts[k];
+        // A character takes at least one byte in the code page.
+        if (text.size() > limit)
+            return refuse(record.line, tooLong);
+        for (QChar c : text)
+            if (isControl(c.unicode()))
+                return refuse(record.line, CsvRefusal::ControlChar);
+        if (!m_codec.toCodePage(text, &items[k]))
+            return refuse(record.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec));
+        if (items[k].size() > limit)
+            return refuse(record.line, tooLong);
+    }
+    if (std::all_of(std::begin(items), std::end(items), [](const QByteArray &item) { return isBlank(item); }))
+        return;  // no account in it
+
+    int wanted = tabOfGroup(record.group, m_work.names);
+    if (wanted < 0)
+        wanted = m_current;
+    const auto [tab, row] = m_rooms.take(wanted);
+    if (row == 0)
+        return refuse(record.line, CsvRefusal::TabFull, m_work.names[wanted]);
+    AccountEntry entry;
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) entry.setField(AccountEntry::Fields[k], items[k]);
+    m_work.book.setEntry(tab, row, entry);
+    m_result.addedRows[tab].append(row);
+    ++m_result.moved[wanted][tab];
+    if (record.hasNotes)
+        ++m_result.notesLeftOut;
+    if (titleMade)
+        ++m_result.titlesMade;
+}
+
+ImportResult importCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec)
+{
+    ImportResult result;
+    const ImportText text = importText(csv, codec);
+    if (text.encoding == ImportText::Neither) {
+        result.failure = ImportResult::NotText;
+        result.failureLine = CsvReader::lineOfOffset(csv, text.badOffset);
+        return result;
+    }
+    result.encoding = text.encoding;
+    CsvReader reader(text.utf8);
+    CsvReader::Record rec;
+    bool header = false;
+    while ((header = reader.next(rec)) && rec.isBlankLine()) {
+    }
+    QStringList names;
+    if (header)
+        for (const QByteArray &field : rec.fields) names << decodeUtf8(field).trimmed();
+    const ImportHeader cols = matchHeader(names);
+    if (!cols.usable()) {
+        result.failure = ImportResult::NoHeader;
+        result.foundColumns = names;
+        result.missingColumns = cols.missing();
+        return result;
+    }
+    result.noteColumns = cols.noteNames;
+
+    AccountImporter importer(tabs, currentTab, codec, result);
+    const auto field = [&](ImportColumn c) {
+        const int i = cols.column(c);
+        return i >= 0 && i < rec.fields.size() ? decodeUtf8(rec.fields[i]) : QString();
+    };
+    while (reader.next(rec)) {
+        if (rec.isBlankLine())
+            continue;
+        if (rec.badQuotes) {
+            importer.refuse(rec.line, CsvRefusal::BadQuotes);
+            continue;
+        }
+        if (rec.fieldCount < cols.needed()) {
+            importer.refuse(rec.line, CsvRefusal::MissingFields);
+            continue;
+        }
+        // A character takes at most 4 bytes in UTF-8 and at least 1 in the
+        // code page: a field this long cannot fit, whatever it holds.
+        bool huge = false;
+        for (int c = 0; c < AccountEntry::FieldCount && !huge; ++c) {
+            const int i = cols.column(ImportColumn(c));
+            const qsizetype limit = ImportColumn(c) == ImportColumn::Password ? SectionStore::MaxScrambledBytes
+                                                                               : SectionStore::MaxValueBytes;
+            if (i >= 0 && rec.fields[i].size() > 4 * limit) {
+                importer.refuse(rec.line, ImportColumn(c) == ImportColumn::Password ? CsvRefusal::PasswordTooLong
+                                                                                   : CsvRefusal::TooLong);
+                huge = true;
+            }
+        }
+        if (huge)
+            continue;
+        ImportRecord record;
+        record.line = rec.line;
+        record.group = field(ImportColumn::Group);
+        record.title = field(ImportColumn::Title);
+        record.userId = field(ImportColumn::UserId);
+        record.password = field(ImportColumn::Password);
+        record.url = field(ImportColumn::Url);
+        record.notLogin = isNonLoginItem(field(ImportColumn::Type), record.url);
+        for (int i : cols.notes)
+            if (i < rec.fields.size() && !rec.fields[i].trimmed().isEmpty())
+                record.hasNotes = true;
+        importer.add(record);
+        record.wipe();
+    }
+    importer.apply(tabs);
+    return result;
+}
+
+ImportResult importRecords(const QList<ImportRecord> &records, AccountTabs &tabs, int currentTab,
+                           const CodePageCodec &codec)
+{
+    ImportResult result;
+    AccountImporter importer(tabs, currentTab, codec, result);
+    for (const ImportRecord &record : records) importer.add(record);
+    importer.apply(tabs);
+    return result;
+}

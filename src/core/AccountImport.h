@@ -1,0 +1,136 @@
+#pragma once
+// Accounts moved in from another password manager's export: which column
+// holds which field, a title for a row without one, the tab a group goes to,
+// the row each account takes, and the text of a file in either encoding.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "CsvAccounts.h"
+
+// What a column of an export can hold. The first four are the account's
+// fields in their order; the others only steer the import.
+enum class ImportColumn { Title, UserId, Password, Url, Group, Notes, Type };
+constexpr int ImportColumnCount = 7;
+
+// A header name as it is compared: lower case, without white space, without
+// a leading "login_" (Bitwarden's "login_username").
+QString normalizedColumnName(const QString &name);
+
+// The names the managers give each column, normalized, the preferred first.
+const QStringList &knownColumnNames(ImportColumn column);
+
+struct ImportHeader {
+    std::array<int, ImportColumnCount> at{-1, -1, -1, -1, -1, -1, -1};  // -1: missing
+    QList<int> notes;   // every note-like column, for the report
+    QStringList names;  // every column as the file names it
+    QStringList noteNames;
+
+    int column(ImportColumn c) const { return at[int(c)]; }
+    bool has(ImportColumn c) const { return column(c) >= 0; }
+    // A password, and a title or a URL to tell the account by.
+    bool usable() const { return has(ImportColumn::Password) && (has(ImportColumn::Title) || has(ImportColumn::Url)); }
+    // The fields missing for usable(): Password, and Title standing for "Title or URL".
+    QList<ImportColumn> missing() const;
+    // Fields a row needs to have every used column (notes are optional).
+    int needed() const;
+};
+ImportHeader matchHeader(const QStringList &names);
+
+// A title from a URL: its host without "www." ("https://www.amazon.co.jp/x"
+// gives "amazon.co.jp"); a URL without a scheme is read as a web address.
+// Empty when there is no host.
+QString titleFromUrl(const QString &url);
+
+// The tab a group goes to: the tab named like the whole group, else like
+// its last part, else like any other part from the deepest up ("/" or "\"
+// between the parts); -1 when none matches.
+int tabOfGroup(const QString &group, const std::array<QString, AccountBook::TabCount> &tabNames);
+
+// Whether a row is another kind of item than a login (a note, a card, an
+// identity), which the import leaves out: Bitwarden's type column, and
+// LastPass's secure notes (their URL is "http://sn").
+bool isNonLoginItem(const QString &type, const QString &url);
+
+// A file's text as UTF-8: itself when it is UTF-8, else its code page 932
+// decoding when every byte decodes (a CSV file saved by Japanese Excel).
+struct ImportText {
+    enum Encoding { Utf8, CodePage932, Neither };
+    Encoding encoding = Neither;
+    QByteArray utf8;
+    qsizetype badOffset = -1;  // Neither: the first byte that is not UTF-8
+};
+ImportText importText(const QByteArray &bytes, const CodePageCodec &codec);
+
+// The rows free for an import in each tab: up to the last row the account
+// file holds, every row without entry or of blank items, in order. A tab
+// without room hands its rows to the next tab that has some.
+class ImportRooms {
+public:
+    explicit ImportRooms(const AccountBook &book);
+    // The tab and row the next account for wantedTab takes; row 0 when no
+    // tab has room left.
+    std::pair<int, int> take(int wantedTab);
+
+private:
+    std::array<QList<int>, AccountBook::TabCount> m_free;
+};
+
+// One account as another manager holds it. line: where it starts in its
+// file, or its number among a database's entries.
+struct ImportRecord {
+    int line = 0;
+    QString group, title, userId, password, url;
+    bool hasNotes = false;
+    bool notLogin = false;
+    void wipe();
+};
+
+struct ImportResult {
+    enum Failure { None, NotText, NoHeader };
+    Failure failure = None;
+    int failureLine = 0;  // NotText: the line of the first byte neither encoding reads
+    ImportText::Encoding encoding = ImportText::Utf8;
+    QStringList foundColumns;            // NoHeader: the file's columns
+    QList<ImportColumn> missingColumns;  // NoHeader: what it lacks
+
+    std::array<QList<int>, AccountBook::TabCount> addedRows;  // grid rows filled, per tab, ascending
+    // moved[from][to]: accounts meant for tab from that went into tab to.
+    std::array<std::array<int, AccountBook::TabCount>, AccountBook::TabCount> moved{};
+    int refused = 0;
+    QList<CsvRefusedRow> listed;  // the first MaxListedRefusals refused rows
+    QStringList noteColumns;      // the note-like columns, as the file names them
+    int notesLeftOut = 0;         // added rows whose notes had no place
+    int notLogins = 0;            // notes, cards and identities left out
+    int titlesMade = 0;           // added rows titled after their URL's host
+
+    int added() const;
+    int movedCount() const;
+};
+
+// Places accounts into a copy of the tabs; apply() hands it back whole.
+class AccountImporter {
+public:
+    AccountImporter(const AccountTabs &tabs, int currentTab, const CodePageCodec &codec, ImportResult &result);
+    void add(const ImportRecord &record);
+    void refuse(int line, CsvRefusal reason, const QString &detail = {});
+    void apply(AccountTabs &tabs) { tabs.book = std::move(m_work.book); }
+
+private:
+    AccountTabs m_work;
+    const int m_current;
+    const CodePageCodec &m_codec;
+    ImportResult &m_result;
+    ImportRooms m_rooms;
+};
+
+// The CSV file of any of the common managers into the tabs. On a failure
+// the tabs stay exactly as they were.
+ImportResult importCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec);
+
+// Accounts read from elsewhere (a KeePass database) into the tabs, as a CSV
+// file of the same columns would put them.
+ImportResult importRecords(const QList<ImportRecord> &records, AccountTabs &tabs, int currentTab,
+                           const CodePageCodec &codec);
