@@ -165,6 +165,8 @@ ImportText importText(const QByteArray &bytes, const CodePageCodec &codec)
         out.utf8 = bytes;
         return out;
     }
+    if (!codec.fromCodePage)
+        return out;
     // Code page 932 has no U+FFFD: one in the decoding is a byte it could not read.
     const QString decoded = codec.fromCodePage(bytes);
     if (!decoded.contains(QChar::ReplacementCharacter)) {
