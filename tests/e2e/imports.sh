@@ -134,8 +134,8 @@ printf '%s\n%s\n' "$pw" "$pw" | kx db-create -p -t 100 "$db" || fail "keepassxc-
 make_entries "$db" || fail "keepassxc-cli add"
 key="$E2E_TMP/key.keyx"
 keydb="$E2E_TMP/keyed.kdbx"
-printf '%s\n%s\n' "$pw" "$pw" | kx db-create -p -k "$key" -t 100 "$keydb" || fail "keepassxc-cli db-create with a key file"
-make_entries "$keydb" -k "$key" || fail "keepassxc-cli add with a key file"
+printf '%s\n%s\n' "$pw" "$pw" | kx db-create -p --set-key-file "$key" -t 100 "$keydb" || fail "keepassxc-cli db-create with a key file"
+make_entries "$keydb" --key-file "$key" || fail "keepassxc-cli add with a key file"
 
 # import_kdbx DB PASSWORD KEYFILE [SHOT]: KEYFILE empty for none.
 import_kdbx() {
