@@ -27,7 +27,7 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    int dataRows() const { return dataRowCount; }
+    int dataRows() const { return m_dataRowCount; }
     void setDataRows(int rows);
     // The tab's rows were replaced as a whole (a load, an import).
     void reload();
@@ -46,9 +46,9 @@ private:
     // Rows first..last (from 1) show other texts now.
     void rowsShowOther(int first, int last);
 
-    AccountBook *book;
-    int tab;
-    int dataRowCount = 0;
+    AccountBook *m_book;
+    int m_tab;
+    int m_dataRowCount = 0;
 };
 
 // Paints a data cell's text from the model: the fixed column like the header.
@@ -66,9 +66,9 @@ public:
     // book: the accounts, owned by the window; the grid shows tab's rows.
     AccountGrid(int tab, AccountBook *book, QWidget *parent);
 
-    int tab() const { return tabIndex; }
-    const QList<AccountEntry> &entries() const { return book->rows(tabIndex); }
-    AccountGridModel &accounts() { return *gridModel; }
+    int tab() const { return m_tabIndex; }
+    const QList<AccountEntry> &entries() const { return m_book->rows(m_tabIndex); }
+    AccountGridModel &accounts() { return *m_gridModel; }
 
     int dataRowCount() const;
     void setDataRowCount(int rows);
@@ -98,7 +98,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int tabIndex;
-    const AccountBook *book;
-    AccountGridModel *gridModel;
+    int m_tabIndex;
+    const AccountBook *m_book;
+    AccountGridModel *m_gridModel;
 };

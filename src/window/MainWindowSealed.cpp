@@ -36,7 +36,7 @@ void MainWindow::runOffThread(const std::function<void()> &work)
     // Argon2id takes its half second (several on a slow machine) away from
     // the window's thread; the window paints meanwhile and holds the input
     // until it is done, so nothing races the result.
-    busy = true;
+    m_busy = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QEventLoop loop;
     QThread *thread = QThread::create(work);
@@ -46,7 +46,7 @@ void MainWindow::runOffThread(const std::function<void()> &work)
     thread->wait();
     delete thread;
     QApplication::restoreOverrideCursor();
-    busy = false;
+    m_busy = false;
 }
 
 // The password's bytes are the code page 932 text the login field holds,
@@ -56,69 +56,69 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
     const QString title = QString::fromUtf8(caption);
     QByteArray file;
     QString error;
-    if (!LineFile::readFileBytes(encPathName, &file, &error)) {
+    if (!LineFile::readFileBytes(m_encPathName, &file, &error)) {
         Dialogs::tell(this, error, title, Dialogs::BoxIcon::Error);
-        endStatus = 1;
+        m_endStatus = 1;
         close();
         return;
     }
     if (SealedFile::readHeader(file).status == SealedFile::Status::Ok && !SealedFile::init()) {
-        Dialogs::tell(this, WindowMessages::sodiumMissingAtLogin(SealedFile::libraryName(), encPathName), title,
+        Dialogs::tell(this, WindowMessages::sodiumMissingAtLogin(SealedFile::libraryName(), m_encPathName), title,
                       Dialogs::BoxIcon::Error);
-        endStatus = 1;
+        m_endStatus = 1;
         close();
         return;
     }
     const SecretBytes secret = SecretBytes::fromBytes(password);
     SealedFile::OpenResult opened;
-    login->setBusy(true);
+    m_login->setBusy(true);
     runOffThread([&] { opened = SealedFile::open(file, secret); });
-    login->setBusy(false);
-    if (closed) return;  // closed meanwhile: nothing more
+    m_login->setBusy(false);
+    if (m_closed) return;  // closed meanwhile: nothing more
     if (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
         showWarning(WindowMessages::passwordMismatch());
         refuseLogin();
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {
-        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(encPathName, opened.status), title, Dialogs::BoxIcon::Error);
-        endStatus = 1;
+        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(m_encPathName, opened.status), title, Dialogs::BoxIcon::Error);
+        m_endStatus = 1;
         close();
         return;
     }
-    sealKey = std::move(opened.key);
+    m_sealKey = std::move(opened.key);
     QByteArray text(opened.text.view().data(), opened.text.size());
     opened.text.clear();
-    accountStore = sealedStore(text);
-    if (interruptedTurnOn) finishInterruptedTurnOn(text);
+    m_accountStore = sealedStore(text);
+    if (m_interruptedTurnOn) finishInterruptedTurnOn(text);
     SealedFile::wipe(text);
-    if (!Platform::isCodePageText(accountStore->savedText()))
-        accountStore->keepOriginalBeforeWrite();
+    if (!Platform::isCodePageText(m_accountStore->savedText()))
+        m_accountStore->keepOriginalBeforeWrite();
     // Kept for turning the sealing off, when the password goes back into the .ini.
-    startPassword = password;
+    m_startPassword = password;
 
     // The settings page's row kept over the lock opens with the file's key;
     // if the file was sealed anew elsewhere meanwhile, with the password.
-    if (!keptEditSealed.isEmpty()) {
-        SealedFile::OpenResult edit = SealedFile::openWithKey(keptEditSealed, sealKey);
+    if (!m_keptEditSealed.isEmpty()) {
+        SealedFile::OpenResult edit = SealedFile::openWithKey(m_keptEditSealed, m_sealKey);
         if (edit.status == SealedFile::Status::WrongPasswordOrDamaged)
-            runOffThread([&] { edit = SealedFile::open(keptEditSealed, secret); });
-        keptEditSealed.clear();
+            runOffThread([&] { edit = SealedFile::open(m_keptEditSealed, secret); });
+        m_keptEditSealed.clear();
         if (edit.status == SealedFile::Status::Ok)
-            keptEdit = std::move(edit.text);
+            m_keptEdit = std::move(edit.text);
         else
-            keptEditTab = -1;
+            m_keptEditTab = -1;
     }
     openAccountView();
-    if (keptEditTab < 0 && !keptEdit.isEmpty()) keptEdit.clear();
+    if (m_keptEditTab < 0 && !m_keptEdit.isEmpty()) m_keptEdit.clear();
 }
 
 std::unique_ptr<SectionStore> MainWindow::sealedStore(const QByteArray &text)
 {
-    return SectionStore::fromBytes(encPathName, text, [this](const QByteArray &plain) {
-        const QByteArray bytes = SealedFile::seal(plain, sealKey);
-        if (bytes.isEmpty() || !LineFile::writeFileBytes(encPathName, bytes, LineFile::Access::OwnerOnly)) {
-            LineFile::reportWriteError(encPathName);
+    return SectionStore::fromBytes(m_encPathName, text, [this](const QByteArray &plain) {
+        const QByteArray bytes = SealedFile::seal(plain, m_sealKey);
+        if (bytes.isEmpty() || !LineFile::writeFileBytes(m_encPathName, bytes, LineFile::Access::OwnerOnly)) {
+            LineFile::reportWriteError(m_encPathName);
             return false;
         }
         return true;
@@ -127,11 +127,11 @@ std::unique_ptr<SectionStore> MainWindow::sealedStore(const QByteArray &text)
 
 bool MainWindow::writeSealedChecked(const QByteArray &text)
 {
-    const SecretBytes password = SecretBytes::fromBytes(startPassword);
+    const SecretBytes password = SecretBytes::fromBytes(m_startPassword);
     SealKey key;
     bool ok = false;
     const KdfParams params = newKeyParams();
-    const QString encPath = encPathName;
+    const QString encPath = m_encPathName;
     runOffThread([&] {
         key = SealedFile::newKey(password, params);
         if (!key.isValid()) return;
@@ -143,7 +143,7 @@ bool MainWindow::writeSealedChecked(const QByteArray &text)
         const SealedFile::OpenResult opened = SealedFile::open(back, password);
         ok = opened.status == SealedFile::Status::Ok && opened.text.view() == QByteArrayView(text);
     });
-    if (ok) sealKey = std::move(key);
+    if (ok) m_sealKey = std::move(key);
     return ok;
 }
 
@@ -190,118 +190,118 @@ void MainWindow::removeReadableCopies()
     // The .sec's copies hold every account; the .ini's hold the scrambled
     // startup password, which opens the sealed file. An .ini copy without it
     // holds only layout and is left as it is.
-    QStringList copies = originalCopies(secPathName);
-    for (const QString &copy : originalCopies(iniPathName))
+    QStringList copies = originalCopies(m_secPathName);
+    for (const QString &copy : originalCopies(m_iniPathName))
         if (holdsStartPassword(copy)) copies << copy;
     for (const QString &copy : std::as_const(copies))
-        if (!QFileInfo(copy).isSymLink() && QFile::remove(copy)) removedCopies << copy;
+        if (!QFileInfo(copy).isSymLink() && QFile::remove(copy)) m_removedCopies << copy;
 }
 
 void MainWindow::removeOwnPlainBackup(const QString &folder)
 {
-    if (!turnedOnNow) return;
-    const QString copy = QDir(folder).filePath(QFileInfo(secPathName).fileName());
+    if (!m_turnedOnNow) return;
+    const QString copy = QDir(folder).filePath(QFileInfo(m_secPathName).fileName());
     const QFileInfo info(copy);
-    if (info.isFile() && !info.isSymLink() && QFile::remove(copy)) removedCopies << QDir::toNativeSeparators(copy);
+    if (info.isFile() && !info.isSymLink() && QFile::remove(copy)) m_removedCopies << QDir::toNativeSeparators(copy);
 }
 
 void MainWindow::showRemovedCopies()
 {
-    if (!turnedOnNow || removedCopies.isEmpty() || displayGone) return;
-    Dialogs::tell(this, WindowMessages::copiesRemoved(encPathName, removedCopies), QString::fromUtf8(caption),
+    if (!m_turnedOnNow || m_removedCopies.isEmpty() || m_displayGone) return;
+    Dialogs::tell(this, WindowMessages::copiesRemoved(m_encPathName, m_removedCopies), QString::fromUtf8(caption),
                   Dialogs::BoxIcon::Information);
 }
 
 void MainWindow::finishInterruptedTurnOn(const QByteArray &text)
 {
-    interruptedTurnOn = false;
+    m_interruptedTurnOn = false;
     QByteArray plain;
     // Only the same accounts: a .sec of other bytes (the Windows program's) stays.
-    if (!LineFile::readFileBytes(secPathName, &plain, nullptr) || plain != QByteArrayView(text)) {
+    if (!LineFile::readFileBytes(m_secPathName, &plain, nullptr) || plain != QByteArrayView(text)) {
         SealedFile::wipe(plain);
         return;
     }
     SealedFile::wipe(plain);
-    WindowSettings::forgetStartPassword(*configStore);
-    configStore->updateFile();
-    if (QFile::remove(secPathName)) removedCopies << secPathName;
+    WindowSettings::forgetStartPassword(*m_configStore);
+    m_configStore->updateFile();
+    if (QFile::remove(m_secPathName)) m_removedCopies << m_secPathName;
     removeReadableCopies();
-    Platform::syncFolderOf(secPathName);
-    turnedOnNow = true;  // the close removes the backup folder's plain copy too
-    Dialogs::tell(this, WindowMessages::turnOnFinished(removedCopies), QString::fromUtf8(caption),
+    Platform::syncFolderOf(m_secPathName);
+    m_turnedOnNow = true;  // the close removes the backup folder's plain copy too
+    Dialogs::tell(this, WindowMessages::turnOnFinished(m_removedCopies), QString::fromUtf8(caption),
                   Dialogs::BoxIcon::Information);
 }
 
 void MainWindow::switchSealing()
 {
-    WindowSettings &values = pageSettings;
+    WindowSettings &values = m_pageSettings;
     commonSettings();
-    if (values.encryptAccounts && !sealed) {
-        if (startPassword.size() < 3 || !SealedFile::init()) {
+    if (values.encryptAccounts && !m_sealed) {
+        if (m_startPassword.size() < 3 || !SealedFile::init()) {
             values.encryptAccounts = false;  // nothing to derive a key from
             return;
         }
         // The plain file first holds what the sealed one will: a turn-on cut
         // short is then told by the same text in both.
-        accountStore->updateFile();
-        const QByteArray text = accountStore->buildText();
+        m_accountStore->updateFile();
+        const QByteArray text = m_accountStore->buildText();
         if (!writeSealedChecked(text)) {
             // No .enc was there at the start: what is there now is this attempt's.
-            QFile::remove(encPathName);
-            LineFile::reportWriteError(encPathName);
+            QFile::remove(m_encPathName);
+            LineFile::reportWriteError(m_encPathName);
             values.encryptAccounts = false;
             return;
         }
         // Only now that the sealed file opens do the plain ones go.
         // The scrambled password leaves the .ini before the .sec goes: killed
         // in between, both account files stand and the sealed one is used.
-        WindowSettings::forgetStartPassword(*configStore);
-        WindowSettings::writeEncryptAccounts(*configStore, true);
-        configStore->updateFile();
-        accountStore->writeOnDestroy = false;
-        accountStore = sealedStore(text);
-        QFile::remove(secPathName);
+        WindowSettings::forgetStartPassword(*m_configStore);
+        WindowSettings::writeEncryptAccounts(*m_configStore, true);
+        m_configStore->updateFile();
+        m_accountStore->writeOnDestroy = false;
+        m_accountStore = sealedStore(text);
+        QFile::remove(m_secPathName);
         removeReadableCopies();
-        Platform::syncFolderOf(secPathName);  // the plain file gone for good
-        sealed = true;
-        turnedOnNow = true;
-    } else if (!values.encryptAccounts && sealed) {
-        const QByteArray text = accountStore->buildText();
+        Platform::syncFolderOf(m_secPathName);  // the plain file gone for good
+        m_sealed = true;
+        m_turnedOnNow = true;
+    } else if (!values.encryptAccounts && m_sealed) {
+        const QByteArray text = m_accountStore->buildText();
         // A .sec there (the Windows program's, or one synced in) is never
         // overwritten: it steps aside under a name of its own first.
-        if (QFileInfo::exists(secPathName)) {
-            const QString copy = secCopyName.isEmpty() || QFileInfo::exists(secCopyName) ? freeCopyName(secPathName) : secCopyName;
-            if (!QFile::rename(secPathName, copy)) {
-                LineFile::reportWriteError(secPathName);
+        if (QFileInfo::exists(m_secPathName)) {
+            const QString copy = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
+            if (!QFile::rename(m_secPathName, copy)) {
+                LineFile::reportWriteError(m_secPathName);
                 values.encryptAccounts = true;
                 return;
             }
         }
-        if (!LineFile::writeFileBytes(secPathName, text)) {
-            LineFile::reportWriteError(secPathName);
+        if (!LineFile::writeFileBytes(m_secPathName, text)) {
+            LineFile::reportWriteError(m_secPathName);
             values.encryptAccounts = true;
             return;
         }
         // The password is back in the .ini before the .enc goes, so no start
         // finds the plain accounts without their password.
-        WindowSettings::writeStartPassword(*configStore, startPassword);
-        WindowSettings::writeEncryptAccounts(*configStore, false);
-        configStore->updateFile();
-        accountStore->writeOnDestroy = false;
-        accountStore = SectionStore::create(secPathName);
-        if (!accountStore) return;  // cannot be: it was just written
-        QFile::remove(encPathName);
-        Platform::syncFolderOf(encPathName);  // the old .sec's new name and the .enc's removal
-        sealed = false;
-        sealKey = SealKey();
+        WindowSettings::writeStartPassword(*m_configStore, m_startPassword);
+        WindowSettings::writeEncryptAccounts(*m_configStore, false);
+        m_configStore->updateFile();
+        m_accountStore->writeOnDestroy = false;
+        m_accountStore = SectionStore::create(m_secPathName);
+        if (!m_accountStore) return;  // cannot be: it was just written
+        QFile::remove(m_encPathName);
+        Platform::syncFolderOf(m_encPathName);  // the old .sec's new name and the .enc's removal
+        m_sealed = false;
+        m_sealKey = SealKey();
     }
 }
 
 void MainWindow::encryptionToggled(bool on)
 {
-    if (on && !sealed)
+    if (on && !m_sealed)
         askBeforeEncrypting();
-    else if (!on && sealed)
+    else if (!on && m_sealed)
         askBeforeDecrypting();
 }
 
@@ -310,7 +310,7 @@ void MainWindow::askBeforeEncrypting()
     const QString title = QString::fromUtf8(caption);
     const auto refuse = [this] {
         commonSettings();
-        pageSettings.encryptAccounts = false;
+        m_pageSettings.encryptAccounts = false;
         showCommonSettings();
     };
     if (!SealedFile::init()) {
@@ -318,7 +318,7 @@ void MainWindow::askBeforeEncrypting()
         refuse();
         return;
     }
-    if (Dialogs::ask(this, WindowMessages::encryptQuestion(encPathName), title, Dialogs::BoxIcon::Warning,
+    if (Dialogs::ask(this, WindowMessages::encryptQuestion(m_encPathName), title, Dialogs::BoxIcon::Warning,
                      Dialogs::Answer::No)
         == Dialogs::Answer::No) {
         refuse();
@@ -333,7 +333,7 @@ void MainWindow::askBeforeEncrypting()
     QByteArray raw;
     const bool fits = Platform::toCodePage(typed, &raw);
     typed.fill(QChar(u' '));
-    const bool same = fits && trimBytes(raw) == startPassword;
+    const bool same = fits && trimBytes(raw) == m_startPassword;
     SealedFile::wipe(raw);
     if (!same) {
         showWarning(WindowMessages::encryptPasswordWrong());
@@ -346,7 +346,7 @@ void MainWindow::askBeforeDecrypting()
     const QString title = QString::fromUtf8(caption);
     const auto keep = [this] {
         commonSettings();
-        pageSettings.encryptAccounts = true;
+        m_pageSettings.encryptAccounts = true;
         showCommonSettings();
     };
     if (Dialogs::ask(this, WindowMessages::stopEncryptingQuestion(), title, Dialogs::BoxIcon::Warning,
@@ -355,16 +355,16 @@ void MainWindow::askBeforeDecrypting()
         keep();
         return;
     }
-    secCopyName.clear();
-    if (QFileInfo::exists(secPathName)) {
-        const QString copy = freeCopyName(secPathName);
-        if (Dialogs::ask(this, WindowMessages::replaceSecQuestion(secPathName, copy), title, Dialogs::BoxIcon::Warning,
+    m_secCopyName.clear();
+    if (QFileInfo::exists(m_secPathName)) {
+        const QString copy = freeCopyName(m_secPathName);
+        if (Dialogs::ask(this, WindowMessages::replaceSecQuestion(m_secPathName, copy), title, Dialogs::BoxIcon::Warning,
                          Dialogs::Answer::No)
             == Dialogs::Answer::No) {
             keep();
             return;
         }
-        secCopyName = copy;
+        m_secCopyName = copy;
     }
 }
 
@@ -440,7 +440,7 @@ void MainWindow::resealWithNewPassword()
 
     QByteArray old;
     QString error;
-    if (!LineFile::readFileBytes(encPathName, &old, &error)) {
+    if (!LineFile::readFileBytes(m_encPathName, &old, &error)) {
         SealedFile::wipe(current);
         Dialogs::tell(this, error, title, Dialogs::BoxIcon::Error);
         return;
@@ -456,21 +456,21 @@ void MainWindow::resealWithNewPassword()
         return;
     }
     if (opened.status != SealedFile::Status::Ok) {
-        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(encPathName, opened.status), title, Dialogs::BoxIcon::Error);
+        Dialogs::tell(this, WindowMessages::sealedFileUnopenable(m_encPathName, opened.status), title, Dialogs::BoxIcon::Error);
         return;
     }
 
     QByteArray fresh;
     if (!askNewPassword(&fresh)) return;
     // While logged in, the store holds the newest text; otherwise the file does.
-    QByteArray text = accountStore ? accountStore->buildText()
+    QByteArray text = m_accountStore ? m_accountStore->buildText()
                                    : QByteArray(opened.text.view().data(), opened.text.size());
     opened.text.clear();
     const SecretBytes password = SecretBytes::fromBytes(fresh);
     SealKey key;
     bool done = false;
     const KdfParams params = newKeyParams();
-    const QString encPath = encPathName;
+    const QString encPath = m_encPathName;
     runOffThread([&] {
         key = SealedFile::newKey(password, params);
         const QByteArray bytes = key.isValid() ? SealedFile::seal(text, key) : QByteArray();
@@ -489,13 +489,13 @@ void MainWindow::resealWithNewPassword()
     SealedFile::wipe(text);
     if (!done) {
         SealedFile::wipe(fresh);
-        Dialogs::tell(this, WindowMessages::passwordUnchanged(encPathName), title, Dialogs::BoxIcon::Error);
+        Dialogs::tell(this, WindowMessages::passwordUnchanged(m_encPathName), title, Dialogs::BoxIcon::Error);
         return;
     }
-    if (accountStore) {
+    if (m_accountStore) {
         // The session's saves and a later turn-off use the new password.
-        sealKey = std::move(key);
-        startPassword = fresh;
+        m_sealKey = std::move(key);
+        m_startPassword = fresh;
     }
     SealedFile::wipe(fresh);
     Dialogs::tell(this, WindowMessages::passwordChanged(), title, Dialogs::BoxIcon::Information);

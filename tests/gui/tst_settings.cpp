@@ -424,8 +424,7 @@ private slots:
     void generatorUsesEveryLetterAndDigit()
     {
         WindowFixture f;
-        MainWindow *w = f.startOpen();
-        QSet<char> seen;
+        f.startOpen();
         QHash<char, int> counts;
         const int n = 62 * 400;
         for (int i = 0; i < n; ++i) ++counts[SettingsPage::randomPasswordChar()];

@@ -97,8 +97,9 @@ class KdbxReaderTest : public QObject {
             && cli(cmd("add", {"-u", "hanako@example.jp", "--url", "https://www.amazon.co.jp/", "-p", db, "Web/ショップ/アマゾン"}),
                    line + "<&>\"' x\n")
             && cli(cmd("add", {"-u", "root", "-p", db, "ルート項目"}), line + "r00t\n")
-            && (!deleteOne || cli(cmd("add", {"-u", "gone", "-p", db, "銀行/捨てた"}), line + "gone\n")
-            && cli(cmd("rm", {db, "銀行/捨てた"}), line));
+            && (!deleteOne
+                || (cli(cmd("add", {"-u", "gone", "-p", db, "銀行/捨てた"}), line + "gone\n")
+                    && cli(cmd("rm", {db, "銀行/捨てた"}), line)));
     }
 
     // An empty KDBX 4 database with the given key derivation and cipher, by pykeepass.
@@ -198,9 +199,9 @@ private slots:
         m_keyFiles["xml"] = xmlKeyFile(raw);
         m_keyFiles["hex"] = QByteArray(raw).toHex();
         m_keyFiles["raw"] = raw;
-        for (const QString &kind : {"xml", "hex", "raw"})
+        for (const QString kind : {"xml", "hex", "raw"})
             QVERIFY(writeAll(path(kind + ".key"), m_keyFiles[kind]));
-        for (const QString &kind : {"generated", "xml", "hex", "raw"}) {
+        for (const QString kind : {"generated", "xml", "hex", "raw"}) {
             const QString db = path("key-" + kind + ".kdbx");
             const QString key = path(kind + ".key");
             const bool withPassword = kind != "generated" && kind != "raw";
