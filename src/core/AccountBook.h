@@ -8,7 +8,7 @@
 
 class SectionStore;
 
-// The four texts of an account, in the order of the grid's columns, of the
+// The texts of an account, in the order of the grid's columns, of the
 // column widths in "Main" and of a CSV row.
 enum class AccountField { Access, UserId, Password, Url };
 

@@ -58,8 +58,8 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-// Five columns, one fixed row (the header) and one fixed column (row
-// numbers), one selected cell, no editing.
+// The row numbers, then a column per field; one fixed row (the header) and
+// one fixed column (row numbers), one selected cell, no editing.
 class AccountGrid : public QTableView {
     Q_OBJECT
 public:

@@ -32,6 +32,8 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *caption = ProgramCaption;
+    // The settings page's tab follows the account tabs.
+    static constexpr int SettingsTabIndex = AccountBook::TabCount;
 
     // iniPath and secPath: the configuration and account files.
     MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
@@ -233,7 +235,7 @@ private:
     // The settings the page shows: its value while the page is not made yet.
     mutable WindowSettings m_pageSettings;
 
-    // ---- the accounts of the three tabs
+    // ---- the accounts of the tabs
     AccountBook m_book;
 
     // ---- parts

@@ -93,7 +93,7 @@ void MainWindow::closeOpenBoxes()
 
 namespace {
 
-// The four fields, each as its length (4 bytes) and its bytes.
+// The fields, each as its length (4 bytes) and its bytes.
 QByteArray packEntry(const AccountEntry &entry)
 {
     QByteArray packed;
@@ -168,7 +168,7 @@ void MainWindow::restorePageEdits()
     // The page as it was: the same row, the typed fields, still unsaved.
     m_grids[tab]->setCurrentRow(m_keptEditRow);
     m_currentGrid = m_grids[tab];
-    m_tabs->setCurrentIndex(AccountBook::TabCount);
+    m_tabs->setCurrentIndex(SettingsTabIndex);
     if (m_inSettings) settingsPage()->showEntry(entry);
     wipeEntry(entry);
 }

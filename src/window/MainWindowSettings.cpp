@@ -75,7 +75,7 @@ void MainWindow::enterSettings()
     m_settingsHelpKey = true;
     qApp->installEventFilter(this);
     const QString tabName = Platform::fromCodePage(commonSettings().tabNames[m_currentGrid->tab()]);
-    m_tabs->setTabText(AccountBook::TabCount, U("設定（%1のNo%2）").arg(tabName).arg(r));
+    m_tabs->setTabText(SettingsTabIndex, U("設定（%1のNo%2）").arg(tabName).arg(r));
     page->focusEntry();  // ready to type
 }
 
@@ -87,7 +87,7 @@ void MainWindow::leaveSettings()
     m_settingsHelpKey = false;
     qApp->removeEventFilter(this);
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(m_pageSettings.tabNames[t]));
-    m_tabs->setTabText(AccountBook::TabCount, U("設定"));
+    m_tabs->setTabText(SettingsTabIndex, U("設定"));
 }
 
 // The common settings take effect in the grids, brought within their bounds.
@@ -136,7 +136,7 @@ bool MainWindow::confirmLeavingSettings()
     // The page stays in view behind the question, with the edits it is about.
     {
         const QSignalBlocker quiet(m_tabs);
-        m_tabs->setCurrentIndex(AccountBook::TabCount);
+        m_tabs->setCurrentIndex(SettingsTabIndex);
     }
     if (typing && m_settings && m_settings->isAncestorOf(typing)) typing->setFocus(Qt::OtherFocusReason);
     const Dialogs::Answer answer = Dialogs::askOrCancel(this, U("変更を保存しますか？"), QString::fromUtf8(caption),
@@ -149,7 +149,7 @@ bool MainWindow::confirmLeavingSettings()
     return false;
 }
 
-// 保存: the four fields become the selected row, written at once.
+// 保存: the fields become the selected row, written at once.
 void MainWindow::saveEntry()
 {
     if (!m_currentGrid || !m_inSettings) return;

@@ -1,5 +1,5 @@
 #pragma once
-// The settings page: the selected row's four fields with 保存, and the
+// The settings page: the selected row's fields with 保存, and the
 // common settings (rows per tab, password generator, cell height, clipboard
 // delay, backup, tab names, font). It shows and hands back values; the
 // window keeps them, reads and writes the configuration and the account rows.
@@ -24,10 +24,10 @@ public:
 
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    // The row's four fields.
+    // The row's fields.
     void showEntry(const AccountEntry &entry);
     void clearEntry();
-    // The four fields as bytes: access, user ID, password, URL.
+    // The fields as bytes.
     AccountEntry entry() const;
     void focusEntry();
 

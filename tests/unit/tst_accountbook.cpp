@@ -498,8 +498,8 @@ void TestAccountBook::roundTrip()
     QVERIFY(config && accounts);
     WindowSettings settings;
     settings.read(*config);
-    std::array<int, 3> stored{};
-    for (int t = 0; t < 3; ++t)
+    std::array<int, AccountBook::TabCount> stored{};
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         stored[t] = AccountBook::lastStoredRow(*accounts, t);
     settings.showStoredRows(stored);
     AccountBook book;

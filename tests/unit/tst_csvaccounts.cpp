@@ -26,7 +26,7 @@ AccountTabs make(const Tabs &tabs)
 {
     AccountTabs t;
     t.names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < AccountBook::TabCount; ++i) {
         QList<AccountEntry> list;
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
@@ -199,7 +199,7 @@ void TestCsvAccounts::import()
     QCOMPARE(r.refused, refused.size());
     // The rows reported as added are the rows that changed.
     const AccountTabs old = make(before);
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int row : r.addedRows[t]) QVERIFY(!old.book.entry(t, row) || *old.book.entry(t, row) != *tabs.book.entry(t, row));
 }
 

@@ -23,8 +23,8 @@ WindowSettings defaults()
     WindowSettings s;
     for (auto &tab : s.columnWidths)
         tab.fill(64);
-    s.selectedRows = {0, 0, 0};  // no "Row": 0 each, 1 once fitted
-    for (int t = 0; t < 3; ++t)
+    s.selectedRows = perTab(0);  // no "Row": 0 each, 1 once fitted
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         s.tabNames[t] = WindowSettings::defaultTabName(t);
     s.fontName = WindowSettings::defaultFontName();
     return s;
@@ -405,8 +405,8 @@ void TestWindowSettings::roundTrip()
     accounts->writeOnDestroy = false;
     WindowSettings s;
     s.read(*config);
-    std::array<int, 3> stored{};
-    for (int t = 0; t < 3; ++t)
+    std::array<int, AccountBook::TabCount> stored{};
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         stored[t] = AccountBook::lastStoredRow(*accounts, t);
     s.showStoredRows(stored);
     s.fitSelectedRows();
