@@ -102,6 +102,8 @@ private:
     void refuseLogin();
     void resetStartPassword();
     void openSealedAccounts(const QByteArray &password);
+    // The key derivation's cost for new keys; tests lower it.
+    static KdfParams &newKeyParams();
     // A store on the sealed file's text, written by sealing it with the key.
     std::unique_ptr<SectionStore> sealedStore(const QByteArray &text);
     // Seals the text into the .enc, reads it back and opens it: true only
