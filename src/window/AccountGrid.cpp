@@ -15,17 +15,20 @@
 
 // ---------------------------------------------------------------- cells
 
-static const char *const HeaderTexts[GridColumnCount] = {"No", "アクセス先", "User ID", "Pass", "URL"};
+static const char *headerText(int column)
+{
+    return column == int(GridColumn::Number) ? "No" : AccountFields[size_t(column - 1)].header;
+}
 
 QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, GridColumn column, int row)
 {
     const int c = int(column);
-    if (row < 1) return c >= 0 && c < GridColumnCount ? codePageBytes(HeaderTexts[c]) : QByteArray();
+    if (row < 1) return c >= 0 && c < GridColumnCount ? codePageBytes(headerText(c)) : QByteArray();
     if (column == GridColumn::Number) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
     const AccountField field = AccountEntry::Fields[c - 1];
     QByteArray text = list.at(row - 1).field(field);
-    if (field == AccountField::Password && !isBlank(text)) text = "******";
+    if (fieldInfo(field).secret && !isBlank(text)) text = "******";
     return text;
 }
 
@@ -53,7 +56,7 @@ QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 QVariant AccountGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < GridColumnCount) {
-        if (role == Qt::DisplayRole) return QString::fromUtf8(HeaderTexts[section]);
+        if (role == Qt::DisplayRole) return QString::fromUtf8(headerText(section));
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;

@@ -8,8 +8,9 @@
 
 #include "AccountBook.h"
 
-// The grid's columns: the row number, then the account's fields in their order.
-enum class GridColumn { Number, Access, UserId, Password, Url };
+// The grid's columns: the row number, then the account's fields in their
+// order (columnOf).
+enum class GridColumn : int { Number };
 constexpr int GridColumnCount = 1 + AccountEntry::FieldCount;
 constexpr int columnOf(AccountField field) { return int(field) + 1; }
 

@@ -65,9 +65,9 @@ void MainWindow::copyField(AccountField field)
 void MainWindow::openUrl()
 {
     const AccountEntry *e = selectedEntry();
-    if (!e || isBlank(e->url)) return;
-    const QByteArray url = e->url;
-    copyText(e->userId, false);
+    if (!e || isBlank(e->field(AccountField::Url))) return;
+    const QByteArray url = e->field(AccountField::Url);
+    copyText(e->field(AccountField::UserId), false);
     openDocument(url);
 }
 
@@ -78,7 +78,7 @@ void MainWindow::deleteRow()
     const int r = m_currentGrid->currentRow();
     const AccountEntry *e = m_book.entry(tab, r);
     if (!e) return;
-    const QString rowCaption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->access));
+    const QString rowCaption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->field(AccountField::Access)));
     // The window manager may cut a long caption: the text names the row too.
     const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::deleteRowQuestion(rowCaption), rowCaption,
                                       Dialogs::BoxIcon::Question, Dialogs::Answer::No);

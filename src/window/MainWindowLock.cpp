@@ -123,7 +123,7 @@ bool unpackEntry(QByteArrayView packed, AccountEntry *entry)
 
 void wipeEntry(AccountEntry &entry)
 {
-    for (QByteArray *value : {&entry.access, &entry.userId, &entry.password, &entry.url}) SealedFile::wipe(*value);
+    for (QByteArray &value : entry.texts) SealedFile::wipe(value);
 }
 
 }  // namespace

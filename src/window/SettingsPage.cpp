@@ -20,6 +20,8 @@ QLabel *makeLabel(const char *caption, QWidget *parent)
     return new QLabel(U(caption), parent);
 }
 
+QString editName(AccountField field) { return QString::fromLatin1(fieldInfo(field).editName); }
+
 CodePageEdit *makeEdit(const QString &name, QWidget *parent, bool imeOff)
 {
     auto *e = new CodePageEdit(parent);
@@ -118,25 +120,30 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     setWidget(p);
 
     QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 16, 110, 19);
-    m_accessEdit = place(makeEdit(QStringLiteral("accessEdit"), p, false), 136, 14, 517, 27);
+    m_accessEdit = place(makeEdit(editName(AccountField::Access), p, false), 136, 14, 517, 27);
     QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 56, 80, 19);
-    m_userIdEdit = place(makeEdit(QStringLiteral("userIdEdit"), p, true), 136, 54, 337, 27);
+    m_userIdEdit = place(makeEdit(editName(AccountField::UserId), p, true), 136, 54, 337, 27);
     m_maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
     m_maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
     place(m_maskPasswordCheck, 8, 98, 145, 20);
-    m_passwordEdit = place(makeEdit(QStringLiteral("passwordEdit"), p, true), 136, 94, 289, 27);
-    m_passwordEdit->setInputMethodHints(m_passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
-    m_passwordEdit->setKeepOutOfPrimarySelection(true);
-    m_passwordEdit->setCopiesAsSecret(true);
-    connect(m_passwordEdit, &CodePageEdit::secretCopied, this, [this](const QString &text) {
-        QByteArray bytes;
-        // The field holds only what the code page can hold.
-        if (Platform::toCodePage(text, &bytes)) emit passwordCopied(bytes);
-    });
-    m_passwordEdit->setMaxBytes(28);
+    m_passwordEdit = place(makeEdit(editName(AccountField::Password), p, true), 136, 94, 289, 27);
     QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
-    m_urlEdit = place(makeEdit(QStringLiteral("urlEdit"), p, true), 136, 134, 517, 27);
+    m_urlEdit = place(makeEdit(editName(AccountField::Url), p, true), 136, 134, 517, 27);
     m_entryEdits = {m_accessEdit, m_userIdEdit, m_passwordEdit, m_urlEdit};
+    for (const AccountFieldInfo &info : AccountFields) {
+        CodePageEdit *edit = m_entryEdits[size_t(info.field)];
+        // Qt's own limit (32767 characters) keeps within a plain value's.
+        if (info.byteLimit < SectionStore::MaxValueBytes) edit->setMaxBytes(int(info.byteLimit));
+        if (!info.secret) continue;
+        edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhSensitiveData);
+        edit->setKeepOutOfPrimarySelection(true);
+        edit->setCopiesAsSecret(true);
+        connect(edit, &CodePageEdit::secretCopied, this, [this](const QString &text) {
+            QByteArray bytes;
+            // The field holds only what the code page can hold.
+            if (Platform::toCodePage(text, &bytes)) emit passwordCopied(bytes);
+        });
+    }
     m_saveButton = new QPushButton(U("保存(&S)"), p);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     place(m_saveButton, 516, 64, 131, 41);
@@ -235,7 +242,9 @@ void SettingsPage::clearEntry()
 
 AccountEntry SettingsPage::entry() const
 {
-    return {m_accessEdit->bytes(), m_userIdEdit->bytes(), m_passwordEdit->bytes(), m_urlEdit->bytes()};
+    AccountEntry e;
+    for (const AccountFieldInfo &info : AccountFields) e.setField(info.field, m_entryEdits[size_t(info.field)]->bytes());
+    return e;
 }
 
 void SettingsPage::focusEntry() { m_accessEdit->setFocus(); }

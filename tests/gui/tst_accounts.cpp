@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(boxes[0].caption, named);
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Question, Dialogs::Answer::No));
         QCOMPARE(w->hasUnsavedRows(), yes);
-        QCOMPARE(rowsOf(w, 1).at(row - 1).access, nextThere);
+        QCOMPARE(rowsOf(w, 1).at(row - 1).field(AccountField::Access), nextThere);
     }
 
     void rowCommandsAndTheirEdges()

@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(f.value(f.sec, "B2", "Name"), sjis("メール"));
         QCOMPARE(f.scrambled(f.sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
         QVERIFY(!WindowFixture::readFile(f.sec).contains("pa ss"));
-        QCOMPARE(rowsOf(w, 2).at(1).password, QByteArray("pa ss\"word,"));
+        QCOMPARE(rowsOf(w, 2).at(1).field(AccountField::Password), QByteArray("pa ss\"word,"));
     }
 
     // Leaving for a grid tab with typed, unsaved row fields asks first; each
@@ -300,7 +300,7 @@ private slots:
         }
         QCOMPARE(inSettings(w), !left);
         QCOMPARE(Tabs(w)->currentIndex(), left ? 2 : 3);
-        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray(saved ? "typed-id" : "u2"));
+        QCOMPARE(rowsOf(w, 1).at(1).field(AccountField::UserId), QByteArray(saved ? "typed-id" : "u2"));
         QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray(saved ? "typed-id" : "u2"));
         if (!saved) QCOMPARE(WindowFixture::readFile(f.sec), fileBefore);
         if (left) {
@@ -318,7 +318,7 @@ private slots:
         Seams::pushBoxAnswer(Answer::No);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(Seams::takeShownBoxes().size(), 1);
-        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray("u2"));
+        QCOMPARE(rowsOf(w, 1).at(1).field(AccountField::UserId), QByteArray("u2"));
         openSettingsPage(w);
         QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u2"));  // the row as stored
         edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));

@@ -304,7 +304,7 @@ void TestAccountBook::loadTakesOneRowBehindTheLastShown()
     book.load(*store, {3, 4, 3});
     QCOMPARE(book.count(0), 4);
     QCOMPARE(book.count(1), 5);
-    QCOMPARE(book.rows(1).last().access, QByteArray("n5"));
+    QCOMPARE(book.rows(1).last().field(AccountField::Access), QByteArray("n5"));
     // Saving all erases what lies behind the entries: the window first shows
     // every stored row (WindowSettings::showStoredRows).
     book.saveAll(*store);
