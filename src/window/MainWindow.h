@@ -159,6 +159,8 @@ private:
     void applyConfiguredFont(const WindowSettings &stored);
     // The window's font in family (as configured) drawn by its installed stand-in.
     void setWindowFont(const QString &family, QFont font);
+    // The layout as the window shows it now.
+    WindowLayout windowLayout() const;
     void writeConfiguration();
     // false when a file could not be written: the window stays open.
     bool closeAccountView();

@@ -134,29 +134,29 @@ void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
     }
 }
 
+WindowLayout MainWindow::windowLayout() const
+{
+    WindowLayout layout;
+    // With no grid painted yet, the open account tab.
+    layout.page = m_currentGrid ? m_currentGrid->tab() : qBound(0, m_tabs->currentIndex(), AccountBook::TabCount - 1);
+    const QRect g = frameGeometry();
+    layout.left = g.left(), layout.top = g.top(), layout.width = g.width(), layout.height = g.height();
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        for (int c = 0; c < AccountEntry::FieldCount; ++c)
+            layout.columnWidths[t][c] = m_grids[t]->fieldWidth(AccountEntry::Fields[c]);
+        layout.selectedRows[t] = m_grids[t]->currentRow();
+        layout.rowCounts[t] = m_grids[t]->dataRowCount();
+    }
+    return layout;
+}
+
 // The one place the window, its grids and the settings page go back to the configuration.
 void MainWindow::writeConfiguration()
 {
     WindowSettings stored;
-    // With no grid painted yet, the open account tab.
-    stored.page = m_currentGrid ? m_currentGrid->tab() : qBound(0, m_tabs->currentIndex(), AccountBook::TabCount - 1);
-    const QRect g = frameGeometry();
-    stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
-    for (int t = 0; t < AccountBook::TabCount; ++t) {
-        for (int c = 0; c < AccountEntry::FieldCount; ++c) stored.columnWidths[t][c] = m_grids[t]->fieldWidth(AccountEntry::Fields[c]);
-        stored.selectedRows[t] = m_grids[t]->currentRow();
-        stored.rowCounts[t] = m_grids[t]->dataRowCount();
-    }
-    const WindowSettings &values = commonSettings();
-    stored.tabNames = values.tabNames;
-    stored.maskPassword = values.maskPassword;
-    stored.backupOnExit = values.backupOnExit;
-    stored.backupFolder = values.backupFolder;
-    stored.passwordLength = values.passwordLength;
-    stored.cellHeight = values.cellHeight;
-    stored.clipboardSeconds = values.clipboardSeconds;
+    static_cast<WindowLayout &>(stored) = windowLayout();
+    static_cast<CommonSettings &>(stored) = commonSettings();
     stored.encryptAccounts = m_sealed;  // as the files are now, after switchSealing
-    stored.lockMinutes = values.lockMinutes;
     stored.write(*m_configStore);
 }
 
