@@ -66,6 +66,8 @@ private slots:
     void startPasswordKeys();
     void roundTrip_data();
     void roundTrip();
+    void everySettingThroughTheFile_data();
+    void everySettingThroughTheFile();
 };
 
 void TestWindowSettings::defaultNames()
@@ -412,6 +414,71 @@ void TestWindowSettings::roundTrip()
     s.fitSelectedRows();
     s.write(*config);
     QCOMPARE(config->buildText(), roundTripFile(written));
+}
+
+void TestWindowSettings::everySettingThroughTheFile_data()
+{
+    QTest::addColumn<WindowSettings>("settings");
+    // What the close writes reads back with all widths stored.
+    const auto written = [](const std::function<void(WindowSettings &)> &change) {
+        return with([&](WindowSettings &s) {
+            storeAllWidths(s);
+            change(s);
+        });
+    };
+    QTest::newRow("as read from an empty file") << written([](WindowSettings &) {});
+    QTest::newRow("place") << written([](WindowSettings &s) { s.left = -20, s.top = 30, s.width = 700, s.height = 410; });
+    QTest::newRow("column widths") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            for (int c = 0; c < AccountEntry::FieldCount; ++c)
+                s.columnWidths[t][c] = 70 + t * AccountEntry::FieldCount + c;
+    });
+    QTest::newRow("row counts") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.rowCounts[t] = WindowSettings::MinRowCount + 2 * t;
+        s.rowCounts.back() = WindowSettings::MaxRowCount;
+    });
+    QTest::newRow("selected rows") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.selectedRows[t] = 2 + t;
+    });
+    QTest::newRow("page") << written([](WindowSettings &s) { s.page = AccountBook::TabCount - 1; });
+    QTest::newRow("password masked") << written([](WindowSettings &s) { s.maskPassword = true; });
+    QTest::newRow("backup on exit") << written([](WindowSettings &s) { s.backupOnExit = true; });
+    QTest::newRow("tab names") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.tabNames[t] = "tab " + QByteArray::number(t);
+    });
+    QTest::newRow("password length") << written([](WindowSettings &s) { s.passwordLength = 12; });
+    QTest::newRow("font") << written([](WindowSettings &s) { s.fontName = "Arial", s.fontSize = 9; });
+    QTest::newRow("backup folder") << written([](WindowSettings &s) { s.backupFolder = "D:\\bak"; });
+    QTest::newRow("cell height") << written([](WindowSettings &s) { s.cellHeight = 40; });
+    QTest::newRow("clipboard seconds") << written([](WindowSettings &s) { s.clipboardSeconds = 5; });
+    QTest::newRow("sealed accounts") << written([](WindowSettings &s) { s.encryptAccounts = true; });
+    QTest::newRow("lock minutes") << written([](WindowSettings &s) { s.lockMinutes = 10; });
+}
+
+// Each setting, written as the close and the font dialog write it, saved
+// and read from the file again, is what was written.
+void TestWindowSettings::everySettingThroughTheFile()
+{
+    QFETCH(WindowSettings, settings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    {
+        auto store = SectionStore::create(path);
+        QVERIFY(store);
+        settings.write(*store);
+        settings.writeFont(*store);
+        QVERIFY(store->updateFile());
+    }
+    auto store = SectionStore::create(path);
+    QVERIFY(store);
+    store->writeOnDestroy = false;
+    WindowSettings read;
+    read.read(*store);
+    QVERIFY(static_cast<const WindowLayout &>(read) == settings);
+    QVERIFY(static_cast<const CommonSettings &>(read) == settings);
 }
 
 QTEST_GUILESS_MAIN(TestWindowSettings)
