@@ -49,6 +49,9 @@ struct WindowSettings : WindowLayout, CommonSettings {
     static constexpr int MaxRowCount = 50;  // the rows the account file holds
     static constexpr int MinPasswordLength = 4;
     static constexpr int MinCellHeight = 20;
+    // The shape of "Main" as the Windows program writes it.
+    static constexpr int WindowsTabCount = 3;
+    static constexpr int WindowsFieldCount = 4;
 
     static QByteArray defaultTabName(int tab);  // "分類１", "分類２", ...
     static QByteArray defaultFontName();        // "ＭＳ ゴシック"

@@ -97,6 +97,15 @@ void TestWindowSettings::read_data()
                storeAllWidths(s);
                s.maskPassword = s.backupOnExit = true;
            });
+    QTest::newRow("a later build's file with a tab more: the flags last")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,"
+                      + QByteArray(",65").repeated(AccountEntry::FieldCount * (AccountBook::TabCount - 2)).mid(1) + ",3\r\n")
+        << with([](WindowSettings &s) {
+               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
+               storeAllWidths(s);
+               s.maskPassword = s.backupOnExit = true;
+           });
     QTest::newRow("16 numbers: no flags")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
         << with([](WindowSettings &s) {
