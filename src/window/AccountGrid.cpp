@@ -85,8 +85,9 @@ void AccountGridModel::setDataRows(int rows)
     }
 }
 
-void AccountGridModel::reload()
+void AccountGridModel::setRows(const QList<AccountEntry> &rows)
 {
+    m_book->setRows(m_tab, rows);
     // Not a model reset: that would drop the selected cell.
     rowsShowOther(1, m_dataRowCount);
 }

@@ -30,8 +30,8 @@ public:
 
     int dataRows() const { return m_dataRowCount; }
     void setDataRows(int rows);
-    // The tab's rows were replaced as a whole (a load, an import).
-    void reload();
+    // The tab's rows replaced as a whole (a load, an import, the lock).
+    void setRows(const QList<AccountEntry> &rows);
 
     // The account book's row commands on this tab; rows from 1.
     bool deleteRow(int row);

@@ -18,7 +18,9 @@ void MainWindow::loadRows()
 {
     std::array<int, AccountBook::TabCount> dataRows;
     for (int t = 0; t < AccountBook::TabCount; ++t) dataRows[t] = m_grids[t]->dataRowCount();
-    m_book.load(*m_accountStore, dataRows);
+    AccountBook loaded;
+    loaded.load(*m_accountStore, dataRows);
+    for (int t = 0; t < AccountBook::TabCount; ++t) m_grids[t]->accounts().setRows(loaded.rows(t));
 }
 
 // The two places rows go back: one row, and all of them.

@@ -63,7 +63,6 @@ void MainWindow::openAccountView()
     m_rowMenu->enableRowCommands(true);
 
     loadRows();
-    for (AccountGrid *g : m_grids) g->accounts().reload();
 
     m_currentGrid->setFocus();
     applyMinimumSize();

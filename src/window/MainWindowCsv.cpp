@@ -88,7 +88,6 @@ void MainWindow::importCsv()
     }
 
     if (result.added() > 0) {
-        m_book = tabs.book;
         for (int t = 0; t < AccountBook::TabCount; ++t) {
             // The grid grows to show the rows that came in.
             const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
@@ -99,7 +98,7 @@ void MainWindow::importCsv()
                 showCommonSettings();
                 grid->setDataRowCount(last);
             }
-            grid->accounts().reload();
+            grid->accounts().setRows(tabs.book.rows(t));
         }
         // The account file once, with the rows that came in. After row
         // commands the file's rows no longer match the lists: every row that

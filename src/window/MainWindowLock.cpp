@@ -215,8 +215,7 @@ void MainWindow::lockAccountView()
 
     // The accounts leave memory, the models and the page's fields (which
     // screen readers read, hidden or not); a sealed file's key and password too.
-    for (int t = 0; t < AccountBook::TabCount; ++t) m_book.setRows(t, {});
-    for (AccountGrid *g : m_grids) g->accounts().reload();
+    for (AccountGrid *g : m_grids) g->accounts().setRows({});
     if (m_settings) m_settings->wipeSecrets();
     if (m_findBar) m_findBar->clearText();
     // Text selected in a field went to the X primary selection, which any
