@@ -289,7 +289,7 @@ void TestAccountBook::loadWithoutFile()
     auto store = SectionStore::create(dir.filePath(QStringLiteral("none.sec")));
     QVERIFY(store);
     AccountBook book;
-    book.load(*store, {5, 5, 5});
+    book.load(*store, perTab(5));
     for (int tab = 0; tab < AccountBook::TabCount; ++tab)
         QCOMPARE(book.rows(tab), Entries(6));
     QCOMPARE(store->buildText(), QByteArray());

@@ -194,6 +194,7 @@ void TestCsvAccounts::import()
     AccountTabs tabs = make(before);
     const CsvImport r = importAccountsCsv(csv, tabs, current, codec());
     QCOMPARE(r.failure, CsvImport::None);
+    after.resize(AccountBook::TabCount);  // the tabs the rows leave out stay empty
     QCOMPARE(show(tabs), after);
     QCOMPARE(refusals(r), refused);
     QCOMPARE(r.refused, refused.size());

@@ -37,10 +37,22 @@ WindowSettings with(const std::function<void(WindowSettings &)> &change)
     return s;
 }
 
-// "Main" with the place and size given and twelve stored widths 64 and flags 0.
+// "Main" with the place and size given, a stored width 64 for every tab and field, and flags 0.
 QByteArray mainLine(const QByteArray &placeAndSize)
 {
-    return "[Config]\r\nMain=" + placeAndSize + ",64,64,64,64,64,64,64,64,64,64,64,64,0\r\n";
+    return "[Config]\r\nMain=" + placeAndSize + QByteArray(",64").repeated(AccountBook::TabCount * AccountEntry::FieldCount)
+           + ",0\r\n";
+}
+
+// The widths of the lists below, 71.. 81.. 91.., as the Windows program's
+// tabs and fields, stored.
+void windowsWidths(WindowSettings &s)
+{
+    for (int t = 0; t < WindowSettings::WindowsTabCount; ++t)
+        for (int c = 0; c < WindowSettings::WindowsFieldCount; ++c) {
+            s.columnWidths[t][c] = 71 + 10 * t + c;
+            s.columnWidthStored[t][c] = true;
+        }
 }
 
 void storeAllWidths(WindowSettings &s)
@@ -89,29 +101,32 @@ void TestWindowSettings::read_data()
     QTest::newRow("place and size only") << QByteArray("[Config]\r\nMain=10,20,300,200\r\n") << with([](WindowSettings &s) {
         s.left = 10, s.top = 20, s.width = 300, s.height = 200;
     });
-    QTest::newRow("all 17 numbers")
+    QTest::newRow("the Windows program's 17 numbers")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,3\r\n")
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               storeAllWidths(s);
+               windowsWidths(s);
                s.maskPassword = s.backupOnExit = true;
            });
     QTest::newRow("a later build's file with a tab more: the flags last")
-        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,"
-                      + QByteArray(",65").repeated(AccountEntry::FieldCount * (AccountBook::TabCount - 2)).mid(1) + ",3\r\n")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94"
+                      + QByteArray(",65").repeated(AccountEntry::FieldCount
+                                                   * (AccountBook::TabCount + 1 - WindowSettings::WindowsTabCount))
+                      + ",3\r\n")
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               storeAllWidths(s);
+               windowsWidths(s);
+               for (int t = WindowSettings::WindowsTabCount; t < AccountBook::TabCount; ++t) {
+                   s.columnWidths[t].fill(65);
+                   s.columnWidthStored[t].fill(true);
+               }
                s.maskPassword = s.backupOnExit = true;
            });
     QTest::newRow("16 numbers: no flags")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               storeAllWidths(s);
+               windowsWidths(s);
            });
     QTest::newRow("widths of tab 1 and half of tab 2")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << with([](WindowSettings &s) {
@@ -163,13 +178,19 @@ void TestWindowSettings::read_data()
 
     // "Max"
     QTest::newRow("row counts below 3 and above 50")
-        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << with([](WindowSettings &s) { s.rowCounts = {3, 50, 3}; });
+        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << with([](WindowSettings &s) {
+               s.rowCounts = perTab(WindowSettings::MinRowCount);
+               s.rowCounts[1] = WindowSettings::MaxRowCount;
+           });
     QTest::newRow("two row counts") << QByteArray("[Config]\r\nMax=2,10\r\n")
-                                    << with([](WindowSettings &s) { s.rowCounts = {3, 10, 3}; });
+                                    << with([](WindowSettings &s) {
+                                        s.rowCounts = perTab(WindowSettings::MinRowCount);
+                                        s.rowCounts[1] = 10;
+                                    });
     QTest::newRow("row counts garbage") << QByteArray("[Config]\r\nMax=abc\r\n")
-                                        << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                        << with([](WindowSettings &s) { s.rowCounts = perTab(WindowSettings::MinRowCount); });
     QTest::newRow("row counts empty") << QByteArray("[Config]\r\nMax=\r\n")
-                                      << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                      << with([](WindowSettings &s) { s.rowCounts = perTab(WindowSettings::MinRowCount); });
 
     // "Row", "TabSet"/"Page"
     QTest::newRow("selected rows as read") << QByteArray("[Config]\r\nRow=7,-2\r\n")
