@@ -304,12 +304,12 @@ public:
         // The round trips to the X server once the event loop runs, not
         // while the first window is being made.
         QTimer::singleShot(0, context, [changed = std::move(changed), context] {
-            xcb_connection_t *c = connection();
-            const xcb_atom_t atom = c ? activeWindowAtom(c) : XCB_ATOM_NONE;
+            xcb_connection_t *now = connection();
+            const xcb_atom_t atom = now ? activeWindowAtom(now) : xcb_atom_t(XCB_ATOM_NONE);
             if (atom == XCB_ATOM_NONE)
                 return;
-            watch(c, rootWindow(c), atom)->addWatcher(context, changed);
-            xcb_flush(c);
+            watch(now, rootWindow(now), atom)->addWatcher(context, changed);
+            xcb_flush(now);
         });
         return true;
     }
