@@ -15,8 +15,9 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DVORPASS_SYSTEM=null \
   >"$build/configure.log" 2>&1 || { cat "$build/configure.log" >&2; fail "configure"; }
 grep -q 'VorPass system backend: null$' "$build/configure.log" || fail "the null backend was not chosen"
 cmake --build "$build" -j2 --target vorpass tst_util tst_store tst_linefile || fail "build"
-# No system backend's source went into the build.
-if grep -E '/src/platform/(posix|linux|win|x11|wayland)/' "$build/compile_commands.json" >/dev/null; then
+# No system backend's source went into the program (the X test tools build
+# the X11 backend's plain-xcb part for themselves).
+if grep -E '"command": .* -o src/.*/src/platform/(posix|linux|win|x11|wayland)/' "$build/compile_commands.json" >/dev/null; then
   fail "a system or window-system backend's source is in the null build"
 fi
 
