@@ -2,8 +2,8 @@
 # scripts/windows fetches Qt's source on a machine without a deb-src entry:
 # it adds one made from the machine's own deb entries (one-line and deb822,
 # same mirror, suites, components and key), runs apt-get update and apt-get
-# source, and the folder qt_source_dir then gives
-# uses is the source folder, not a line of apt-get's log. apt-get is a fake
+# source; the folder qt_source_dir then gives is the source folder, not a
+# line of apt-get's log. apt-get is a fake
 # that logs on its standard output as the real one does; the apt folder is a
 # temporary one.
 #   qt_source.sh SCRIPTS_WINDOWS
