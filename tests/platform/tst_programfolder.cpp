@@ -10,19 +10,24 @@
 class TestProgramFolder : public QObject {
     Q_OBJECT
 
+    static void row(const char *name, const char *argument, const char *path, const char *folder)
+    {
+        QTest::newRow(name) << QString::fromUtf8(argument) << QString::fromUtf8(path) << QString::fromUtf8(folder);
+    }
+
 private slots:
     void fromArgument_data()
     {
         QTest::addColumn<QString>("argument");  // relative to the temporary folder; %1 stands for it
         QTest::addColumn<QString>("path");      // PATH while it is looked up
         QTest::addColumn<QString>("folder");    // the answer, relative to the temporary folder; empty: none
-        QTest::newRow("absolute path") << "%1/bin/vorpass" << "" << "bin/";
-        QTest::newRow("path through a link") << "%1/link/vorpass" << "" << "bin/";
-        QTest::newRow("bare name in PATH") << "vorpass" << "%1/empty:%1/bin" << "bin/";
-        QTest::newRow("bare name nowhere") << "vorpass" << "%1/empty" << "";
-        QTest::newRow("missing file") << "%1/bin/other" << "" << "";
-        QTest::newRow("folder, not a file") << "%1/bin" << "" << "";
-        QTest::newRow("empty") << "" << "%1/bin" << "";
+        row("absolute path", "%1/bin/vorpass", "", "bin/");
+        row("path through a link", "%1/link/vorpass", "", "bin/");
+        row("bare name in PATH", "vorpass", "%1/empty:%1/bin", "bin/");
+        row("bare name nowhere", "vorpass", "%1/empty", "");
+        row("missing file", "%1/bin/other", "", "");
+        row("folder, not a file", "%1/bin", "", "");
+        row("empty", "", "%1/bin", "");
     }
 
     void fromArgument()
