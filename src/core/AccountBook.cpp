@@ -36,8 +36,7 @@ static AccountEntry readEntry(SectionStore &store, int tab, int row)
     AccountEntry e;
     // In the table's order: readScrambled moves the store's generator.
     for (const AccountFieldInfo &info : AccountFields)
-        e.setField(info.field, info.secret ? store.readScrambled(section, info.fileKey)
-                                           : store.readString(section, info.fileKey, QByteArray()));
+        e.setField(info.field, info.secret ? store.readScrambled(section, info.fileKey) : store.readString(section, info.fileKey, QByteArray()));
     return e;
 }
 

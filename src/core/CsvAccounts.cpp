@@ -49,7 +49,10 @@ struct Columns {
         values.fill(value);
         return values;
     }
-    bool usable() const { return std::all_of(fields.begin(), fields.end(), [](int at) { return at >= 0; }); }
+    bool usable() const
+    {
+        return std::all_of(fields.begin(), fields.end(), [](int at) { return at >= 0; });
+    }
     int needed() const { return 1 + std::max(group, *std::max_element(fields.begin(), fields.end())); }
 };
 
@@ -59,7 +62,8 @@ Columns readHeader(const QList<QByteArray> &names)
     std::array<int, AccountEntry::FieldCount> alt = Columns::perField(-1);
     for (int i = 0; i < names.size(); ++i) {
         const QString f = decodeUtf8(names[i]).trimmed().toLower();
-        int *slot = f == u"group" ? &c.group : f == u"notes" ? &c.notes : nullptr;
+        int *slot = f == u"group" ? &c.group : f == u"notes" ? &c.notes
+                                                             : nullptr;
         for (size_t k = 0; !slot && k < AccountFields.size(); ++k) {
             if (f == QString::fromLatin1(AccountFields[k].csvName).toLower())
                 slot = &c.fields[k];

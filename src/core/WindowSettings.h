@@ -28,17 +28,17 @@ struct WindowLayout {
 
 // The settings the settings page shows and the program follows.
 struct CommonSettings {
-    bool maskPassword = false;                      // "Main" flag bit 0
-    bool backupOnExit = false;                      // "Main" flag bit 1
+    bool maskPassword = false;                               // "Main" flag bit 0
+    bool backupOnExit = false;                               // "Main" flag bit 1
     std::array<QByteArray, AccountBook::TabCount> tabNames;  // code page 932
-    int passwordLength = 8;                         // as read; written at least 4
-    QByteArray fontName;                            // code page 932
-    int fontSize = 14;                              // points, as read (0 or less too)
-    QByteArray backupFolder;                        // empty: none
-    int cellHeight = 32;                            // as read; written at least 20
-    int clipboardSeconds = 30;                      // 0 keeps the clipboard
-    bool encryptAccounts = false;                   // "Crypt": the accounts sealed in the .enc file
-    int lockMinutes = 0;                            // "LockMin": 0 never locks
+    int passwordLength = 8;                                  // as read; written at least 4
+    QByteArray fontName;                                     // code page 932
+    int fontSize = 14;                                       // points, as read (0 or less too)
+    QByteArray backupFolder;                                 // empty: none
+    int cellHeight = 32;                                     // as read; written at least 20
+    int clipboardSeconds = 30;                               // 0 keeps the clipboard
+    bool encryptAccounts = false;                            // "Crypt": the accounts sealed in the .enc file
+    int lockMinutes = 0;                                     // "LockMin": 0 never locks
 
     friend bool operator==(const CommonSettings &, const CommonSettings &) = default;
 };

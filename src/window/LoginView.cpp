@@ -76,13 +76,13 @@ void LoginView::placeControls()
     const int top = m_locked ? 40 : 0;
     const QSize block(400, 114 + top);
     const QPoint at = m_locked ? QPoint(qMax(0, (width() - block.width()) / 2), qMax(0, (height() - block.height()) / 2))
-                             : QPoint(0, 0);
+                               : QPoint(0, 0);
     const int promptWidth = m_prompt->fontMetrics().horizontalAdvance(m_prompt->text()) + 4;
     m_lockedLabel->setGeometry(at.x(), at.y() + 8, 400, 24);
     m_lockedLabel->setAlignment(Qt::AlignCenter);
     // Locked, the prompt is centred over the field; unlocked it stands at its designed place.
     m_prompt->setGeometry(m_locked ? QRect(at.x() + (400 - qMax(promptWidth, 380)) / 2, at.y() + top + 16, qMax(promptWidth, 380), 19)
-                               : QRect(16, 16, 380, 19));
+                                   : QRect(16, 16, 380, 19));
     m_prompt->setAlignment(m_locked ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
     m_passwordEdit->setGeometry(at.x() + 104, at.y() + top + 48, 88, 27);
     m_runButton->setGeometry(at.x() + 200, at.y() + top + 48, 81, 27);

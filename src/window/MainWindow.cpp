@@ -255,7 +255,7 @@ void MainWindow::sayBothFiles()
     m_tellBothFiles = false;
     if (Dialogs::tellOverTyping(this,
                                 m_turnOnCutShort ? WindowMessages::interruptedTurnOn(m_encPathName, m_secPathName)
-                                               : WindowMessages::bothFiles(m_encPathName, m_secPathName),
+                                                 : WindowMessages::bothFiles(m_encPathName, m_secPathName),
                                 QString::fromUtf8(caption),
                                 m_turnOnCutShort ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information))
         m_login->clearPassword();  // the start of a password the box cut off

@@ -223,8 +223,8 @@ private:
     std::unique_ptr<SectionStore> m_accountStore;
     QByteArray m_startPassword;
     QString m_iniPathName, m_secPathName, m_encPathName;
-    bool m_sealed = false;  // the accounts live in the .enc file
-    SealKey m_sealKey;      // from the login, for every save of the session
+    bool m_sealed = false;        // the accounts live in the .enc file
+    SealKey m_sealKey;            // from the login, for every save of the session
     QStringList m_removedCopies;  // readable copies removed by the turn-on, told at the close
     bool m_turnedOnNow = false;   // this close moved the accounts into the sealed file
     QString m_secCopyName;        // where an existing .sec goes when the sealing is turned off
@@ -273,10 +273,10 @@ private:
     bool m_settingsHelpKey = false;
     bool m_displayGone = false;
     bool m_tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
-    QRect m_pendingOuter;  // outer bounds to apply once the frame is known
-    QSize m_expectedFrame;  // the frame the window manager said it will give, before it framed the window
-    QRect m_guessedOuter;   // outer bounds applied with expectedFrame, checked once framed
-    QString m_csvFolder;   // where the last CSV file was picked: the pickers open there again
-    QString m_fontFamily;  // as configured and shown; font() holds the installed family drawing it
-    bool m_fullMinimum = false;  // the user has resized the account view
+    QRect m_pendingOuter;          // outer bounds to apply once the frame is known
+    QSize m_expectedFrame;         // the frame the window manager said it will give, before it framed the window
+    QRect m_guessedOuter;          // outer bounds applied with expectedFrame, checked once framed
+    QString m_csvFolder;           // where the last CSV file was picked: the pickers open there again
+    QString m_fontFamily;          // as configured and shown; font() holds the installed family drawing it
+    bool m_fullMinimum = false;    // the user has resized the account view
 };

@@ -83,7 +83,7 @@ void MainWindow::deleteRow()
     const QString rowCaption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->field(AccountField::Access)));
     // The window manager may cut a long caption: the text names the row too.
     const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::deleteRowQuestion(rowCaption), rowCaption,
-                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+                                                Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
     rowsChangedBy(m_currentGrid->accounts().deleteRow(r));
 }

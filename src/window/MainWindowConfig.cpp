@@ -168,7 +168,7 @@ bool MainWindow::closeAccountView()
     if (!m_mainOpen && m_login->isLocked() && m_keptEditTab >= 0 && !m_displayGone
         && Dialogs::ask(this, WindowMessages::lockedCloseQuestion(), QString::fromUtf8(caption), Dialogs::BoxIcon::Warning,
                         Dialogs::Answer::No)
-               == Dialogs::Answer::No)
+            == Dialogs::Answer::No)
         return false;
     m_closed = true;
     if (!m_tabs || !m_tabs->isVisible() || !m_mainOpen) {

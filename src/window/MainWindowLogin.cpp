@@ -88,10 +88,9 @@ void MainWindow::resetStartPassword()
 {
     if (!m_configStore) return;
     // Sealed, the reset changes the password: it says so.
-    const Dialogs::Answer answer = Dialogs::ask(this, m_sealed ? WindowMessages::changePasswordQuestion()
-                                                             : WindowMessages::resetPasswordQuestion(),
-                                      QString::fromUtf8(caption),
-                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+    const Dialogs::Answer answer = Dialogs::ask(this, m_sealed ? WindowMessages::changePasswordQuestion() : WindowMessages::resetPasswordQuestion(),
+                                                QString::fromUtf8(caption),
+                                                Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
     if (m_sealed) {
         // Dropping the password would leave nothing to open the accounts

@@ -102,7 +102,7 @@ void MainWindow::resealWithNewPassword()
     if (!askNewPassword(&fresh)) return;
     // While logged in, the store holds the newest text; otherwise the file does.
     QByteArray text = m_accountStore ? m_accountStore->buildText()
-                                   : QByteArray(opened.text.view().data(), opened.text.size());
+                                     : QByteArray(opened.text.view().data(), opened.text.size());
     opened.text.clear();
     const SecretBytes password = SecretBytes::fromBytes(fresh);
     SealKey key;

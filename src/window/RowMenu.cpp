@@ -21,9 +21,9 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), m_host(hostWindow)
         item("openUrlAction", "ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), &RowMenu::openUrl)};
     addSeparator();
     m_rowCommands += {item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow),
-                    item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
-                    item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
-                    item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
+                      item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
+                      item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
+                      item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
     addSeparator();
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
@@ -31,7 +31,7 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), m_host(hostWindow)
     QAction *transferSeparator = addSeparator();
     transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
     m_transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
-                     item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
+                       item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
     item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
     enableRowCommands(false);
     setActive(true);

@@ -90,8 +90,7 @@ class KdbxReaderTest : public QObject {
         const auto cmd = [&](const QString &name, QStringList rest) { return QStringList{name} + auth + rest; };
         return cli(cmd("mkdir", {db, "銀行"}), line) && cli(cmd("mkdir", {db, "Web"}), line)
             && cli(cmd("mkdir", {db, "Web/ショップ"}), line)
-            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", "一行目\n二行目", "-p", db,
-                               "銀行/三井住友"}),
+            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", "一行目\n二行目", "-p", db, "銀行/三井住友"}),
                    line + "old password\n")
             && cli(cmd("edit", {"-p", db, "銀行/三井住友"}), line + QStringLiteral("p@ss 秘密 1\n").toUtf8())
             && cli(cmd("add", {"-u", "hanako@example.jp", "--url", "https://www.amazon.co.jp/", "-p", db, "Web/ショップ/アマゾン"}),

@@ -41,7 +41,7 @@ WindowSettings with(const std::function<void(WindowSettings &)> &change)
 QByteArray mainLine(const QByteArray &placeAndSize)
 {
     return "[Config]\r\nMain=" + placeAndSize + QByteArray(",64").repeated(AccountBook::TabCount * AccountEntry::FieldCount)
-           + ",0\r\n";
+        + ",0\r\n";
 }
 
 // The widths of the lists below, 71.. 81.. 91.., as the Windows program's
@@ -184,9 +184,9 @@ void TestWindowSettings::read_data()
            });
     QTest::newRow("two row counts") << QByteArray("[Config]\r\nMax=2,10\r\n")
                                     << with([](WindowSettings &s) {
-                                        s.rowCounts = perTab(WindowSettings::MinRowCount);
-                                        s.rowCounts[1] = 10;
-                                    });
+                                           s.rowCounts = perTab(WindowSettings::MinRowCount);
+                                           s.rowCounts[1] = 10;
+                                       });
     QTest::newRow("row counts garbage") << QByteArray("[Config]\r\nMax=abc\r\n")
                                         << with([](WindowSettings &s) { s.rowCounts = perTab(WindowSettings::MinRowCount); });
     QTest::newRow("row counts empty") << QByteArray("[Config]\r\nMax=\r\n")
