@@ -17,8 +17,10 @@ struct AccountFieldInfo {
     AccountField field;
     const char *fileKey;     // its key in the row's section of the account file
     const char *header;      // the grid's column header (UTF-8)
-    const char *csvName;     // its CSV column; the import matches it in any case
-    const char *csvAltName;  // a name the import takes when csvName is missing, or nullptr
+    // Its CSV columns (UTF-8, '|' between): the export writes the first; the
+    // import takes the first it finds of them all, as the password managers
+    // and the grid name it, in any case and spacing.
+    const char *csvNames;
     bool secret;             // scrambled in the file, masked in the grid, copied as a secret
     bool searched;           // the find bar looks at it
     qsizetype byteLimit;     // the longest value the file keeps
@@ -26,11 +28,13 @@ struct AccountFieldInfo {
 };
 
 inline constexpr std::array<AccountFieldInfo, 4> AccountFields = {{
-    {AccountField::Access, "Name", "アクセス先", "Title", "name", false, true, SectionStore::MaxValueBytes, "accessEdit"},
-    {AccountField::UserId, "U_ID", "User ID", "Username", nullptr, false, true, SectionStore::MaxValueBytes, "userIdEdit"},
-    {AccountField::Password, "Pass", "Pass", "Password", nullptr, true, false, SectionStore::MaxScrambledBytes,
+    {AccountField::Access, "Name", "アクセス先", "Title|name|Account|アクセス先|タイトル|名前|サイト名", false, true,
+     SectionStore::MaxValueBytes, "accessEdit"},
+    {AccountField::UserId, "U_ID", "User ID", "Username|user|Login Name|User ID|ユーザーID|ユーザー名|ログインID", false, true,
+     SectionStore::MaxValueBytes, "userIdEdit"},
+    {AccountField::Password, "Pass", "Pass", "Password|Pass|パスワード", true, false, SectionStore::MaxScrambledBytes,
      "passwordEdit"},
-    {AccountField::Url, "URL", "URL", "URL", nullptr, false, true, SectionStore::MaxValueBytes, "urlEdit"},
+    {AccountField::Url, "URL", "URL", "URL|uri|Web Site|ウェブサイト", false, true, SectionStore::MaxValueBytes, "urlEdit"},
 }};
 
 static_assert(

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "CsvText.h"
-#include "SectionStore.h"
 #include "Util.h"
 
 namespace {
@@ -60,19 +59,19 @@ QString normalizedColumnName(const QString &name)
 
 const QStringList &knownColumnNames(ImportColumn column)
 {
-    // KeePass 1.x (and 2.x's export in its form): Account, Login Name, Web
-    // Site, Comments. LastPass: grouping, extra. Bitwarden: folder, login_uri.
-    // The grid's own captions come last, for a list typed by hand.
-    static const std::array<QStringList, ImportColumnCount> table = {
-        names({"title", "name", "account", "アクセス先", "タイトル", "名前", "サイト名"}),
-        names({"username", "user", "loginname", "ユーザーid", "ユーザー名", "ログインid"}),
-        names({"password", "パスワード"}),
-        names({"url", "uri", "website", "ウェブサイト"}),
-        names({"group", "folder", "grouping", "グループ", "フォルダ", "フォルダー"}),
-        names({"notes", "note", "extra", "comments", "comment", "メモ", "備考"}),
-        names({"type"}),
-    };
-    return table[int(column)];
+    // KeePass 1.x (and 2.x's export in its form): Comments. LastPass:
+    // grouping, extra. Bitwarden: folder, type.
+    static const std::array<QStringList, ImportColumnCount> table = [] {
+        std::array<QStringList, ImportColumnCount> out;
+        for (const AccountFieldInfo &info : AccountFields)
+            for (const QString &name : QString::fromUtf8(info.csvNames).split(u'|'))
+                out[size_t(info.field)] << normalizedColumnName(name);
+        out[size_t(ImportColumn::Group)] = names({"group", "folder", "grouping", "グループ", "フォルダ", "フォルダー"});
+        out[size_t(ImportColumn::Notes)] = names({"notes", "note", "extra", "comments", "comment", "メモ", "備考"});
+        out[size_t(ImportColumn::Type)] = names({"type"});
+        return out;
+    }();
+    return table[size_t(column)];
 }
 
 QList<ImportColumn> ImportHeader::missing() const
@@ -226,11 +225,11 @@ AccountImporter::AccountImporter(const AccountTabs &tabs, int currentTab, const 
 {
 }
 
-void AccountImporter::refuse(int line, CsvRefusal reason, const QString &detail)
+void AccountImporter::refuse(int line, CsvRefusal reason, const QString &detail, const QString &entry)
 {
     ++m_result.refused;
     if (m_result.listed.size() < MaxListedRefusals)
-        m_result.listed.append({line, reason, detail});
+        m_result.listed.append({line, reason, detail, entry});
 }
 
 void AccountImporter::add(const ImportRecord &record)
@@ -248,20 +247,20 @@ void AccountImporter::add(const ImportRecord &record)
     const QString *texts[AccountEntry::FieldCount] = {&title, &record.userId, &record.password, &record.url};
     QByteArray items[AccountEntry::FieldCount];
     for (int k = 0; k < AccountEntry::FieldCount; ++k) {
-        const bool password = AccountEntry::Fields[k] == AccountField::Password;
-        const CsvRefusal tooLong = password ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
-        const qsizetype limit = password ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
+        const AccountFieldInfo &info = AccountFields[size_t(k)];
+        const CsvRefusal tooLong = info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
+        const qsizetype limit = info.byteLimit;
         const QString &text = *texts[k];
         // A character takes at least one byte in the code page.
         if (text.size() > limit)
-            return refuse(record.line, tooLong);
+            return refuse(record.line, tooLong, {}, record.entry);
         for (QChar c : text)
             if (isControl(c.unicode()))
-                return refuse(record.line, CsvRefusal::ControlChar);
+                return refuse(record.line, CsvRefusal::ControlChar, {}, record.entry);
         if (!m_codec.toCodePage(text, &items[k]))
-            return refuse(record.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec));
+            return refuse(record.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec), record.entry);
         if (items[k].size() > limit)
-            return refuse(record.line, tooLong);
+            return refuse(record.line, tooLong, {}, record.entry);
     }
     if (std::all_of(std::begin(items), std::end(items), [](const QByteArray &item) { return isBlank(item); }))
         return;  // no account in it
@@ -271,7 +270,7 @@ void AccountImporter::add(const ImportRecord &record)
         wanted = m_current;
     const auto [tab, row] = m_rooms.take(wanted);
     if (row == 0)
-        return refuse(record.line, CsvRefusal::TabFull, m_work.names[wanted]);
+        return refuse(record.line, CsvRefusal::TabFull, {}, record.entry);
     AccountEntry entry;
     for (int k = 0; k < AccountEntry::FieldCount; ++k) entry.setField(AccountEntry::Fields[k], items[k]);
     m_work.book.setEntry(tab, row, entry);
@@ -281,82 +280,6 @@ void AccountImporter::add(const ImportRecord &record)
         ++m_result.notesLeftOut;
     if (titleMade)
         ++m_result.titlesMade;
-}
-
-ImportResult importCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec)
-{
-    ImportResult result;
-    const ImportText text = importText(csv, codec);
-    if (text.encoding == ImportText::Neither) {
-        result.failure = ImportResult::NotText;
-        result.failureLine = CsvReader::lineOfOffset(csv, text.badOffset);
-        return result;
-    }
-    result.encoding = text.encoding;
-    CsvReader reader(text.utf8);
-    CsvReader::Record rec;
-    bool header = false;
-    while ((header = reader.next(rec)) && rec.isBlankLine()) {
-    }
-    QStringList names;
-    if (header)
-        for (const QByteArray &field : rec.fields) names << decodeUtf8(field).trimmed();
-    const ImportHeader cols = matchHeader(names);
-    if (!cols.usable()) {
-        result.failure = ImportResult::NoHeader;
-        result.foundColumns = names;
-        result.missingColumns = cols.missing();
-        return result;
-    }
-    result.noteColumns = cols.noteNames;
-
-    AccountImporter importer(tabs, currentTab, codec, result);
-    const auto field = [&](ImportColumn c) {
-        const int i = cols.column(c);
-        return i >= 0 && i < rec.fields.size() ? decodeUtf8(rec.fields[i]) : QString();
-    };
-    while (reader.next(rec)) {
-        if (rec.isBlankLine())
-            continue;
-        if (rec.badQuotes) {
-            importer.refuse(rec.line, CsvRefusal::BadQuotes);
-            continue;
-        }
-        if (rec.fieldCount < cols.needed()) {
-            importer.refuse(rec.line, CsvRefusal::MissingFields);
-            continue;
-        }
-        // A character takes at most 4 bytes in UTF-8 and at least 1 in the
-        // code page: a field this long cannot fit, whatever it holds.
-        bool huge = false;
-        for (int c = 0; c < AccountEntry::FieldCount && !huge; ++c) {
-            const int i = cols.column(ImportColumn(c));
-            const qsizetype limit = ImportColumn(c) == ImportColumn::Password ? SectionStore::MaxScrambledBytes
-                                                                               : SectionStore::MaxValueBytes;
-            if (i >= 0 && rec.fields[i].size() > 4 * limit) {
-                importer.refuse(rec.line, ImportColumn(c) == ImportColumn::Password ? CsvRefusal::PasswordTooLong
-                                                                                   : CsvRefusal::TooLong);
-                huge = true;
-            }
-        }
-        if (huge)
-            continue;
-        ImportRecord record;
-        record.line = rec.line;
-        record.group = field(ImportColumn::Group);
-        record.title = field(ImportColumn::Title);
-        record.userId = field(ImportColumn::UserId);
-        record.password = field(ImportColumn::Password);
-        record.url = field(ImportColumn::Url);
-        record.notLogin = isNonLoginItem(field(ImportColumn::Type), record.url);
-        for (int i : cols.notes)
-            if (i < rec.fields.size() && !rec.fields[i].trimmed().isEmpty())
-                record.hasNotes = true;
-        importer.add(record);
-        record.wipe();
-    }
-    importer.apply(tabs);
-    return result;
 }
 
 ImportResult importRecords(const QList<ImportRecord> &records, AccountTabs &tabs, int currentTab,

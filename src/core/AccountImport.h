@@ -7,19 +7,47 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
-#include "CsvAccounts.h"
+#include "AccountBook.h"
+
+// The program's checked code page 932 converter, given by the caller: the
+// core links no converter of its own.
+struct CodePageCodec {
+    std::function<bool(const QString &, QByteArray *)> toCodePage;  // false: the text cannot be held
+    std::function<QString(const QByteArray &)> fromCodePage;        // bytes that do not decode give U+FFFD
+};
+
+struct AccountTabs {
+    AccountBook book;
+    std::array<QString, AccountBook::TabCount> names;
+};
+
+constexpr int MaxListedRefusals = 20;
+
+enum class CsvRefusal { BadQuotes, MissingFields, ControlChar, NotAnsi, TooLong, PasswordTooLong, TabFull };
+
+struct CsvRefusedRow {
+    int line = 0;
+    CsvRefusal reason = CsvRefusal::BadQuotes;
+    QString detail;  // the refused character
+    QString entry;   // a database's entry, by group and title (else the line tells the row)
+};
 
 // What a column of an export can hold. The first four are the account's
 // fields in their order; the others only steer the import.
 enum class ImportColumn { Title, UserId, Password, Url, Group, Notes, Type };
 constexpr int ImportColumnCount = 7;
+static_assert(int(ImportColumn::Title) == int(AccountField::Access) && int(ImportColumn::UserId) == int(AccountField::UserId)
+                  && int(ImportColumn::Password) == int(AccountField::Password) && int(ImportColumn::Url) == int(AccountField::Url),
+              "the fields' columns follow AccountField");
 
 // A header name as it is compared: lower case, without white space, without
 // a leading "login_" (Bitwarden's "login_username").
 QString normalizedColumnName(const QString &name);
 
-// The names the managers give each column, normalized, the preferred first.
+// The names the managers give each column, normalized, the preferred first:
+// the account's fields take theirs from AccountFields.
 const QStringList &knownColumnNames(ImportColumn column);
 
 struct ImportHeader {
@@ -82,6 +110,7 @@ private:
 // file, or its number among a database's entries.
 struct ImportRecord {
     int line = 0;
+    QString entry;  // how a refusal names it, when not by its line
     QString group, title, userId, password, url;
     bool hasNotes = false;
     bool notLogin = false;
@@ -115,7 +144,7 @@ class AccountImporter {
 public:
     AccountImporter(const AccountTabs &tabs, int currentTab, const CodePageCodec &codec, ImportResult &result);
     void add(const ImportRecord &record);
-    void refuse(int line, CsvRefusal reason, const QString &detail = {});
+    void refuse(int line, CsvRefusal reason, const QString &detail = {}, const QString &entry = {});
     void apply(AccountTabs &tabs) { tabs.book = std::move(m_work.book); }
 
 private:
@@ -126,9 +155,6 @@ private:
     ImportRooms m_rooms;
 };
 
-// The CSV file of any of the common managers into the tabs. On a failure
-// the tabs stay exactly as they were.
-ImportResult importCsv(const QByteArray &csv, AccountTabs &tabs, int currentTab, const CodePageCodec &codec);
 
 // Accounts read from elsewhere (a KeePass database) into the tabs, as a CSV
 // file of the same columns would put them.

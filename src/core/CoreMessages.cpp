@@ -45,45 +45,75 @@ QString csvRefusalText(const CsvRefusedRow &row)
     case CsvRefusal::NotAnsi: reason = U("「%1」はこのソフトでは使えない文字です（Shift-JISにない文字）").arg(row.detail); break;
     case CsvRefusal::TooLong: reason = U("項目が長すぎます（%1バイトまで）").arg(SectionStore::MaxValueBytes); break;
     case CsvRefusal::PasswordTooLong: reason = U("パスワードが%1バイトを超えています").arg(SectionStore::MaxScrambledBytes); break;
-    case CsvRefusal::TabFull: reason = U("タブ「%1」に空いている行がありません（%2行まで）").arg(row.detail, QString::number(AccountBook::MaxSavedRow)); break;
+    case CsvRefusal::TabFull: reason = U("どのタブにも空いている行がありません（各タブ%1行まで）").arg(AccountBook::MaxSavedRow); break;
     }
+    if (!row.entry.isEmpty())
+        return U("「%1」: %2").arg(row.entry, reason);
     return U("%1行目: %2").arg(QString::number(row.line), reason);
 }
 
-QString csvImportReport(const CsvImport &result, const AccountTabs &tabs)
+QString csvImportReport(const ImportResult &result, const AccountTabs &tabs) { return importReport(result, tabs, false); }
+
+QString importReport(const ImportResult &result, const AccountTabs &tabs, bool database)
 {
-    QString text;
-    if (result.added() == 0 && result.refused == 0)
-        return U("CSVファイルに追加できる行がありませんでした。");
-    text = U("%1行を追加しました。").arg(result.added());
+    const QString unit = database ? U("件") : U("行");
+    const auto count = [&](int n) { return QString::number(n) + unit; };
+    const auto tab = [&](int t) { return U("「%1」").arg(tabs.names[t]); };
+    if (result.added() == 0 && result.refused == 0 && result.notLogins == 0)
+        return database ? U("データベースに追加できる項目がありませんでした。")
+                        : U("CSVファイルに追加できる行がありませんでした。");
+    QString text = U("%1を追加しました。").arg(count(result.added()));
     QStringList perTab;
     for (int t = 0; t < AccountBook::TabCount; ++t)
         if (!result.addedRows[t].isEmpty())
-            perTab << U("「%1」に%2行").arg(tabs.names[t], QString::number(result.addedRows[t].size()));
+            perTab << U("%1に%2").arg(tab(t), count(int(result.addedRows[t].size())));
     if (!perTab.isEmpty())
         text += U("（%1）").arg(perTab.join(U("、")));
+    for (int from = 0; from < AccountBook::TabCount; ++from)
+        for (int to = 0; to < AccountBook::TabCount; ++to)
+            if (from != to && result.moved[from][to] > 0)
+                text += U("\r%1に入りきらない%2は%3に入れました。").arg(tab(from), count(result.moved[from][to]), tab(to));
+    if (result.titlesMade > 0)
+        text += U("\rアクセス先のない%1は、URLのホスト名をアクセス先にしました。").arg(count(result.titlesMade));
     if (result.notesLeftOut > 0)
-        text += U("\rNotes（メモ）の列は読み込みません（%1行にありました）。").arg(result.notesLeftOut);
+        text += database ? U("\rメモは読み込みません（%1にありました）。").arg(count(result.notesLeftOut))
+                         : U("\rメモの列（%1）は読み込みません（%2にありました）。")
+                               .arg(result.noteColumns.join(U("、")), count(result.notesLeftOut));
+    if (result.notLogins > 0)
+        text += U("\rログイン以外の項目（メモ、カードなど）%1件は読み込みません。").arg(result.notLogins);
+    if (result.encoding == ImportText::CodePage932)
+        text += U("\rShift-JIS（CP932）のファイルとして読みました。");
     if (result.refused > 0) {
-        text += U("\r\r次の%1行は追加しませんでした:").arg(result.refused);
+        text += U("\r\r次の%1は追加しませんでした:").arg(count(result.refused));
         for (const CsvRefusedRow &row : result.listed)
             text += u'\r' + csvRefusalText(row);
         if (result.refused > result.listed.size())
-            text += U("\rほか%1行").arg(result.refused - result.listed.size());
+            text += U("\rほか%1").arg(count(result.refused - int(result.listed.size())));
     }
     return text;
 }
 
-QString csvImportFailureText(const CsvImport &result, const QString &path)
+QString csvImportFailureText(const ImportResult &result, const QString &path)
 {
     QString text;
-    if (result.failure == CsvImport::NotUtf8)
-        text = U("CSVファイルがUTF-8ではありません（%1行目）。\rUTF-8で保存したCSVファイルを選んでください。")
+    if (result.failure == ImportResult::NotText) {
+        text = U("CSVファイルがUTF-8でもShift-JISでもありません（%1行目）。\r"
+                 "UTF-8かShift-JISで保存したCSVファイルを選んでください。")
                    .arg(result.failureLine);
-    else
-        text = U("CSVファイルの1行目に、次の列の名前が必要です:\r"
-                 "Title（または name）、Username、Password、URL\r"
-                 "Group と Notes はあってもなくてもかまいません。順序と大文字・小文字は問いません。");
+    } else {
+        QStringList missing;
+        for (ImportColumn c : result.missingColumns)
+            missing << (c == ImportColumn::Password ? U("パスワード（Password）")
+                                                    : U("アクセス先（Title、name など）またはURL"));
+        text = U("CSVファイルの1行目に、次の列が見つかりません:\r") + missing.join(u'\r');
+        text += result.foundColumns.isEmpty() ? U("\r\rこのファイルの1行目には列の名前がありません。")
+                                              : U("\r\rこのファイルの列: %1").arg(result.foundColumns.mid(0, 20).join(U(", ")));
+        text += U("\r\r読める列の名前（大文字・小文字、空白、login_ は問いません）:");
+        const char *const labels[] = {"アクセス先", "ユーザーID", "パスワード", "URL"};
+        static_assert(std::size(labels) == AccountFields.size());
+        for (const AccountFieldInfo &info : AccountFields)
+            text += U("\r%1: %2").arg(U(labels[size_t(info.field)]), U(info.csvNames).replace(u'|', U(", ")));
+    }
     return text + U("\r何も読み込みませんでした。\r\r") + nativePath(path);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // Every text the core gives the user, in one place: a file that cannot be
-// read or written, a copy kept before a write, and what a CSV import or
-// export reports. The window shows them; a failure's text ends with the path.
+// read or written, a copy kept before a write, and what an import or a
+// CSV export reports. The window shows them; a failure's text ends with the path.
 #include <QString>
 
 struct AccountTabs;
 struct CsvExport;
-struct CsvImport;
+struct ImportResult;
 struct CsvRefusedRow;
 
 namespace CoreMessages {
@@ -21,8 +21,11 @@ QString originalKept(const QString &fileName, const QString &copyName);
 // ---- CSV import and export
 QString csvExportReport(const CsvExport &result, const AccountTabs &tabs, const QString &path);
 QString csvWriteErrorText(const QString &path, const QString &error);
-QString csvImportReport(const CsvImport &result, const AccountTabs &tabs);
-QString csvImportFailureText(const CsvImport &result, const QString &path);
+QString csvImportReport(const ImportResult &result, const AccountTabs &tabs);
+// What came in, where, and what was left out: of a CSV file by its lines,
+// of a database by its entries.
+QString importReport(const ImportResult &result, const AccountTabs &tabs, bool database);
+QString csvImportFailureText(const ImportResult &result, const QString &path);
 QString csvReadErrorText(const QString &path, const QString &error);
 QString csvTooLargeText(const QString &path);
 QString csvRefusalText(const CsvRefusedRow &row);

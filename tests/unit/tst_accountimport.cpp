@@ -3,6 +3,7 @@
 // manager's own export read as it is.
 #include "AccountImport.h"
 #include "CodePage.h"
+#include "CsvAccounts.h"
 
 #include <QFile>
 #include <QtTest>
@@ -289,7 +290,7 @@ void TestAccountImport::managers()
     QFile f(QStringLiteral(VORPASS_MANAGER_FIXTURES "/") + file);
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
     AccountTabs tabs = make({});
-    const ImportResult r = importCsv(f.readAll(), tabs, 0, codec());
+    const ImportResult r = importAccountsCsv(f.readAll(), tabs, 0, codec());
     QCOMPARE(r.failure, ImportResult::None);
     QCOMPARE(show(tabs), after);
     QCOMPARE(r.refused, 0);
@@ -330,7 +331,7 @@ void TestAccountImport::overflow()
     QFETCH(QList<int>, moved);
     QFETCH(int, refused);
     AccountTabs tabs = make(before);
-    const ImportResult r = importCsv(csv, tabs, current, codec());
+    const ImportResult r = importAccountsCsv(csv, tabs, current, codec());
     QCOMPARE(r.failure, ImportResult::None);
     QList<int> added, got;
     for (const QList<int> &rows : r.addedRows) added << int(rows.size());
@@ -362,7 +363,7 @@ void TestAccountImport::refusedHeader()
     QFETCH(QList<int>, missing);
     AccountTabs tabs = make({{"a|||"}});
     const Tabs before = show(tabs);
-    const ImportResult r = importCsv(csv, tabs, 0, codec());
+    const ImportResult r = importAccountsCsv(csv, tabs, 0, codec());
     QCOMPARE(r.failure, ImportResult::NoHeader);
     QCOMPARE(r.foundColumns, found);
     QList<int> got;

@@ -176,12 +176,14 @@ void TestCsvAccounts::import_data()
     QTest::newRow("blank lines and rows of blanks only are no accounts")
         << header + "\r\n,,,,,\r\n,\"  \",\" \",,,\"a note\"\r\n\r\n,\"x\",,,,\r\n" << Tabs{} << 0
         << Tabs{{"x|||"}, {}, {}} << QStringList{};
-    QTest::newRow("a full tab refuses the rest, the others still take rows")
+    QTest::newRow("a full tab hands its rows on to the next, which still takes its own")
         << header + ",\"last\",,,,\r\n,\"over\",,,,\r\n\"Work\",\"w\",,,,\r\n,\"over2\",,,,\r\n"
-        << Tabs{filled(49)} << 0 << Tabs{filled(49) << "last|||", {"w|||"}, {}} << QStringList{"3 full", "5 full"};
+        << Tabs{filled(49)} << 0 << Tabs{filled(49) << "last|||", {"over|||", "w|||", "over2|||"}, {}} << QStringList{};
     QTest::newRow("the fifty rows count, not the grid's entries behind them")
-        << header + ",\"n\",,,,\r\n" << Tabs{filled(50) << ""} << 0 << Tabs{filled(50) << "", {}, {}}
-        << QStringList{"2 full"};
+        << header + ",\"n\",,,,\r\n" << Tabs{filled(50) << ""} << 0 << Tabs{filled(50) << "", {"n|||"}, {}}
+        << QStringList{};
+    QTest::newRow("every tab full: refused") << header + ",\"n\",,,,\r\n" << Tabs{filled(50), filled(50), filled(50)} << 1
+                                             << Tabs{filled(50), filled(50), filled(50)} << QStringList{"2 full"};
 }
 
 void TestCsvAccounts::import()
@@ -215,10 +217,10 @@ void TestCsvAccounts::refusedFiles_data()
                                            << 0;
     QTest::newRow("password column missing") << QByteArray("Title,Username,URL\nx,y,z\n") << int(CsvImport::NoHeader)
                                              << 0;
-    QTest::newRow("shift-jis file") << QByteArray("name,url,username,password\nx,,,\n\x8b\xe2\x8d\x73,,,\n")
-                                    << int(CsvImport::NotUtf8) << 3;
+    QTest::newRow("neither UTF-8 nor Shift-JIS") << QByteArray("name,url,username,password\nx,,,\n\x8b\xe2\xff,,,\n")
+                                                 << int(CsvImport::NotText) << 3;
     QTest::newRow("bad byte in a quoted line break") << QByteArray("name,url,username,password\n\"a\nb\xff\",,,\n")
-                                                     << int(CsvImport::NotUtf8) << 3;
+                                                     << int(CsvImport::NotText) << 3;
 }
 
 void TestCsvAccounts::refusedFiles()
@@ -264,14 +266,16 @@ void TestCsvAccounts::tenThousandRows()
     for (int i = 0; i < 10000; ++i) csv += "site" + QByteArray::number(i) + ",https://s.example/,user,pw\n";
     AccountTabs tabs = make({});
     const CsvImport r = importAccountsCsv(csv, tabs, 1, codec());
-    QCOMPARE(r.added(), 50);
+    QCOMPARE(r.added(), 150);  // the current tab's fifty, then the others'
     QCOMPARE(r.addedRows[1].size(), 50);
     QCOMPARE(tabs.book.count(1), 50);
-    QCOMPARE(r.refused, 9950);
+    QCOMPARE(tabs.book.count(2), 50);
+    QCOMPARE(tabs.book.count(0), 50);
+    QCOMPARE(r.refused, 9850);
     QCOMPARE(r.listed.size(), MaxListedRefusals);
-    QCOMPARE(r.listed.front().line, 52);
+    QCOMPARE(r.listed.front().line, 152);
     const QString report = CoreMessages::csvImportReport(r, tabs);
-    QVERIFY(report.contains(QStringLiteral("ほか9930行")));
+    QVERIFY(report.contains(QStringLiteral("ほか9830行")));
     QCOMPARE(report.count(QStringLiteral("行目: ")), MaxListedRefusals);
 }
 
@@ -302,16 +306,19 @@ void TestCsvAccounts::reportTexts()
                                            tabs, 0, codec());
     QCOMPARE(CoreMessages::csvImportReport(r, tabs),
              QString::fromUtf8("2行を追加しました。（「分類１」に1行、「Work」に1行）\r"
-                               "Notes（メモ）の列は読み込みません（1行にありました）。\r\r"
+                               "メモの列（Notes）は読み込みません（1行にありました）。\r\r"
                                "次の1行は追加しませんでした:\r"
                                "4行目: パスワードが28バイトを超えています"));
     AccountTabs none = make({});
     QCOMPARE(CoreMessages::csvImportReport(importAccountsCsv(header, none, 0, codec()), none),
              QString::fromUtf8("CSVファイルに追加できる行がありませんでした。"));
-    QCOMPARE(CoreMessages::csvRefusalText({7, CsvRefusal::NotAnsi, QString::fromUtf8("😀")}),
+    QCOMPARE(CoreMessages::csvRefusalText({7, CsvRefusal::NotAnsi, QString::fromUtf8("😀"), {}}),
              QString::fromUtf8("7行目: 「😀」はこのソフトでは使えない文字です（Shift-JISにない文字）"));
-    QCOMPARE(CoreMessages::csvRefusalText({9, CsvRefusal::TabFull, QStringLiteral("%2")}),
-             QString::fromUtf8("9行目: タブ「%2」に空いている行がありません（50行まで）"));
+    QCOMPARE(CoreMessages::csvRefusalText({9, CsvRefusal::TabFull, {}, {}}),
+             QString::fromUtf8("9行目: どのタブにも空いている行がありません（各タブ50行まで）"));
+    // A database's entry is named by its group and title.
+    QCOMPARE(CoreMessages::csvRefusalText({3, CsvRefusal::PasswordTooLong, {}, QString::fromUtf8("銀行/%1")}),
+             QString::fromUtf8("「銀行/%1」: パスワードが28バイトを超えています"));
 }
 
 QTEST_GUILESS_MAIN(TestCsvAccounts)
