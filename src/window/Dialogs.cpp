@@ -308,7 +308,7 @@ bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QS
     });
 }
 
-bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password)
+bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password, PasswordRule rule)
 {
     SeamState &seam = seamState();
     if (seam.on) {
@@ -320,16 +320,23 @@ bool askPassword(QWidget *parent, const QString &text, const QString &caption, Q
             password = typed;
         return ok;
     }
-    // The field takes what the login field takes: code page 932 text of at
-    // most 28 bytes, no input method, so a new password can be typed again there.
+    // The program's field takes what the login field takes: code page 932
+    // text of at most 28 bytes, so a new password can be typed again there.
+    // Neither takes an input method.
     QDialog dialog(ownerOr(parent));
     dialog.setWindowTitle(caption);
     auto *label = new QLabel(withLineBreaks(text), &dialog);
     label->setTextFormat(Qt::PlainText);
-    auto *field = new CodePageEdit(&dialog);
+    QLineEdit *field = nullptr;
+    if (rule == PasswordRule::Program) {
+        auto *edit = new CodePageEdit(&dialog);
+        edit->setMaxBytes(28);
+        field = edit;
+    } else {
+        field = new QLineEdit(&dialog);
+    }
     field->setObjectName(QStringLiteral("passwordPromptEdit"));
     field->setEchoMode(QLineEdit::Password);
-    field->setMaxBytes(28);
     field->setAttribute(Qt::WA_InputMethodEnabled, false);
     field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
     label->setBuddy(field);

@@ -49,8 +49,11 @@ bool pickFont(QWidget *parent, QFont &font);
 bool pickSaveFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QString &filter);
 
-// A password prompt with a masked field: true and password set on OK.
-bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password);
+// A password prompt with a masked field: true and password set on OK. The
+// program's own passwords follow its rules; another program's may be any text.
+enum class PasswordRule { Program, AnyText };
+bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password,
+                 PasswordRule rule = PasswordRule::Program);
 
 // How many of these boxes and dialogs are open now: while one is, its caller
 // waits inside it for the answer.

@@ -202,6 +202,11 @@ void MainWindow::createRowMenu()
     connect(m_rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
     connect(m_rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
     connect(m_rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
+#ifdef VORPASS_KDBX
+    connect(m_rowMenu, &RowMenu::importKdbx, this, &MainWindow::importKdbx);
+#else
+    m_rowMenu->offerDatabaseImport(false);  // no system libraries to read one with
+#endif
     // Accounts move in and out only from the account view (the settings page
     // takes the whole menu off).
     connect(m_rowMenu, &QMenu::aboutToShow, this, [this] { m_rowMenu->showTransfer(m_mainOpen && !m_inSettings); });

@@ -20,6 +20,7 @@
 
 class AccountGrid;
 struct AccountTabs;
+struct ImportResult;
 class ClipboardHelper;
 class FindBar;
 class LoginView;
@@ -205,12 +206,17 @@ private:
     void chooseFont();
     void openSettingsHelp();
 
-    // ---- CSV export and import (MainWindowCsv.cpp)
+    // ---- CSV export and import (MainWindowCsv.cpp), a database's import
     // Asks before an existing file (or what a link leads to) is replaced.
     bool confirmReplace(const QString &path);
     void exportCsv();
     void importCsv();
     AccountTabs accountTabs() const;
+    // The tabs an import gave into the grids and the account file; the grids
+    // grow to show the rows that came in.
+    void applyImport(const ImportResult &result, const AccountTabs &tabs);
+    // A KeePassXC database read in memory (MainWindowKdbx.cpp).
+    void importKdbx();
 
     // ---- find bar (MainWindowFind.cpp)
     void setUpFind();

@@ -87,32 +87,37 @@ void MainWindow::importCsv()
         return;
     }
 
-    if (result.added() > 0) {
-        for (int t = 0; t < AccountBook::TabCount; ++t) {
-            // The grid grows to show the rows that came in.
-            const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
-            AccountGrid *grid = m_grids[t];
-            if (last > grid->dataRowCount()) {
-                commonSettings();
-                m_pageSettings.rowCounts[t] = last;
-                showCommonSettings();
-                grid->setDataRowCount(last);
-            }
-            grid->accounts().setRows(tabs.book.rows(t));
-        }
-        // The account file once, with the rows that came in. After row
-        // commands the file's rows no longer match the lists: every row that
-        // differs goes then, and the others keep their bytes.
-        if (m_rowsChanged) {
-            m_book.saveChangedRows(*m_accountStore);
-        } else {
-            for (int t = 0; t < AccountBook::TabCount; ++t)
-                for (int row : result.addedRows[t]) saveRow(t, row);
-        }
-        m_accountStore->updateFile();
-    }
+    applyImport(result, tabs);
     tell(this, CoreMessages::csvImportReport(result, tabs),
         result.refused > 0 ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
+}
+
+void MainWindow::applyImport(const ImportResult &result, const AccountTabs &tabs)
+{
+    if (result.added() == 0)
+        return;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        // The grid grows to show the rows that came in.
+        const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
+        AccountGrid *grid = m_grids[t];
+        if (last > grid->dataRowCount()) {
+            commonSettings();
+            m_pageSettings.rowCounts[t] = last;
+            showCommonSettings();
+            grid->setDataRowCount(last);
+        }
+        grid->accounts().setRows(tabs.book.rows(t));
+    }
+    // The account file once, with the rows that came in. After row
+    // commands the file's rows no longer match the lists: every row that
+    // differs goes then, and the others keep their bytes.
+    if (m_rowsChanged) {
+        m_book.saveChangedRows(*m_accountStore);
+    } else {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            for (int row : result.addedRows[t]) saveRow(t, row);
+    }
+    m_accountStore->updateFile();
 }
 
 AccountTabs MainWindow::accountTabs() const

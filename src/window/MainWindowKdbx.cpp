@@ -1,6 +1,9 @@
 // MainWindow: the accounts of a KeePassXC database moved in, read in memory
 // with its master password (and key file), placed as a CSV file's rows.
+#include <QDir>
 #include <QFileInfo>
+
+#include "AccountGrid.h"
 
 #include "AccountImport.h"
 #include "CodePage.h"
@@ -32,31 +35,32 @@ void wipeBytes(QByteArray &bytes)
 
 void MainWindow::importKdbx()
 {
-    if (!mainOpen || inSettings || !accountStore)
+    if (!m_mainOpen || m_inSettings || !m_accountStore)
         return;
-    const QString caption = QString::fromUtf8(MainWindow::caption);
-    QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
+    const QString title = QString::fromUtf8(caption);
+    QString path = m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder;
     if (!Dialogs::pickOpenFile(this, WindowMessages::kdbxDialogTitle(), path,
                                U("KeePassデータベース (*.kdbx);;すべてのファイル (*)")))
         return;
-    csvFolder = QFileInfo(path).absolutePath();
+    m_csvFolder = QFileInfo(path).absolutePath();
     QByteArray file;
     QString error;
     bool tooLarge = false;
     if (!readBoundedFile(path, MaxDatabaseBytes, &file, &error, &tooLarge)) {
-        tell(this, WindowMessages::kdbxReadError(path, tooLarge ? QString() : error), Dialogs::BoxIcon::Error);
+        tell(this, tooLarge ? WindowMessages::kdbxTooLarge(path, MaxDatabaseBytes >> 20) : WindowMessages::kdbxReadError(path, error),
+             Dialogs::BoxIcon::Error);
         return;
     }
 
     QString typed;
-    if (!Dialogs::askPassword(this, WindowMessages::kdbxPasswordPrompt(path), caption, typed))
+    if (!Dialogs::askPassword(this, WindowMessages::kdbxPasswordPrompt(path), title, typed, Dialogs::PasswordRule::AnyText))
         return;
     SecretBytes password = SecretBytes::fromUtf8(typed);
     typed.fill(u' ');
     typed.clear();
 
     QByteArray keyFile;
-    const Dialogs::Answer withKey = Dialogs::askOrCancel(this, WindowMessages::kdbxKeyFileQuestion(), caption,
+    const Dialogs::Answer withKey = Dialogs::askOrCancel(this, WindowMessages::kdbxKeyFileQuestion(), title,
                                                          Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (withKey == Dialogs::Answer::Cancel)
         return;
@@ -66,7 +70,9 @@ void MainWindow::importKdbx()
                                    U("キーファイル (*.keyx *.key);;すべてのファイル (*)")))
             return;
         if (!readBoundedFile(keyPath, MaxDatabaseBytes, &keyFile, &error, &tooLarge)) {
-            tell(this, WindowMessages::kdbxReadError(keyPath, tooLarge ? QString() : error), Dialogs::BoxIcon::Error);
+            tell(this,
+                 tooLarge ? WindowMessages::kdbxTooLarge(keyPath, MaxDatabaseBytes >> 20) : WindowMessages::kdbxReadError(keyPath, error),
+                 Dialogs::BoxIcon::Error);
             return;
         }
     }
@@ -77,7 +83,7 @@ void MainWindow::importKdbx()
     password.clear();
     wipeBytes(keyFile);
     file.clear();
-    if (closed)
+    if (m_closed)
         return;
     if (read.status != KdbxReader::Status::Ok) {
         tell(this, WindowMessages::kdbxUnopenable(path, read.status), Dialogs::BoxIcon::Error);
@@ -90,6 +96,7 @@ void MainWindow::importKdbx()
     for (const KdbxEntry &e : read.entries) {
         ImportRecord r;
         r.line = ++n;
+        r.entry = e.groupPath.isEmpty() ? e.title : e.groupPath + u'/' + e.title;
         r.group = e.groupPath;
         r.title = e.title;
         r.userId = e.userName;
@@ -100,7 +107,7 @@ void MainWindow::importKdbx()
     }
     AccountTabs tabs = accountTabs();
     const ImportResult result =
-        importRecords(records, tabs, currentGrid ? currentGrid->tab() : 0, {Platform::toCodePage, Platform::fromCodePage});
+        importRecords(records, tabs, m_currentGrid ? m_currentGrid->tab() : 0, {Platform::toCodePage, Platform::fromCodePage});
     for (ImportRecord &r : records) r.wipe();
     applyImport(result, tabs);
     tell(this, CoreMessages::importReport(result, tabs, true),

@@ -27,11 +27,13 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), m_host(hostWindow)
     addSeparator();
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
-    // The CSV commands between their separators, above 終了, which stays last.
+    // The transfer commands between their separators, above 終了, which stays last.
     QAction *transferSeparator = addSeparator();
     transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
     m_transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
-                       item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
+                       item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv)};
+    m_databaseItem = item("importKdbxAction", "KeePassXCデータベースから読み込み...", {}, &RowMenu::importKdbx);
+    m_transferItems += {m_databaseItem, addSeparator()};
     item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
     enableRowCommands(false);
     setActive(true);
@@ -55,5 +57,12 @@ void RowMenu::enableRowCommands(bool on)
 
 void RowMenu::showTransfer(bool on)
 {
-    for (QAction *a : m_transferItems) a->setVisible(on);
+    for (QAction *a : m_transferItems) a->setVisible(on && (a != m_databaseItem || m_databaseOffered));
+}
+
+void RowMenu::offerDatabaseImport(bool on)
+{
+    m_databaseOffered = on;
+    if (!on)
+        m_databaseItem->setVisible(false);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The window's popup menu: commands on the selected row, the start password's
-// reset, help, exit and the CSV transfer. Its shortcuts act only while it is
+// reset, help, exit and the transfer (CSV, a KeePassXC database). Its shortcuts act only while it is
 // the window's menu (not on the settings page).
 #include <QMenu>
 
@@ -13,8 +13,10 @@ public:
     // On: the menu and its shortcuts belong to the window; off: neither.
     void setActive(bool on);
     bool isActive() const { return m_active; }
-    // The CSV commands show only in the account view.
+    // The transfer commands show only in the account view.
     void showTransfer(bool on);
+    // Off where the program cannot read a KeePassXC database.
+    void offerDatabaseImport(bool on);
     // The commands on a row (copy, open, delete, insert, move) are off until
     // there are rows: in the login view they would do nothing.
     void enableRowCommands(bool on);
@@ -32,10 +34,13 @@ signals:
     void exitProgram();
     void exportCsv();
     void importCsv();
+    void importKdbx();
 
 private:
     QWidget *m_host;
     bool m_active = false;
     QList<QAction *> m_transferItems;
+    QAction *m_databaseItem = nullptr;
+    bool m_databaseOffered = true;
     QList<QAction *> m_rowCommands;
 };

@@ -238,4 +238,53 @@ QString charRefused(const QString &character)
 
 QString cannotLaunch(int errorNumber) { return QStringLiteral("起動できません。（エラーNo%1）").arg(errorNumber); }
 
+QString kdbxDialogTitle() { return U("KeePassXCデータベースから読み込み"); }
+
+QString keyFileDialogTitle() { return U("キーファイルを選ぶ"); }
+
+QString kdbxPasswordPrompt(const QString &path)
+{
+    return U("データベースのマスターパスワードを入れてください:\r%1").arg(nativePath(path));
+}
+
+QString kdbxKeyFileQuestion()
+{
+    return U("このデータベースは、パスワードのほかにキーファイルでも守られていますか？\r"
+             "「はい」を選ぶと、キーファイルを選べます。");
+}
+
+QString kdbxReadError(const QString &path, const QString &error)
+{
+    return U("ファイルを読み込めません（%1）。\r何も読み込みませんでした。\r\r%2").arg(error, nativePath(path));
+}
+
+QString kdbxTooLarge(const QString &path, int megabytes)
+{
+    return kdbxReadError(path, U("%1 MBを超えるファイルは読みません").arg(megabytes));
+}
+
+#ifdef VORPASS_KDBX
+QString kdbxUnopenable(const QString &path, KdbxReader::Status status)
+{
+    using Status = KdbxReader::Status;
+    QString why;
+    switch (status) {
+    case Status::Ok: break;
+    case Status::NotKeePass: why = U("KeePassのデータベース（.kdbx）ではありません。"); break;
+    case Status::UnsupportedVersion:
+        why = U("このバージョンのKeePassデータベースは読めません（読めるのはKDBX 3.1と4）。");
+        break;
+    case Status::Unsupported: why = U("このデータベースの暗号やデータの形式には対応していません。"); break;
+    case Status::TooCostly: why = U("このデータベースは鍵の計算に時間やメモリがかかりすぎるため、開きません。"); break;
+    case Status::WrongKey: why = U("パスワードかキーファイルが違います。"); break;
+    case Status::Damaged: why = U("データベースが壊れているか、パスワードかキーファイルが違います。"); break;
+    case Status::Unavailable:
+        why = U("データベースを読むためのライブラリ（libsodium、libcrypto、libargon2、zlib）を読み込めないか、"
+                "メモリが足りません。");
+        break;
+    }
+    return why + U("\r何も読み込みませんでした。\r\r") + nativePath(path);
+}
+#endif
+
 }  // namespace WindowMessages

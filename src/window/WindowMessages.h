@@ -5,6 +5,9 @@
 #include <QStringList>
 
 #include "SealedFile.h"
+#ifdef VORPASS_KDBX
+#include "KdbxReader.h"
+#endif
 
 namespace WindowMessages {
 
@@ -33,6 +36,14 @@ QString backupFailed(const QString &folder);
 
 // ---- CSV export
 QString csvExportQuestion();
+
+// ---- a KeePassXC database's import
+QString kdbxDialogTitle();
+QString keyFileDialogTitle();
+QString kdbxPasswordPrompt(const QString &path);
+QString kdbxKeyFileQuestion();
+QString kdbxReadError(const QString &path, const QString &error);
+QString kdbxTooLarge(const QString &path, int megabytes);
 QString replaceLinkQuestion(const QString &path, const QString &target);
 QString replaceFileQuestion(const QString &path);
 
@@ -60,5 +71,9 @@ QString editsNotRestored();
 QString controlCharRefused();
 QString charRefused(const QString &character);
 QString cannotLaunch(int errorNumber);
+
+#ifdef VORPASS_KDBX
+QString kdbxUnopenable(const QString &path, KdbxReader::Status status);
+#endif
 
 }  // namespace WindowMessages

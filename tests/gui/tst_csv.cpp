@@ -63,15 +63,16 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         const QList<QAction *> items = menu(w)->actions();
-        QVERIFY(items.size() >= 6);
-        QCOMPARE(items.at(items.size() - 6), action(w, "helpAction"));
-        QVERIFY(items.at(items.size() - 5)->isSeparator());
-        QCOMPARE(items.at(items.size() - 4)->text(), QString::fromUtf8("CSVへ書き出し..."));
-        QCOMPARE(items.at(items.size() - 3)->text(), QString::fromUtf8("CSVから読み込み..."));
+        QVERIFY(items.size() >= 7);
+        QCOMPARE(items.at(items.size() - 7), action(w, "helpAction"));
+        QVERIFY(items.at(items.size() - 6)->isSeparator());
+        QCOMPARE(items.at(items.size() - 5)->text(), QString::fromUtf8("CSVへ書き出し..."));
+        QCOMPARE(items.at(items.size() - 4)->text(), QString::fromUtf8("CSVから読み込み..."));
+        QCOMPARE(items.at(items.size() - 3), action(w, "importKdbxAction"));
         QVERIFY(items.at(items.size() - 2)->isSeparator());
         QCOMPARE(items.last(), action(w, "exitAction"));
         emit menu(w)->aboutToShow();
-        for (QAction *a : items.mid(items.size() - 5)) QVERIFY(a->isVisible());
+        for (QAction *a : items.mid(items.size() - 6)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
         openSettingsPage(w);
@@ -90,6 +91,7 @@ private slots:
         emit menu(w)->aboutToShow();
         QVERIFY(!action(w, "exportCsvAction")->isVisible());
         QVERIFY(!action(w, "importCsvAction")->isVisible());
+        QVERIFY(!action(w, "importKdbxAction")->isVisible());
         QVERIFY(!action(w, "transferSeparator")->isVisible());
         // Help and 終了 follow each other as in the designed menu.
         QStringList shown;
@@ -311,9 +313,9 @@ private slots:
         QTest::addColumn<qint64>("size");  // a file this large, of zeros, when not 0
         QTest::addColumn<QString>("says");
         QTest::newRow("no header") << QByteArray("Google,https://g.example/,me,pw\n") << qint64(0)
-                                   << QString::fromUtf8("Title（または name）、Username、Password、URL");
-        QTest::newRow("not utf-8") << QByteArray("name,url,username,password\n\x8b\xe2,,,\n") << qint64(0)
-                                   << QString::fromUtf8("UTF-8ではありません（2行目）");
+                                   << QString::fromUtf8("このファイルの列: Google, https://g.example/, me, pw");
+        QTest::newRow("neither utf-8 nor shift-jis") << QByteArray("name,url,username,password\n\x8b\xe2\xff,,,\n") << qint64(0)
+                                                     << QString::fromUtf8("UTF-8でもShift-JISでもありません（2行目）");
         QTest::newRow("too large") << QByteArray() << qint64(MaxCsvFileBytes + 1)
                                    << QString::fromUtf8("大きすぎます（16 MBまで）");
         QTest::newRow("missing") << QByteArray("<none>") << qint64(0) << QString::fromUtf8("読み込めません");

@@ -156,7 +156,7 @@ private slots:
             QCOMPARE(f.value(f.sec, "B1", "URL"), QByteArray("https://bank.example.jp/login"));
             QCOMPARE(f.scrambled(f.sec, "B1", "Pass"), QByteArray("s3cret"));
             // Nothing of it lies in clear text beside the program.
-            for (const QString &name : f.dir.entryList(QDir::Files))
+            for (const QString &name : QDir(f.dir.path()).entryList(QDir::Files))
                 QVERIFY2(!WindowFixture::readFile(f.dir.filePath(name)).contains("s3cret"), qPrintable(name));
         } else {
             QCOMPARE(boxes[1].style, BoxStyle::message(BoxIcon::Error));
