@@ -63,7 +63,7 @@ type_path() {
 }
 
 start_app "$app"
-menu_item 3   # CSVへ書き出し... (終了 is the last item, below it)
+menu_item 4   # CSVへ書き出し... (終了 is the last item; the two imports lie between)
 q=$(box)
 screenshot "$shots/csv-question.png"
 xdotool key y
@@ -84,7 +84,7 @@ echo "ok: the export asked first and wrote a 0600 file"
 rm -f "$app/vorpass.sec"
 printf '%s' "$config" >"$app/vorpass.ini"
 start_app "$app"
-menu_item 2   # CSVから読み込み...
+menu_item 3   # CSVから読み込み...
 dialog 'CSVから読み込み' >/dev/null
 type_path "$csv"
 box >/dev/null

@@ -92,11 +92,11 @@ expect A2 U_ID taro
 what=Safari; import_csv "$fixtures/safari.csv"
 expect A1 Name 'www.amazon.co.jp (hanako@example.jp)'; expect A2 URL https://bank.example.jp/
 what=Bitwarden; import_csv "$fixtures/bitwarden.csv" import-bitwarden.png
-expect A1 Name Amazon; expect B1 Name 三井住友; expect C1 Name Steam; expect C1 Pass 'q"uote'; expect A2 Name ''
+expect A1 Name Amazon; expect B1 Name 三井住友; expect C1 Name Steam; expect C1 Pass 'q"uote'; expect A2 Name '<none>'
 what=1Password; import_csv "$fixtures/1password.csv"
 expect A2 Name 三井住友; expect A2 URL https://bank.example.jp/login
 what=LastPass; import_csv "$fixtures/lastpass.csv"
-expect A1 Name Amazon; expect A2 Name Git; expect B1 Pass s3cret; expect A3 Name ''
+expect A1 Name Amazon; expect A2 Name Git; expect B1 Pass s3cret; expect A3 Name '<none>'
 what=KeePassXC; import_csv "$fixtures/keepassxc.csv"
 expect A1 Name ルート項目; expect A2 Name アマゾン; expect B1 Name 三井住友; expect B1 Pass s3cret
 what=KeePass; import_csv "$fixtures/keepass.csv"
@@ -114,7 +114,7 @@ csv="$E2E_TMP/many.csv"
     for i in $(seq 1 57); do echo "site$i,https://s$i.example/,user$i,pw$i"; done
 } >"$csv"
 import_csv "$csv" import-overflow.png
-expect A50 Name site50; expect B1 Name site51; expect B7 Pass pw57; expect B8 Name ''
+expect A50 Name site50; expect B1 Name site51; expect B7 Pass pw57; expect B8 Name '<none>'
 grep -a -q '^Max=50,7,5' "$app/vorpass.ini" || fail "row counts: $(grep -a '^Max=' "$app/vorpass.ini")"
 echo "ok: the rows past the tab's fifty went into the next tab"
 
@@ -143,6 +143,7 @@ import_kdbx() {
     dialog 'KeePassXCデータベースから読み込み' >/dev/null
     type_path "$1"
     box >/dev/null   # the master password
+    [ -n "${4:-}" ] && screenshot "$shots/${4%.png}-password.png"
     xdotool type --delay 20 "$2"
     xdotool key Return
     box >/dev/null   # a key file?
