@@ -15,16 +15,16 @@ enum class AccountField { Access, UserId, Password, Url };
 // columns, of the column widths in "Main" and of a CSV row.
 struct AccountFieldInfo {
     AccountField field;
-    const char *fileKey;     // its key in the row's section of the account file
-    const char *header;      // the grid's column header (UTF-8)
+    const char *fileKey;  // its key in the row's section of the account file
+    const char *header;   // the grid's column header (UTF-8)
     // Its CSV columns (UTF-8, '|' between): the export writes the first; the
     // import takes the first it finds of them all, as the password managers
     // and the grid name it, in any case and spacing.
     const char *csvNames;
-    bool secret;             // scrambled in the file, masked in the grid, copied as a secret
-    bool searched;           // the find bar looks at it
-    qsizetype byteLimit;     // the longest value the file keeps
-    const char *editName;    // the settings page's field
+    bool secret;           // scrambled in the file, masked in the grid, copied as a secret
+    bool searched;         // the find bar looks at it
+    qsizetype byteLimit;   // the longest value the file keeps
+    const char *editName;  // the settings page's field
 };
 
 inline constexpr std::array<AccountFieldInfo, 4> AccountFields = {{

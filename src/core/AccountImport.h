@@ -25,7 +25,13 @@ struct AccountTabs {
 
 constexpr int MaxListedRefusals = 20;
 
-enum class CsvRefusal { BadQuotes, MissingFields, ControlChar, NotAnsi, TooLong, PasswordTooLong, TabFull };
+enum class CsvRefusal { BadQuotes,
+                        MissingFields,
+                        ControlChar,
+                        NotAnsi,
+                        TooLong,
+                        PasswordTooLong,
+                        TabFull };
 
 struct CsvRefusedRow {
     int line = 0;
@@ -36,7 +42,13 @@ struct CsvRefusedRow {
 
 // What a column of an export can hold. The first four are the account's
 // fields in their order; the others only steer the import.
-enum class ImportColumn { Title, UserId, Password, Url, Group, Notes, Type };
+enum class ImportColumn { Title,
+                          UserId,
+                          Password,
+                          Url,
+                          Group,
+                          Notes,
+                          Type };
 constexpr int ImportColumnCount = 7;
 static_assert(int(ImportColumn::Title) == int(AccountField::Access) && int(ImportColumn::UserId) == int(AccountField::UserId)
                   && int(ImportColumn::Password) == int(AccountField::Password) && int(ImportColumn::Url) == int(AccountField::Url),
@@ -52,8 +64,8 @@ const QStringList &knownColumnNames(ImportColumn column);
 
 struct ImportHeader {
     std::array<int, ImportColumnCount> at{-1, -1, -1, -1, -1, -1, -1};  // -1: missing
-    QList<int> notes;   // every note-like column, for the report
-    QStringList names;  // every column as the file names it
+    QList<int> notes;                                                   // every note-like column, for the report
+    QStringList names;                                                  // every column as the file names it
     QStringList noteNames;
 
     int column(ImportColumn c) const { return at[int(c)]; }
@@ -85,7 +97,9 @@ bool isNonLoginItem(const QString &type, const QString &url);
 // A file's text as UTF-8: itself when it is UTF-8, else its code page 932
 // decoding when every byte decodes (a CSV file saved by Japanese Excel).
 struct ImportText {
-    enum Encoding { Utf8, CodePage932, Neither };
+    enum Encoding { Utf8,
+                    CodePage932,
+                    Neither };
     Encoding encoding = Neither;
     QByteArray utf8;
     qsizetype badOffset = -1;  // Neither: the first byte that is not UTF-8
@@ -118,7 +132,9 @@ struct ImportRecord {
 };
 
 struct ImportResult {
-    enum Failure { None, NotText, NoHeader };
+    enum Failure { None,
+                   NotText,
+                   NoHeader };
     Failure failure = None;
     int failureLine = 0;  // NotText: the line of the first byte neither encoding reads
     ImportText::Encoding encoding = ImportText::Utf8;
@@ -154,7 +170,6 @@ private:
     ImportResult &m_result;
     ImportRooms m_rooms;
 };
-
 
 // Accounts read from elsewhere (a KeePass database) into the tabs, as a CSV
 // file of the same columns would put them.

@@ -51,7 +51,8 @@ bool pickOpenFile(QWidget *parent, const QString &title, QString &path, const QS
 
 // A password prompt with a masked field: true and password set on OK. The
 // program's own passwords follow its rules; another program's may be any text.
-enum class PasswordRule { Program, AnyText };
+enum class PasswordRule { Program,
+                          AnyText };
 bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password,
                  PasswordRule rule = PasswordRule::Program);
 

@@ -66,8 +66,7 @@ class TstImports : public QObject {
         const QStringList made = keyFile.isEmpty() ? QStringList() : QStringList{"--set-key-file", keyFile};
         return cli(QStringList{"db-create", "-p", "-t", "100"} + made + QStringList{db}, pw + pw)
             && cli(cmd("mkdir", {db, u8("銀行")}), pw) && cli(cmd("mkdir", {db, "Web"}), pw)
-            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", u8("暗証番号"), "-p", db,
-                               u8("銀行/三井住友")}),
+            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", u8("暗証番号"), "-p", db, u8("銀行/三井住友")}),
                    pw + "s3cret\n")
             && cli(cmd("add", {"-u", "hanako@example.jp", "--url", "https://www.amazon.co.jp/", "-p", db, "Web/Amazon"}),
                    pw + "p@ss,1\n")
@@ -101,7 +100,7 @@ private slots:
         QTest::addColumn<QString>("password");  // null: the prompt is called off
         QTest::addColumn<int>("keyAnswer");
         QTest::addColumn<QString>("keyFile");
-        QTest::addColumn<QString>("report");    // the last box's text, up to the file's path
+        QTest::addColumn<QString>("report");  // the last box's text, up to the file's path
         const QString ok = u8("3件を追加しました。（「仕事」に2件、「銀行」に1件）\rメモは読み込みません（1件にありました）。");
         const QString wrong = u8("パスワードかキーファイルが違います。\r何も読み込みませんでした。");
         QTest::newRow("its password") << m_plainDb << "master pw" << int(Answer::No) << QString() << ok;

@@ -134,14 +134,22 @@ void TestAccountImport::titleFromUrl_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("title");
-    QTest::newRow("www. left off") << "https://www.amazon.co.jp/gp/signin?x=1" << "amazon.co.jp";
-    QTest::newRow("port and user") << "http://me@intra.example.com:8080/" << "intra.example.com";
-    QTest::newRow("no scheme") << "bank.example.jp/login" << "bank.example.jp";
-    QTest::newRow("upper case host") << "HTTPS://WWW.Example.COM" << "example.com";
-    QTest::newRow("Android app") << "android://AbC123==@com.example.app/" << "com.example.app";
-    QTest::newRow("spaces around") << "  https://mail.example.org  " << "mail.example.org";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("no host") << "mailto:" << "";
+    QTest::newRow("www. left off") << "https://www.amazon.co.jp/gp/signin?x=1"
+                                   << "amazon.co.jp";
+    QTest::newRow("port and user") << "http://me@intra.example.com:8080/"
+                                   << "intra.example.com";
+    QTest::newRow("no scheme") << "bank.example.jp/login"
+                               << "bank.example.jp";
+    QTest::newRow("upper case host") << "HTTPS://WWW.Example.COM"
+                                     << "example.com";
+    QTest::newRow("Android app") << "android://AbC123==@com.example.app/"
+                                 << "com.example.app";
+    QTest::newRow("spaces around") << "  https://mail.example.org  "
+                                   << "mail.example.org";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("no host") << "mailto:"
+                             << "";
 }
 
 void TestAccountImport::titleFromUrl()
@@ -182,7 +190,7 @@ void TestAccountImport::rooms()
     // Tab 1 full; tab 2 with row 2 of blanks and row 50 behind its list; tab 3 empty.
     AccountTabs tabs = make({filled(50), Tab{"a|||", "   |  ||"} + filled(47), {}});
     ImportRooms rooms(tabs.book);
-    QCOMPARE(rooms.take(0), std::make_pair(1, 2));  // blank items count as empty
+    QCOMPARE(rooms.take(0), std::make_pair(1, 2));   // blank items count as empty
     QCOMPARE(rooms.take(0), std::make_pair(1, 50));  // behind the list, up to the file's last row
     QCOMPARE(rooms.take(1), std::make_pair(2, 1));   // the next tab with room
     for (int i = 2; i <= 50; ++i) QCOMPARE(rooms.take(2), std::make_pair(2, i));
@@ -221,7 +229,7 @@ void TestAccountImport::managers_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<Tabs>("after");
-    QTest::addColumn<QString>("notes");  // the note columns
+    QTest::addColumn<QString>("notes");      // the note columns
     QTest::addColumn<QList<int>>("counts");  // notes left out, not logins, titles made
     const QString amazon = u8("|hanako@example.jp|p@ss,1|https://www.amazon.co.jp/");
     const QString bank = u8("|taro|s3cret|https://bank.example.jp/login");
@@ -309,17 +317,19 @@ void TestAccountImport::overflow_data()
     QTest::addColumn<int>("refused");
     const QByteArray header = "Group,Title,Username,Password,URL\n";
     QTest::newRow("past the current tab's room, into the next")
-        << header + ",a,,,\n,b,,,\n,c,,,\n" << Tabs{filled(49)} << 0 << QList<int>{1, 2, 0}
+        << header + ",a,,,\n,b,,,\n,c,,,\n"
+        << Tabs{filled(49)} << 0 << QList<int>{1, 2, 0}
         << QList<int>{1, 2, 0, 0, 0, 0, 0, 0, 0} << 0;
     QTest::newRow("a group's full tab hands on, wrapping round")
         << header + u8("Passwords/趣味,a,,,\nPasswords/趣味,b,,,\n,c,,,\n").toUtf8() << Tabs{{}, {}, filled(49)} << 1
         << QList<int>{1, 1, 1} << QList<int>{0, 0, 0, 0, 1, 0, 1, 0, 1} << 0;
-    QTest::newRow("every tab full") << header + ",a,,,\n" << Tabs{filled(50), filled(50), filled(50)} << 0
+    QTest::newRow("every tab full") << header + ",a,,,\n"
+                                    << Tabs{filled(50), filled(50), filled(50)} << 0
                                     << QList<int>{0, 0, 0} << QList<int>(9, 0) << 1;
     QByteArray many = header;
     for (int i = 0; i < 160; ++i) many += ",n" + QByteArray::number(i) + ",u,p,\n";
     QTest::newRow("three tabs of fifty, then refused") << many << Tabs{} << 2 << QList<int>{50, 50, 50}
-                                                        << QList<int>{0, 0, 0, 0, 0, 0, 50, 50, 50} << 10;
+                                                       << QList<int>{0, 0, 0, 0, 0, 0, 50, 50, 50} << 10;
 }
 
 void TestAccountImport::overflow()
@@ -396,9 +406,7 @@ void TestAccountImport::records()
     };
     AccountTabs tabs = make({{"a|||"}});
     const ImportResult r = importRecords(records, tabs, 0, codec());
-    QCOMPARE(show(tabs), (Tabs{{"a|||", u8("amazon.co.jp|u|pw|https://www.amazon.co.jp/")},
-                               {u8("三井住友|u|s3cret|https://bank.example.jp/")},
-                               {u8("Steam|u|x|")}}));
+    QCOMPARE(show(tabs), (Tabs{{"a|||", u8("amazon.co.jp|u|pw|https://www.amazon.co.jp/")}, {u8("三井住友|u|s3cret|https://bank.example.jp/")}, {u8("Steam|u|x|")}}));
     QCOMPARE(r.refused, 2);
     QCOMPARE(r.listed.size(), 2);
     QCOMPARE(r.listed[0].line, 3);

@@ -180,9 +180,11 @@ void TestCsvAccounts::import_data()
         << header + ",\"last\",,,,\r\n,\"over\",,,,\r\n\"Work\",\"w\",,,,\r\n,\"over2\",,,,\r\n"
         << Tabs{filled(49)} << 0 << Tabs{filled(49) << "last|||", {"over|||", "w|||", "over2|||"}, {}} << QStringList{};
     QTest::newRow("the fifty rows count, not the grid's entries behind them")
-        << header + ",\"n\",,,,\r\n" << Tabs{filled(50) << ""} << 0 << Tabs{filled(50) << "", {"n|||"}, {}}
+        << header + ",\"n\",,,,\r\n"
+        << Tabs{filled(50) << ""} << 0 << Tabs{filled(50) << "", {"n|||"}, {}}
         << QStringList{};
-    QTest::newRow("every tab full: refused") << header + ",\"n\",,,,\r\n" << Tabs{filled(50), filled(50), filled(50)} << 1
+    QTest::newRow("every tab full: refused") << header + ",\"n\",,,,\r\n"
+                                             << Tabs{filled(50), filled(50), filled(50)} << 1
                                              << Tabs{filled(50), filled(50), filled(50)} << QStringList{"2 full"};
 }
 
