@@ -1,7 +1,7 @@
 // A CSV file from anywhere: the reader ends, keeps its bounds and numbers its
 // lines in order; well-formed records written again read back the same; the
 // import never fills more rows than a tab holds and on a refused file leaves
-// the lists as they were.
+// the lists as they were, whichever encoding it read.
 #include "CsvAccounts.h"
 #include "CoreMessages.h"
 #include "CsvText.h"
@@ -18,6 +18,16 @@ bool toLatin1(const QString &text, QByteArray *out)
     if (out)
         *out = text.toLatin1();
     return true;
+}
+
+// Stands in for the code page's decoding: bytes 0x80 to 0x9F do not decode.
+QString fromLatin1(const QByteArray &bytes)
+{
+    QString text = QString::fromLatin1(bytes);
+    for (QChar &c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = QChar::ReplacementCharacter;
+    return text;
 }
 
 }  // namespace
@@ -51,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     tabs.names = {QStringLiteral("a"), QStringLiteral("b"), QString()};
     tabs.book.setRows(0, {AccountEntry(), AccountEntry{"x", "", "", ""}});
     const AccountTabs before = tabs;
-    const CsvImport r = importAccountsCsv(text, tabs, int(size % 3), {toLatin1, {}});
+    const CsvImport r = importAccountsCsv(text, tabs, int(size % 3), {toLatin1, fromLatin1});
     if (r.failure != CsvImport::None) {
         FUZZ_CHECK(tabs.book == before.book && r.added() == 0);
         return 0;

@@ -92,6 +92,7 @@ ImportHeader matchHeader(const QStringList &header)
     h.names = header;
     QStringList normalized;
     for (const QString &name : header) normalized << normalizedColumnName(name);
+    h.keePass1x = normalized.mid(0, 5) == names({"account", "loginname", "password", "website", "comments"});
     for (int c = 0; c < ImportColumnCount; ++c) {
         const QStringList &known = knownColumnNames(ImportColumn(c));
         if (ImportColumn(c) == ImportColumn::Notes) {

@@ -76,6 +76,8 @@ struct ImportHeader {
     QList<ImportColumn> missing() const;
     // Fields a row needs to have every used column (notes are optional).
     int needed() const;
+    // KeePass 1.x's columns, whose CSV escapes quotes with a backslash.
+    bool keePass1x = false;
 };
 ImportHeader matchHeader(const QStringList &names);
 

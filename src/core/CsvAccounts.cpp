@@ -78,6 +78,7 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
         return result;
     }
     result.noteColumns = cols.noteNames;
+    reader.setBackslashEscapes(cols.keePass1x);
 
     // The rows go into a copy, so that the caller's lists change all at once.
     AccountImporter importer(tabs, currentTab, codec, result);

@@ -95,8 +95,13 @@ bool CsvReader::next(Record &record)
             ++i;
             bool closed = false;
             while (i < n) {
-                // Copy the run up to the next quote in one go.
+                // Copy the run up to the next quote (or escape) in one go.
                 const char *q = static_cast<const char *>(memchr(s + i, '"', size_t(n - i)));
+                if (m_backslash) {
+                    const char *b = static_cast<const char *>(memchr(s + i, '\\', size_t((q ? q - s : n) - i)));
+                    if (b)
+                        q = b;
+                }
                 const qsizetype end = q ? q - s : n;
                 for (qsizetype k = i; k < end; ++k)
                     if (s[k] == '\n' || (s[k] == '\r' && (k + 1 >= n || s[k + 1] != '\n')))
@@ -106,6 +111,13 @@ bool CsvReader::next(Record &record)
                 i = end;
                 if (i >= n)
                     break;
+                if (s[i] == '\\') {
+                    const bool escape = i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\\');
+                    if (keep)
+                        field += s[escape ? i + 1 : i];
+                    i += escape ? 2 : 1;
+                    continue;
+                }
                 if (i + 1 < n && s[i + 1] == '"') {  // a doubled quote stands for one
                     if (keep)
                         field += '"';

@@ -38,6 +38,9 @@ public:
     explicit CsvReader(const QByteArray &bytes);
     // false at the end of the text.
     bool next(Record &record);
+    // From the next record on, inside quotes \" stands for a quote and \\ for
+    // a backslash, as KeePass 1.x writes its CSV.
+    void setBackslashEscapes(bool on) { m_backslash = on; }
     // Line number (from 1) of a byte offset of the text given.
     static int lineOfOffset(const QByteArray &bytes, qsizetype offset);
 
@@ -46,6 +49,7 @@ private:
     const QByteArray &m_text;
     qsizetype m_pos = 0;
     int m_line = 1;
+    bool m_backslash = false;
 };
 
 // Reads a whole file of at most maxBytes. false and an error text (the

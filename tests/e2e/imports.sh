@@ -100,7 +100,7 @@ expect A1 Name Amazon; expect A2 Name Git; expect B1 Pass s3cret; expect A3 Name
 what=KeePassXC; import_csv "$fixtures/keepassxc.csv"
 expect A1 Name ルート項目; expect A2 Name アマゾン; expect B1 Name 三井住友; expect B1 Pass s3cret
 what=KeePass; import_csv "$fixtures/keepass.csv"
-expect A1 Name 三井住友; expect A2 Pass 'p@ss,1'
+expect A1 Name 三井住友; expect A2 Pass 'p@ss,1'; expect A3 Pass 'q"uote\x'
 what='Excel (Shift-JIS)'; import_csv "$fixtures/excel-sjis.csv" import-sjis.png
 expect A1 Name 三井住友銀行; expect A3 Name '～ー－の店'
 echo "ok: every manager's export came in as it is"

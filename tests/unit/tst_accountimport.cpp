@@ -278,8 +278,10 @@ void TestAccountImport::managers_data()
                                        {u8("三井住友") + bank},
                                        {}}
                                << "Notes" << QList<int>{1, 0, 0};
-    QTest::newRow("KeePass") << "keepass.csv" << Tabs{{u8("三井住友") + bank, u8("Amazon") + amazon}, {}, {}}
-                             << "Comments" << QList<int>{1, 0, 0};
+    QTest::newRow("KeePass, its quotes escaped by a backslash")
+        << "keepass.csv"
+        << Tabs{{u8("三井住友") + bank, u8("Amazon") + amazon, u8("Git|dev|q\"uote\\x|https://git.example.com/")}, {}, {}}
+        << "Comments" << QList<int>{1, 0, 0};
     QTest::newRow("Japanese Excel, code page 932")
         << "excel-sjis.csv"
         << Tabs{{u8("三井住友銀行|taro|s3cret|https://bank.example.jp/"), u8("アマゾン") + amazon,

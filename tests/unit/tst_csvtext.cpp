@@ -24,6 +24,7 @@ private slots:
     void writeLine();
     void read_data();
     void read();
+    void backslashEscapes();
     void roundTripRandomFields();
     void lineOfEveryRecordCountsBreaksInQuotes();
     void fieldsBeyondTheKeptOnesAreCounted();
@@ -112,6 +113,24 @@ void TestCsvText::read()
     QCOMPARE(gotRecords, records);
     QCOMPARE(gotLines, lines);
     QCOMPARE(gotBad, bad);
+}
+
+void TestCsvText::backslashEscapes()
+{
+    // As KeePass 1.x writes: on only from the record after the header.
+    const QByteArray text("\"a\\\"b\"\n\"q\\\"uote\\\\x\",\"a\\b\",\"end\\\\\",\"two\\\nlines\"\nnext\n");
+    CsvReader reader(text);
+    CsvReader::Record rec;
+    QVERIFY(reader.next(rec));
+    QVERIFY(rec.badQuotes);  // a backslash is a character until then
+    reader.setBackslashEscapes(true);
+    QVERIFY(reader.next(rec));
+    QCOMPARE(rec.fields, (QList<QByteArray>{"q\"uote\\x", "a\\b", "end\\", "two\\\nlines"}));
+    QVERIFY(!rec.badQuotes);
+    QCOMPARE(rec.line, 2);
+    QVERIFY(reader.next(rec));
+    QCOMPARE(rec.fields, QList<QByteArray>{"next"});
+    QCOMPARE(rec.line, 4);
 }
 
 void TestCsvText::roundTripRandomFields()
