@@ -72,7 +72,13 @@ private slots:
         QVERIFY(items.at(items.size() - 2)->isSeparator());
         QCOMPARE(items.last(), action(w, "exitAction"));
         emit menu(w)->aboutToShow();
-        for (QAction *a : items.mid(items.size() - 6)) QVERIFY(a->isVisible());
+#ifdef VORPASS_KDBX
+        const bool databases = true;
+#else
+        const bool databases = false;  // no system libraries to read one with: hidden
+#endif
+        for (QAction *a : items.mid(items.size() - 6))
+            QCOMPARE(a->isVisible(), a != action(w, "importKdbxAction") || databases);
 
         // The settings page takes the whole menu off the window.
         openSettingsPage(w);

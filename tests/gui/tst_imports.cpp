@@ -85,7 +85,7 @@ private slots:
     void initTestCase()
     {
         if (QStandardPaths::findExecutable(QStringLiteral("keepassxc-cli")).isEmpty())
-            QSKIP("keepassxc-cli is missing: scripts/deps installs it (Debian's keepassxc)");
+            return;  // the databases' tests say so
         QVERIFY(m_dbDir.isValid());
         m_plainDb = m_dbDir.filePath(QStringLiteral("plain.kdbx"));
         m_keyedDb = m_dbDir.filePath(QStringLiteral("keyed.kdbx"));
@@ -126,6 +126,12 @@ private slots:
         MainWindow *w = open(f);
         QAction *item = action(w, "importKdbxAction");
         emit menu(w)->aboutToShow();
+#ifndef VORPASS_KDBX
+        QVERIFY(!item->isVisible());
+        QSKIP("built without the system libraries that read a database");
+#endif
+        if (m_plainDb.isEmpty())
+            QSKIP("keepassxc-cli is missing: scripts/deps installs it (Debian's keepassxc)");
         QVERIFY(item->isVisible());
         QCOMPARE(item->text(), u8("KeePassXCデータベースから読み込み..."));
         Seams::pushFileAnswer(true, db);

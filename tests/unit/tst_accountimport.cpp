@@ -297,7 +297,7 @@ void TestAccountImport::managers()
     QFETCH(Tabs, after);
     QFETCH(QString, notes);
     QFETCH(QList<int>, counts);
-    QFile f(QStringLiteral(VORPASS_MANAGER_FIXTURES "/") + file);
+    QFile f(QStringLiteral(":/managers/") + file);
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
     AccountTabs tabs = make({});
     const ImportResult r = importAccountsCsv(f.readAll(), tabs, 0, codec());
