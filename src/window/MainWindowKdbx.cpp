@@ -2,9 +2,9 @@
 // with its master password (and key file), placed as a CSV file's rows.
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "AccountGrid.h"
-
 #include "AccountImport.h"
 #include "CodePage.h"
 #include "CoreMessages.h"
@@ -102,7 +102,8 @@ void MainWindow::importKdbx()
         r.userId = e.userName;
         r.password = e.password;
         r.url = e.url;
-        r.hasNotes = !e.notes.trimmed().isEmpty();
+        // Notes may hold secrets too: looked at in place, never copied.
+        r.hasNotes = std::any_of(e.notes.begin(), e.notes.end(), [](QChar c) { return !c.isSpace(); });
         records << r;
     }
     AccountTabs tabs = accountTabs();
