@@ -121,7 +121,6 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
             if (i < rec.fields.size() && !rec.fields[i].trimmed().isEmpty())
                 record.hasNotes = true;
         importer.add(record);
-        record.wipe();
     }
     importer.apply(tabs);
     return result;

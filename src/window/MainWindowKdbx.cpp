@@ -24,13 +24,6 @@ void tell(MainWindow *w, const QString &text, Dialogs::BoxIcon icon)
     Dialogs::tell(w, text, QString::fromUtf8(MainWindow::caption), icon);
 }
 
-// Overwrites a file's bytes before they are let go.
-void wipeBytes(QByteArray &bytes)
-{
-    bytes.fill('\0');
-    bytes.clear();
-}
-
 }  // namespace
 
 void MainWindow::importKdbx()
@@ -81,7 +74,7 @@ void MainWindow::importKdbx()
     // The key derivation takes its second away from the window's thread.
     runOffThread([&] { read = KdbxReader::read(file, password, keyFile); });
     password.clear();
-    wipeBytes(keyFile);
+    SealedFile::wipe(keyFile);
     file.clear();
     if (m_closed)
         return;
