@@ -528,6 +528,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.start();
         QCOMPARE(loginPrompt(w)->text(), QStringLiteral("※初期パスワードを設定してください※"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("First12"));
         type(w, "First12");
         QVERIFY(w->accountViewOpen());
         QVERIFY(encryptCheckOf(w)->isEnabled());
@@ -685,6 +686,7 @@ private slots:
             // file opens with a first password the user now sets.
             QCOMPARE(filesIn(f.dir.path()), before);
             QCOMPARE(loginPrompt(w)->text(), QStringLiteral("※初期パスワードを設定してください※"));
+            Seams::pushPasswordAnswer(true, QString::fromLatin1(Password));
             type(w, Password);
             QVERIFY(w->accountViewOpen());
             QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
