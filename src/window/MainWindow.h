@@ -182,6 +182,8 @@ private:
     void closeOpenBoxes();
     // The settings page's unsaved row kept over the lock, and brought back.
     void keepPageEdits();
+    // Once the lock has written the files: the kept row under the file's key.
+    void sealKeptEdit();
     void restorePageEdits();
 
     // ---- place and size (MainWindowGeometry.cpp)

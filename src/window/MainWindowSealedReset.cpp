@@ -107,6 +107,13 @@ void MainWindow::resealWithNewPassword()
         Dialogs::tell(this, WindowMessages::passwordUnchanged(m_encPathName), title, Dialogs::BoxIcon::Error);
         return;
     }
+    if (!m_keptEditSealed.isEmpty()) {
+        // The settings page's row kept over the lock was sealed with the old
+        // key: it moves to the new one, or the unlock could not open it.
+        const SealedFile::OpenResult kept = SealedFile::openWithKey(m_keptEditSealed, opened.key);
+        m_keptEditSealed = kept.status == SealedFile::Status::Ok ? SealedFile::seal(kept.text.view(), key) : QByteArray();
+        if (m_keptEditSealed.isEmpty()) m_keptEditTab = -1;
+    }
     if (m_accountStore) {
         // The session's saves and a later turn-off use the new password.
         m_sealKey = std::move(key);
