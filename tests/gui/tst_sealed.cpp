@@ -895,6 +895,32 @@ private slots:
         }
     }
 
+    // The file sealed anew with another password while locked (on another
+    // machine, synced in): its password opens the accounts, and the row
+    // typed before the lock, which only the old key opens, is said to be lost.
+    void lockSaysWhenPageEditsCannotComeBack()
+    {
+        WindowFixture f;
+        prepareSealed(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(20);
+        MainWindow *w = f.start();
+        type(w, Password);
+        openSettingsPage(w);
+        edit(w, "passwordEdit")->setText(QStringLiteral("NewPw-typed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        Seams::takeShownBoxes();
+        f.writeFile(enc(f), SealedFile::seal(plainAccounts(), SecretBytes::fromBytes("Other-56"), KdfParams::minimal()));
+        type(w, "Other-56");
+        QVERIFY(w->accountViewOpen());
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, WindowMessages::editsNotRestored());
+        QVERIFY(!inSettings(w));
+        openSettingsPage(w);
+        QCOMPARE(edit(w, "passwordEdit")->text(), QString::fromLatin1(AccountPassword));
+        f.close();
+    }
+
     void lockClosesWhatIsOpen_data()
     {
         QTest::addColumn<bool>("box");
