@@ -251,6 +251,8 @@ void MainWindow::lockAccountView()
         return;
     }
     if (!m_sealed) m_startPassword = WindowSettings::readStartPassword(*m_configStore);
+    // Sealed at this lock perhaps: the file needs the password at every login.
+    if (m_sealed) m_login->refuseNoPassword();
     m_login->clearPassword();
     m_login->setEnabled(true);
     m_login->setLocked(true);

@@ -921,6 +921,30 @@ private slots:
         f.close();
     }
 
+    // Turned on at a lock, the sealing holds at the lock view as at a start:
+    // the box for starting without a password, which a sealed file cannot
+    // honour, is off and disabled, and the password opens the sealed file.
+    void turnedOnAtTheLock()
+    {
+        WindowFixture f;
+        preparePlain(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(20);
+        MainWindow *w = f.start();
+        type(w, Password);
+        tick(encryptCheckOf(w), Answer::Yes, Password);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QVERIFY(w->accountsSealed());
+        QVERIFY(QFile::exists(enc(f)));
+        QVERIFY(!QFile::exists(f.sec));
+        QVERIFY(!noPasswordCheck(w)->isEnabled());
+        QVERIFY(!noPasswordCheck(w)->isChecked());
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "nPass"), QByteArray("<none>"));
+    }
+
     void lockClosesWhatIsOpen_data()
     {
         QTest::addColumn<bool>("box");
