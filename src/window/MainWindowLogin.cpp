@@ -82,7 +82,7 @@ bool MainWindow::takePassword(const QString &typed, QByteArray *bytes, QString *
         if (uchar(c) < 0x20 || uchar(c) == 0x7f) control = true;
     if (!fits || control) {
         *why = fits ? WindowMessages::controlCharRefused() : WindowMessages::charRefused(Platform::firstRefusedChar(typed));
-    } else if (raw.size() > 28) {
+    } else if (raw.size() > SectionStore::MaxScrambledBytes) {
         *why = WindowMessages::passwordTooLong();
     } else {
         *bytes = trimBytes(raw);
