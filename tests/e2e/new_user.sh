@@ -24,7 +24,7 @@ box_up() {
     box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
     [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]
 }
-no_box() { ! xdotool search --onlyvisible --name 'VorPass' | grep -vxq "$vp"; }
+no_box() { ! xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" >/dev/null; }
 # The first password in the login field, Enter, and the prompt for the second entry.
 first_entry() {
     type_text "$1"

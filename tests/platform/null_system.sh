@@ -62,7 +62,7 @@ app=$(app_dir "$build/bin/vorpass")
 start_app "$app"
 xdotool type --delay 30 "first-pass"
 xdotool key Return
-prompt_up() { xdotool search --onlyvisible --name 'VorPass' | grep -vxq "$vp"; }
+prompt_up() { xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" >/dev/null; }
 wait_until 5 prompt_up || fail "the null program did not ask for the first password again"
 sleep 0.3
 xdotool type --delay 30 "first-pass"

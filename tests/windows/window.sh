@@ -63,7 +63,7 @@ screenshot_window "$vp" "$shots/wine_login.png"
 xdotool type --delay 60 first-pass
 xdotool key Return
 # Typed again in the prompt that confirms it.
-prompt_up() { xdotool search --onlyvisible --name "$caption" | grep -vxq "$vp"; }
+prompt_up() { xdotool search --onlyvisible --name "$caption" | grep -vx "$vp" >/dev/null; }
 wait_until 30 prompt_up || fail "the first password was not asked for again"
 sleep 1
 xdotool type --delay 60 first-pass
