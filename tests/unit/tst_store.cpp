@@ -506,8 +506,6 @@ void TestStore::strayLinesTakeLittleMemory()
     bytes = QByteArray();
 
 #ifndef Q_OS_LINUX
-    Q_UNUSED(timesFile);
-    Q_UNUSED(fileSize);
     QSKIP("a memory limit for a child process is Linux's");
 #else
     const pid_t child = ::fork();
