@@ -1,6 +1,7 @@
 // The starter's free and realloc: once the wipe is on, a block freed or
 // moved comes back wiped, also one freed by a library the window part
 // brings, which is bound to the part's libraries first.
+#include <QFileInfo>
 #include <QTest>
 
 #include <cstdint>
@@ -117,7 +118,8 @@ private slots:
         const int left = probe(size, &boundToPart);
         // Bound to its own libraries first (the quicker load) unless
         // something is put in ahead of the libraries.
-        if (qEnvironmentVariableIsEmpty("LD_PRELOAD")) QCOMPARE(boundToPart, 1);
+        if (qEnvironmentVariableIsEmpty("LD_PRELOAD") && QFileInfo(QStringLiteral("/etc/ld.so.preload")).size() == 0)
+            QCOMPARE(boundToPart, 1);
         if (left < 0) QSKIP("the allocator handed out another block");
         QCOMPARE(left, 0);
     }
