@@ -20,8 +20,7 @@ using FreedBytes::escape;
 // bound to its own libraries first, this one otherwise.
 extern "C" __attribute__((visibility("default"))) int vorpassBindingProbe() { return 0; }
 
-class TestFreedMemory : public QObject
-{
+class TestFreedMemory : public QObject {
     Q_OBJECT
 
 private slots:
@@ -112,7 +111,7 @@ private slots:
         using Probe = int (*)(int, int *);
         std::string errors;
         auto probe = reinterpret_cast<Probe>(
-            Platform::loadProgramPart("libtst_freedmemory_part.so", "", "probePart", &errors));
+            Platform::loadProgramPart(nullptr, "libtst_freedmemory_part.so", "", "probePart", &errors));
         QVERIFY2(probe, errors.c_str());
         int boundToPart = -1;
         const int left = probe(size, &boundToPart);

@@ -48,7 +48,8 @@ __attribute__((constructor)) void findAllocator()
 using Stretch = unsigned long long __attribute__((vector_size(16), aligned(8), may_alias));
 using Word = unsigned long long __attribute__((may_alias));
 
-void wipe(void *p, size_t size)
+// Inline: most blocks are a few words, and the call would cost as much.
+inline __attribute__((always_inline)) void wipe(void *p, size_t size)
 {
     auto *at = static_cast<unsigned char *>(p);
     unsigned char *const end = at + size;

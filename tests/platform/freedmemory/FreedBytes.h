@@ -7,14 +7,19 @@
 
 namespace FreedBytes {
 
-// Keeps the compiler from dropping stores into a block that is freed next.
-inline void escape(void *p) { asm volatile("" : : "r"(p) : "memory"); }
+// Hands the block to a function the compiler cannot see through, so it keeps
+// the stores into a block that is freed next.
+inline void escape(void *p)
+{
+    static void (*volatile const look)(void *) = [](void *) {};
+    look(p);
+}
 
 // A block's address, taken before it is freed, for a later comparison.
 inline std::uintptr_t addressOf(const void *p)
 {
-    auto address = reinterpret_cast<std::uintptr_t>(p);
-    asm volatile("" : "+r"(address));
+    // Read back through volatile: the compiler forgets where the number came from.
+    const volatile std::uintptr_t address = reinterpret_cast<std::uintptr_t>(p);
     return address;
 }
 
