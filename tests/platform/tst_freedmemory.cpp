@@ -26,8 +26,9 @@ class TestFreedMemory : public QObject {
 private slots:
     void initTestCase()
     {
-        // The probe sees what a free leaves while the wipe is off.
-        QVERIFY(FreedBytes::leftAfterFree(200) > 0);
+        // The probe sees what a free leaves while the wipe is off, unless the
+        // C library itself fills freed blocks (its perturb setting).
+        if (FreedBytes::leftAfterFree(200) <= 0) QSKIP("freed blocks come back changed even without the wipe");
         Platform::wipeFreedMemoryFromNow();
     }
 
