@@ -70,8 +70,8 @@ private slots:
             QFile::copy(f.ini, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".ini"));
             QFile::copy(f.sec, QString::fromLocal8Bit(out) + QLatin1Char('/') + tag + QStringLiteral(".sec"));
         }
-        QCOMPARE(WindowFixture::readFile(f.ini), roundTripFile(roundTripWritten(ini)));
-        QCOMPARE(WindowFixture::readFile(f.sec), roundTripFile(roundTripWritten(sec)));
+        QCOMPARE(WindowFixture::readFile(f.ini), roundTripFile(ini));
+        QCOMPARE(WindowFixture::readFile(f.sec), roundTripFile(sec));
         // Text the program does not write back was kept as it was, and said so.
         const bool dropsLines = name == QStringLiteral("odd");
         QCOMPARE(QFile::exists(f.ini + QStringLiteral(".orig")), dropsLines);

@@ -478,7 +478,7 @@ void TestWindowSettings::roundTrip()
     s.showStoredRows(stored);
     s.fitSelectedRows();
     s.write(*config);
-    QCOMPARE(config->buildText(), roundTripFile(roundTripWritten(written)));
+    QCOMPARE(config->buildText(), roundTripFile(written));
 }
 
 void TestWindowSettings::everySettingThroughTheFile_data()
