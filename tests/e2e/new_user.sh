@@ -17,7 +17,7 @@ type_text() { xdotool type --delay 30 "$1"; }
 clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
 generated() { paste_clipboard | grep -Eq '^[A-Za-z0-9]{8}$'; }
 
-settings_tab() { click_at 290 16; }
+settings_tab() { click_settings_tab; }
 
 # Add an account on the settings page for the row selected now.
 add_account() {
@@ -51,7 +51,7 @@ click_at 78 290
 wait_until 5 generated || fail "no generated password on the clipboard: '$(paste_clipboard)'"
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/settings.png"
-key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
+key $(repeat "$TAB_COUNT" ctrl+shift+Tab)  # back to tab 1
 
 # Ctrl+P on row 1 of tab 1.
 key Up

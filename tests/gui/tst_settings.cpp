@@ -162,7 +162,7 @@ private slots:
         edit(w, "tabNameEdit3")->setText(QStringLiteral("Games"));
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "cellHeightSpin")->value(), 20);
-        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) QCOMPARE(g->defaultRowHeight(), 20);
+        for (AccountGrid *g : gridsOf(w)) QCOMPARE(g->defaultRowHeight(), 20);
         QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 4);
         QCOMPARE(Tabs(w)->tabText(1), QString());
         QCOMPARE(Tabs(w)->tabText(2), QStringLiteral("Games"));
