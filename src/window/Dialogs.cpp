@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FontDialog.h"
 #include "Controls.h"
+#include "SectionStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -330,7 +331,7 @@ bool askPassword(QWidget *parent, const QString &text, const QString &caption, Q
     QLineEdit *field = nullptr;
     if (rule == PasswordRule::Program) {
         auto *edit = new CodePageEdit(&dialog);
-        edit->setMaxBytes(28);
+        edit->setMaxBytes(int(SectionStore::MaxScrambledBytes));
         field = edit;
     } else {
         field = new QLineEdit(&dialog);
