@@ -1,0 +1,256 @@
+#!/usr/bin/env bash
+# Two machines whose program folders a real Syncthing pair keeps alike: each
+# program on a display of its own edits the rows while the other is open,
+# closed or offline, and no row is lost; what came in from the other machine
+# is said in a box. One Syncthing pair for all cases.
+#   machines.sh VORPASS VPFILE SHOTDIR
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/synclib.sh"
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+for tool in Xvfb xdotool openbox; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
+done
+machines_start "$prog"
+
+config=$'[Config]\r\nnPass=1\r\nMain=20,20,900,600,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nRow=1,1,1\r\n[TabSet]\r\nPage=0\r\n'
+
+# seed NAME...: a's folder holds only the configuration and tab 1's rows
+# named so (one row each), synced to b.
+seed() {
+    local dir row=1
+    dir=$(app a)
+    find "$dir" -maxdepth 1 -type f -name 'vorpass.*' -delete
+    printf '%s' "$config" >"$dir/vorpass.ini"
+    for name in "$@"; do
+        "$vpfile" put "$dir/vorpass.sec" "A$row" Name "$name" >/dev/null
+        "$vpfile" putpass "$dir/vorpass.sec" "A$row" Pass "pw-$name" >/dev/null
+        row=$((row + 1))
+    done
+    sync_wait
+}
+
+# names M: the access destinations of tab 1's rows 1..10 in M's file, "-" for none.
+names() {
+    local out="" row v
+    for row in $(seq 1 10); do
+        v=$("$vpfile" get "$(app "$1")/vorpass.sec" "A$row" Name)
+        [ "$v" = "<none>" ] && v=-
+        out+="$v "
+    done
+    echo "${out% }"
+}
+# has_name M TEXT: some row of tab 1 is named TEXT.
+has_name() { [[ " $(names "$1") " == *" $2 "* ]]; }
+
+key() { on "$1" xdotool key --delay 40 "${@:2}"; sleep 0.15; }
+# The program's boxes on M: its visible windows besides the main one.
+boxes_of() {
+    local id
+    for id in $(on "$1" xdotool search --onlyvisible --pid "${VP_PID[$1]}" 2>/dev/null); do
+        [ "$id" != "${VP_WIN[$1]}" ] && echo "$id"
+    done
+}
+# dismiss M: closes M's boxes (Return), prints how many there were.
+dismiss() {
+    local n=0 id
+    sleep 0.4
+    while id=$(boxes_of "$1" | head -n1) && [ -n "$id" ]; do
+        ((n == 0)) && screenshot_on "$1" "$shots/machines-$case_name-$1-box.png"
+        on "$1" xdotool windowactivate --sync "$id" >/dev/null 2>&1
+        key "$1" Return
+        sleep 0.3
+        n=$((n + 1))
+        ((n > 5)) && fail "boxes on $1 do not close"
+    done
+    echo "$n"
+}
+screenshot_on() { mkdir -p "$(dirname "$2")"; on "$1" import -window root "$2"; }
+front() { on "$1" xdotool windowactivate --sync "${VP_WIN[$1]}" >/dev/null 2>&1; sleep 0.2; }
+
+# select_row M R: row R of the open grid (tab 1 after seed).
+select_row() {
+    front "$1"
+    key "$1" ctrl+Home
+    for _ in $(seq 2 "$2"); do key "$1" Down; done
+}
+# edit_row M R TEXT: row R's access destination becomes TEXT through the
+# settings page, saved with 保存.
+edit_row() {
+    select_row "$1" "$2"
+    key "$1" ctrl+shift+Tab
+    sleep 0.3
+    key "$1" ctrl+a
+    on "$1" xdotool type --delay 30 "$3"
+    key "$1" alt+s
+    sleep 0.5
+}
+# delete_row M R: the row menu's この行を削除, answered はい.
+delete_row() {
+    select_row "$1" "$2"
+    key "$1" shift+F10
+    sleep 0.3
+    key "$1" d
+    local end=$((SECONDS + 5))
+    until [ -n "$(boxes_of "$1")" ]; do ((SECONDS < end)) || fail "no delete question on $1"; sleep 0.1; done
+    key "$1" y
+    sleep 0.5
+}
+
+# A case's findings: each case goes on to the end, the script fails at the end.
+failed=()
+wrong() { echo "FAIL: $case_name: $*" >&2; case_ok=0; }
+expect_names() {
+    local got
+    got=$(names "$1")
+    [ "$got" = "$2" ] || wrong "rows of $1 are '$got', not '$2'"
+}
+# run_case NAME FUNCTION: from no running program, the case, its verdict.
+run_case() {
+    local m
+    case_name=$1 case_ok=1
+    "$2"
+    for m in "${MACHINES[@]}"; do
+        if [ -n "${VP_PID[$m]:-}" ] && vp_running "$m"; then kill "${VP_PID[$m]}"; wait "${VP_PID[$m]}" 2>/dev/null; fi
+    done
+    if ((case_ok)); then echo "ok: $case_name"; else failed+=("$case_name"); fi
+}
+
+case_add_then_save() {  # A open; B adds a row and closes; A saves another row.
+    seed one two
+    vp_start a
+    vp_start b
+    edit_row b 3 from-b
+    vp_close b
+    sync_wait
+    edit_row a 4 from-a
+    told=$(dismiss a)
+    vp_close a
+    sync_wait
+    expect_names a "one two from-b from-a - - - - - -"
+}
+run_case add-then-save case_add_then_save
+
+case_add_then_close() {  # A open; B adds a row; A closes without any edit.
+    seed one two
+    vp_start a
+    vp_start b
+    edit_row b 3 from-b
+    vp_close b
+    sync_wait
+    dismiss a >/dev/null
+    vp_close a
+    sync_wait
+    expect_names a "one two from-b - - - - - - -"
+}
+run_case add-then-close case_add_then_close
+
+# Both open, sync on, each edits a different row; both close orders.
+case_different_rows() {
+    seed one two
+    vp_start a
+    vp_start b
+    edit_row a 1 one-a
+    sync_wait
+    dismiss b >/dev/null
+    edit_row b 2 two-b
+    sync_wait
+    dismiss a >/dev/null
+    for m in $order; do
+        dismiss "$m" >/dev/null
+        vp_close "$m"
+        sync_wait
+    done
+    expect_names a "one-a two-b - - - - - - - -"
+}
+order="a b" run_case different-rows-ab case_different_rows
+order="b a" run_case different-rows-ba case_different_rows
+
+# Both offline, then in sync again: the sync tool's conflict copy is merged
+# at the next start and goes.
+case_offline_different() {
+    seed one two
+    sync_offline
+    vp_start a
+    vp_start b
+    edit_row a 1 one-off-a
+    edit_row b 2 two-off-b
+    vp_close a
+    vp_close b
+    sync_online
+    sync_wait
+    ls "$(app a)" | grep -q 'sync-conflict' || wrong "no conflict copy made: the case tries nothing"
+    vp_start a
+    told=$(dismiss a)
+    [ "$told" -ge 1 ] || wrong "the merge of the conflict copy was not said"
+    vp_close a
+    sync_wait
+    expect_names a "one-off-a two-off-b - - - - - - - -"
+    ls "$(app a)" | grep -q 'sync-conflict' && wrong "the conflict copy is still there: $(ls "$(app a)" | tr '\n' ' ')"
+}
+run_case offline-different case_offline_different
+
+case_offline_same_row() {
+    seed one two
+    sync_offline
+    vp_start a
+    vp_start b
+    edit_row a 1 same-a
+    edit_row b 1 same-b
+    vp_close a
+    vp_close b
+    sync_online
+    sync_wait
+    vp_start a
+    told=$(dismiss a)
+    [ "$told" -ge 1 ] || wrong "the conflict was not said"
+    vp_close a
+    sync_wait
+    local got mark
+    got=$(names a)
+    mark=$(printf '（他の端末）' | iconv -f UTF-8 -t CP932)
+    [[ " $got " == *" same-a "* || " $got " == *" same-a$mark "* ]] || wrong "same-a lost: $got"
+    [[ " $got " == *" same-b "* || " $got " == *" same-b$mark "* ]] || wrong "same-b lost: $got"
+    [[ " $got " == *" two "* ]] || wrong "row two lost: $got"
+}
+run_case offline-same-row case_offline_same_row
+
+case_delete_and_edit() {  # A deletes a row (written when made), B edits another.
+    seed one two three
+    vp_start a
+    vp_start b
+    delete_row a 1
+    sync_wait
+    dismiss b >/dev/null
+    edit_row b 3 three-b
+    dismiss b >/dev/null
+    vp_close b
+    sync_wait
+    dismiss a >/dev/null
+    vp_close a
+    sync_wait
+    local got
+    got=$(names a)
+    has_name a three-b || wrong "B's edit lost: $got"
+    has_name a one && wrong "the deleted row came back: $got"
+    has_name a two || wrong "row two lost: $got"
+}
+run_case delete-and-edit case_delete_and_edit
+
+case_settings() {  # Settings changed on A while B is open: B's close keeps them.
+    seed one
+    vp_start a
+    vp_start b
+    vp_close a
+    "$vpfile" put "$(app a)/vorpass.ini" Config Keta 17 >/dev/null
+    "$vpfile" put "$(app a)/vorpass.ini" TabSet Tab2 elsewhere >/dev/null
+    sync_wait
+    dismiss b >/dev/null
+    vp_close b
+    sync_wait
+    [ "$("$vpfile" get "$(app a)/vorpass.ini" Config Keta)" = 17 ] || wrong "the password length was reset"
+    [ "$("$vpfile" get "$(app a)/vorpass.ini" TabSet Tab2)" = elsewhere ] || wrong "the tab name was reset"
+}
+run_case settings case_settings
+
+((${#failed[@]} == 0)) || fail "cases that lost something: ${failed[*]}"
+echo "PASS"
