@@ -22,9 +22,13 @@ struct Input {
 // Few values, so rows and fields meet often.
 AccountEntry entryOf(uint8_t b)
 {
-    if ((b & 7) == 0) return {};
-    return {QByteArray(1, char('a' + (b & 3))), QByteArray(1, char('u' + ((b >> 2) & 1))),
-            QByteArray(1, char('0' + ((b >> 3) & 3))), (b & 0x20) ? QByteArray("x") : QByteArray()};
+    AccountEntry e;
+    if ((b & 7) == 0) return e;
+    e.setField(AccountField::Access, QByteArray(1, char('a' + (b & 3))));
+    e.setField(AccountField::UserId, QByteArray(1, char('u' + ((b >> 2) & 1))));
+    e.setField(AccountField::Password, QByteArray(1, char('0' + ((b >> 3) & 3))));
+    e.setField(AccountField::Url, (b & 0x20) ? QByteArray("x") : QByteArray());
+    return e;
 }
 
 // Rows derived from base by a few steps; origins[i] is the base row of row i.

@@ -9,9 +9,12 @@ constexpr int MaxRows = AccountBook::MaxSavedRow;
 
 bool present(const AccountEntry &e) { return !e.isEmpty(); }
 
+// The same account: all but the password alike.
 bool sameAccount(const AccountEntry &a, const AccountEntry &b)
 {
-    return a.access == b.access && a.userId == b.userId && a.url == b.url;
+    for (AccountField f : AccountEntry::Fields)
+        if (f != AccountField::Password && a.field(f) != b.field(f)) return false;
+    return true;
 }
 
 bool holds(const QList<AccountEntry> &rows, const AccountEntry &e)
@@ -24,7 +27,8 @@ bool holds(const QList<AccountEntry> &rows, const AccountEntry &e)
 AccountEntry marked(AccountEntry e)
 {
     const QByteArray mark = AccountMerge::otherMark();
-    if (!e.access.endsWith(mark)) e.access += mark;
+    const QByteArray access = e.field(AccountField::Access);
+    if (!access.endsWith(mark)) e.setField(AccountField::Access, access + mark);
     return e;
 }
 
@@ -99,7 +103,8 @@ bool place(int tab, QList<AccountEntry> &rows, const QList<Pending> &pending, Ac
         }
         rows[i] = p.entry;
         if (p.ourIndex >= 0)
-            result.conflicts.append({tab, p.ourIndex + 1, i + 1, rows[p.ourIndex].access, p.entry.access});
+            result.conflicts.append({tab, p.ourIndex + 1, i + 1, rows[p.ourIndex].field(AccountField::Access),
+                                     p.entry.field(AccountField::Access)});
         else
             ++result.added;
     }

@@ -19,15 +19,18 @@ AccountEntry entryOf(const QByteArray &text)
 {
     if (text.isEmpty()) return {};
     const QList<QByteArray> parts = text.split('/');
-    AccountEntry e{parts[0], parts[0] + "-id", parts[0] + "-pw", {}};
+    AccountEntry e;
+    e.setField(AccountField::Access, parts[0]);
+    e.setField(AccountField::UserId, parts[0] + "-id");
+    e.setField(AccountField::Password, parts[0] + "-pw");
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray value = parts[i].mid(2);
         if (parts[i].startsWith("p="))
-            e.password = value;
+            e.setField(AccountField::Password, value);
         else if (parts[i].startsWith("u="))
-            e.userId = value;
+            e.setField(AccountField::UserId, value);
         else if (parts[i] == "m")
-            e.access += AccountMerge::otherMark();
+            e.setField(AccountField::Access, parts[0] + AccountMerge::otherMark());
     }
     return e;
 }
@@ -60,16 +63,16 @@ QByteArray textOf(const AccountTabs &tabs)
     for (const auto &rows : tabs) {
         QByteArrayList cells;
         for (const AccountEntry &e : rows) {
-            QByteArray cell = e.access;
-            const bool mark = cell.endsWith(AccountMerge::otherMark());
-            if (mark) cell.chop(AccountMerge::otherMark().size());
             if (e.isEmpty()) {
                 cells.append(QByteArray());
                 continue;
             }
-            if (e.userId != cell + "-id") cell += "/u=" + e.userId;
-            if (e.password != e.access.left(e.access.size() - (mark ? AccountMerge::otherMark().size() : 0)) + "-pw")
-                cell += "/p=" + e.password;
+            QByteArray name = e.field(AccountField::Access);
+            const bool mark = name.endsWith(AccountMerge::otherMark());
+            if (mark) name.chop(AccountMerge::otherMark().size());
+            QByteArray cell = name;
+            if (e.field(AccountField::UserId) != name + "-id") cell += "/u=" + e.field(AccountField::UserId);
+            if (e.field(AccountField::Password) != name + "-pw") cell += "/p=" + e.field(AccountField::Password);
             if (mark) cell += "/m";
             cells.append(cell);
         }
@@ -197,8 +200,8 @@ void TestAccountMerge::noRoom()
     base[0][10] = AccountEntry();
     const AccountMergeResult fits = AccountMerge::merge(base, ours, origins, theirs);
     QVERIFY(fits.ok());
-    QCOMPARE(fits.rows[0][10].access, QByteArray("other"));
-    QCOMPARE(fits.rows[0][49].access, QByteArray("mine"));
+    QCOMPARE(fits.rows[0][10].field(AccountField::Access), QByteArray("other"));
+    QCOMPARE(fits.rows[0][49].field(AccountField::Access), QByteArray("mine"));
 }
 
 void TestAccountMerge::conflictNamesBothRows()
@@ -212,8 +215,8 @@ void TestAccountMerge::conflictNamesBothRows()
     QCOMPARE(c.otherRow, 4);
     QCOMPARE(c.ourAccess, QByteArray("b"));
     QCOMPARE(c.otherAccess, QByteArray("b") + AccountMerge::otherMark());
-    QCOMPARE(r.rows[1][3].password, QByteArray("2"));
-    QCOMPARE(r.rows[1][1].password, QByteArray("1"));
+    QCOMPARE(r.rows[1][3].field(AccountField::Password), QByteArray("2"));
+    QCOMPARE(r.rows[1][1].field(AccountField::Password), QByteArray("1"));
 }
 
 void TestAccountMerge::copy_data()
