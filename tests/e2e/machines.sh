@@ -3,44 +3,69 @@
 # program on a display of its own edits the rows while the other is open,
 # closed or offline, and no row is lost; what came in from the other machine
 # is said in a box. One Syncthing pair for all cases.
-#   machines.sh VORPASS VPFILE SHOTDIR
+# With "sealed" the accounts are in the sealed file, opened with the startup
+# password on each machine.
+#   machines.sh VORPASS VPFILE SHOTDIR [plain|sealed]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/synclib.sh"
-prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP} mode=${4:-plain}
 for tool in Xvfb xdotool openbox; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
 done
 machines_start "$prog"
 
-config=$'[Config]\r\nnPass=1\r\nMain=20,20,900,600,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nRow=1,1,1\r\n[TabSet]\r\nPage=0\r\n'
+config=$'[Config]\r\nMain=20,20,900,600,110,110,80,200,64,64,64,64,64,64,64,64,0\r\nRow=1,1,1\r\n[TabSet]\r\nPage=0\r\n'
+startpw=Start-Pw7
+printf '%s' "$startpw" >"$E2E_TMP/pw"
 
 # seed NAME...: a's folder holds only the configuration and tab 1's rows
 # named so (one row each), synced to b.
 seed() {
-    local dir row=1
+    local dir row=1 sec
     dir=$(app a)
     find "$dir" -maxdepth 1 -type f -name 'vorpass.*' -delete
     printf '%s' "$config" >"$dir/vorpass.ini"
+    sec="$dir/vorpass.sec"
+    [ "$mode" = sealed ] && sec="$E2E_TMP/seed.sec" && rm -f "$sec"
     for name in "$@"; do
-        "$vpfile" put "$dir/vorpass.sec" "A$row" Name "$name" >/dev/null
-        "$vpfile" putpass "$dir/vorpass.sec" "A$row" Pass "pw-$name" >/dev/null
+        "$vpfile" put "$sec" "A$row" Name "$name" >/dev/null
+        "$vpfile" putpass "$sec" "A$row" Pass "pw-$name" >/dev/null
         row=$((row + 1))
     done
+    if [ "$mode" = sealed ]; then
+        "$vpfile" putpass "$dir/vorpass.ini" Config pPass "$startpw" >/dev/null
+        "$vpfile" put "$dir/vorpass.ini" Config Crypt 1 >/dev/null
+        "$vpfile" seal "$sec" "$dir/vorpass.enc" "$E2E_TMP/pw" >/dev/null || fail "cannot seal the seed"
+    else
+        "$vpfile" put "$dir/vorpass.ini" Config nPass 1 >/dev/null
+    fi
     sync_wait
 }
 
+# accounts_of M: M's accounts as a readable file (the sealed one opened).
+accounts_of() {
+    if [ "$mode" = sealed ]; then
+        rm -f "$E2E_TMP/opened-$1.sec"
+        "$vpfile" open "$(app "$1")/vorpass.enc" "$E2E_TMP/pw" "$E2E_TMP/opened-$1.sec" >/dev/null 2>&1
+        echo "$E2E_TMP/opened-$1.sec"
+    else
+        echo "$(app "$1")/vorpass.sec"
+    fi
+}
 # names M: the access destinations of tab 1's rows 1..10 in M's file, "-" for none.
 names() {
-    local out="" row v
+    local out="" row v file
+    file=$(accounts_of "$1")
     for row in $(seq 1 10); do
-        v=$("$vpfile" get "$(app "$1")/vorpass.sec" "A$row" Name)
+        v=$("$vpfile" get "$file" "A$row" Name)
         [ "$v" = "<none>" ] && v=-
         out+="$v "
     done
     echo "${out% }"
 }
-# has_name M TEXT: some row of tab 1 is named TEXT.
-has_name() { [[ " $(names "$1") " == *" $2 "* ]]; }
+# has_name M TEXT: some row of tab 1 is named TEXT (or TEXT marked as the other machine's version).
+mark=$(printf '（他の端末）' | iconv -f UTF-8 -t CP932)
+has_name() { local n; n=" $(names "$1") "; [[ "$n" == *" $2 "* || "$n" == *" $2$mark "* ]]; }
 
 key() { on "$1" xdotool key --delay 40 "${@:2}"; sleep 0.15; }
 # The program's boxes on M: its visible windows besides the main one.
@@ -50,25 +75,39 @@ boxes_of() {
         [ "$id" != "${VP_WIN[$1]}" ] && echo "$id"
     done
 }
-# dismiss M: closes M's boxes (Return), prints how many there were.
+# dismiss M: closes M's boxes (Return); TOLD[M] counts them.
+declare -A TOLD=([a]=0 [b]=0)
 dismiss() {
     local n=0 id
     sleep 0.4
     while id=$(boxes_of "$1" | head -n1) && [ -n "$id" ]; do
-        ((n == 0)) && screenshot_on "$1" "$shots/machines-$case_name-$1-box.png"
+        ((n == 0)) && screenshot_on "$1" "$shots/machines-$mode-$case_name-$1-box.png"
         on "$1" xdotool windowactivate --sync "$id" >/dev/null 2>&1
         key "$1" Return
         sleep 0.3
         n=$((n + 1))
-        ((n > 5)) && fail "boxes on $1 do not close"
+        ((n > 5)) && { wrong "boxes on $1 do not close"; return; }
     done
-    echo "$n"
+    TOLD[$1]=$((TOLD[$1] + n))
 }
+# start M: the program, past the login in sealed mode.
+start() {
+    vp_start "$1"
+    if [ "$mode" = sealed ]; then
+        on "$1" xdotool type --delay 30 "$startpw"
+        key "$1" Return
+        sleep 1
+    fi
+    sleep 0.5
+    dismiss "$1"
+}
+close() { dismiss "$1"; vp_close "$1"; }
 screenshot_on() { mkdir -p "$(dirname "$2")"; on "$1" import -window root "$2"; }
 front() { on "$1" xdotool windowactivate --sync "${VP_WIN[$1]}" >/dev/null 2>&1; sleep 0.2; }
 
 # select_row M R: row R of the open grid (tab 1 after seed).
 select_row() {
+    dismiss "$1"
     front "$1"
     key "$1" ctrl+Home
     for _ in $(seq 2 "$2"); do key "$1" Down; done
@@ -117,14 +156,13 @@ run_case() {
 
 case_add_then_save() {  # A open; B adds a row and closes; A saves another row.
     seed one two
-    vp_start a
-    vp_start b
+    start a
+    start b
     edit_row b 3 from-b
-    vp_close b
+    close b
     sync_wait
     edit_row a 4 from-a
-    told=$(dismiss a)
-    vp_close a
+    close a
     sync_wait
     expect_names a "one two from-b from-a - - - - - -"
 }
@@ -132,13 +170,13 @@ run_case add-then-save case_add_then_save
 
 case_add_then_close() {  # A open; B adds a row; A closes without any edit.
     seed one two
-    vp_start a
-    vp_start b
+    start a
+    start b
     edit_row b 3 from-b
-    vp_close b
+    close b
     sync_wait
-    dismiss a >/dev/null
-    vp_close a
+    dismiss a
+    close a
     sync_wait
     expect_names a "one two from-b - - - - - - -"
 }
@@ -147,17 +185,16 @@ run_case add-then-close case_add_then_close
 # Both open, sync on, each edits a different row; both close orders.
 case_different_rows() {
     seed one two
-    vp_start a
-    vp_start b
+    start a
+    start b
     edit_row a 1 one-a
     sync_wait
-    dismiss b >/dev/null
+    dismiss b
     edit_row b 2 two-b
     sync_wait
-    dismiss a >/dev/null
+    dismiss a
     for m in $order; do
-        dismiss "$m" >/dev/null
-        vp_close "$m"
+        close "$m"
         sync_wait
     done
     expect_names a "one-a two-b - - - - - - - -"
@@ -170,21 +207,23 @@ order="b a" run_case different-rows-ba case_different_rows
 case_offline_different() {
     seed one two
     sync_offline
-    vp_start a
-    vp_start b
+    start a
+    start b
     edit_row a 1 one-off-a
     edit_row b 2 two-off-b
-    vp_close a
-    vp_close b
+    close a
+    close b
     sync_online
     sync_wait
     ls "$(app a)" | grep -q 'sync-conflict' || wrong "no conflict copy made: the case tries nothing"
-    vp_start a
-    told=$(dismiss a)
-    [ "$told" -ge 1 ] || wrong "the merge of the conflict copy was not said"
-    vp_close a
+    TOLD[a]=0
+    start a
+    [ "${TOLD[a]}" -ge 1 ] || wrong "the merge of the conflict copy was not said"
+    close a
     sync_wait
-    expect_names a "one-off-a two-off-b - - - - - - - -"
+    # Without a shared base every differing row of the copy is kept beside this one's.
+    has_name a one-off-a || wrong "one-off-a lost: $(names a)"
+    has_name a two-off-b || wrong "two-off-b lost: $(names a)"
     ls "$(app a)" | grep -q 'sync-conflict' && wrong "the conflict copy is still there: $(ls "$(app a)" | tr '\n' ' ')"
 }
 run_case offline-different case_offline_different
@@ -192,41 +231,39 @@ run_case offline-different case_offline_different
 case_offline_same_row() {
     seed one two
     sync_offline
-    vp_start a
-    vp_start b
+    start a
+    start b
     edit_row a 1 same-a
     edit_row b 1 same-b
-    vp_close a
-    vp_close b
+    close a
+    close b
     sync_online
     sync_wait
-    vp_start a
-    told=$(dismiss a)
-    [ "$told" -ge 1 ] || wrong "the conflict was not said"
-    vp_close a
+    TOLD[a]=0
+    start a
+    [ "${TOLD[a]}" -ge 1 ] || wrong "the conflict was not said"
+    close a
     sync_wait
-    local got mark
-    got=$(names a)
-    mark=$(printf '（他の端末）' | iconv -f UTF-8 -t CP932)
-    [[ " $got " == *" same-a "* || " $got " == *" same-a$mark "* ]] || wrong "same-a lost: $got"
-    [[ " $got " == *" same-b "* || " $got " == *" same-b$mark "* ]] || wrong "same-b lost: $got"
-    [[ " $got " == *" two "* ]] || wrong "row two lost: $got"
+    has_name a same-a || wrong "same-a lost: $(names a)"
+    has_name a same-b || wrong "same-b lost: $(names a)"
+    has_name a two || wrong "row two lost: $(names a)"
+    ls "$(app a)" | grep -q 'sync-conflict' && wrong "the conflict copy is still there"
 }
 run_case offline-same-row case_offline_same_row
 
 case_delete_and_edit() {  # A deletes a row (written when made), B edits another.
     seed one two three
-    vp_start a
-    vp_start b
+    start a
+    start b
     delete_row a 1
     sync_wait
-    dismiss b >/dev/null
+    dismiss b
     edit_row b 3 three-b
-    dismiss b >/dev/null
-    vp_close b
+    dismiss b
+    close b
     sync_wait
-    dismiss a >/dev/null
-    vp_close a
+    dismiss a
+    close a
     sync_wait
     local got
     got=$(names a)
@@ -236,16 +273,38 @@ case_delete_and_edit() {  # A deletes a row (written when made), B edits another
 }
 run_case delete-and-edit case_delete_and_edit
 
+case_encrypted_elsewhere() {  # A turns encryption on while B is open in plain mode.
+    seed one two
+    start b
+    # What A's close with the box ticked leaves: the sealed file, Crypt=1, no .sec, no pPass.
+    local dir
+    dir=$(app a)
+    "$vpfile" seal "$dir/vorpass.sec" "$dir/vorpass.enc" "$E2E_TMP/pw" >/dev/null || fail "cannot seal"
+    printf '%s' "$config" >"$dir/vorpass.ini"
+    "$vpfile" put "$dir/vorpass.ini" Config Crypt 1 >/dev/null
+    rm -f "$dir/vorpass.sec"
+    sync_wait
+    TOLD[b]=0
+    edit_row b 2 two-b
+    close b
+    sync_wait
+    [ "${TOLD[b]}" -ge 1 ] || wrong "b was not told"
+    [ -e "$dir/vorpass.sec" ] && wrong "b wrote vorpass.sec back"
+    [ "$("$vpfile" get "$dir/vorpass.ini" Config Crypt)" = 1 ] || wrong "b undid Crypt=1"
+    [ "$("$vpfile" get "$dir/vorpass.ini" Config pPass)" = "<none>" ] || wrong "b wrote pPass back"
+}
+[ "$mode" = plain ] && run_case encrypted-elsewhere case_encrypted_elsewhere
+
 case_settings() {  # Settings changed on A while B is open: B's close keeps them.
     seed one
-    vp_start a
-    vp_start b
-    vp_close a
-    "$vpfile" put "$(app a)/vorpass.ini" Config Keta 17 >/dev/null
-    "$vpfile" put "$(app a)/vorpass.ini" TabSet Tab2 elsewhere >/dev/null
+    start a
+    start b
+    close a
+    "$vpfile" put "$(app a)/vorpass.ini" Config Keta 17
+    "$vpfile" put "$(app a)/vorpass.ini" TabSet Tab2 elsewhere
     sync_wait
-    dismiss b >/dev/null
-    vp_close b
+    dismiss b
+    close b
     sync_wait
     [ "$("$vpfile" get "$(app a)/vorpass.ini" Config Keta)" = 17 ] || wrong "the password length was reset"
     [ "$("$vpfile" get "$(app a)/vorpass.ini" TabSet Tab2)" = elsewhere ] || wrong "the tab name was reset"
