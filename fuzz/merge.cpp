@@ -107,7 +107,7 @@ QList<AccountEntry> trimmed(QList<AccountEntry> rows)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in{data, size};
-    AccountTabs base, ours, theirs;
+    TabRows base, ours, theirs;
     RowOrigins ourOrigins, theirOrigins;
     for (int t = 0; t < 2; ++t) {
         for (int n = in.next() % 9; n > 0; --n) base[t].append(entryOf(in.next()));

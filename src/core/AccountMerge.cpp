@@ -121,7 +121,7 @@ QByteArray otherMark()
     return QByteArrayLiteral("\x81\x69\x91\xbc\x82\xcc\x92\x5b\x96\x96\x81\x6a");
 }
 
-RowOrigins unmoved(const AccountTabs &rows)
+RowOrigins unmoved(const TabRows &rows)
 {
     RowOrigins origins;
     for (int t = 0; t < AccountBook::TabCount; ++t)
@@ -129,15 +129,15 @@ RowOrigins unmoved(const AccountTabs &rows)
     return origins;
 }
 
-RowOrigins matchByContent(const AccountTabs &base, const AccountTabs &other)
+RowOrigins matchByContent(const TabRows &base, const TabRows &other)
 {
     RowOrigins origins;
     for (int t = 0; t < AccountBook::TabCount; ++t) origins[t] = matchTab(base[t], other[t]);
     return origins;
 }
 
-AccountMergeResult merge(const AccountTabs &base, const AccountTabs &ours, const RowOrigins &ourOrigins,
-                         const AccountTabs &theirs)
+AccountMergeResult merge(const TabRows &base, const TabRows &ours, const RowOrigins &ourOrigins,
+                         const TabRows &theirs)
 {
     AccountMergeResult result;
     for (int tab = 0; tab < AccountBook::TabCount; ++tab) {
@@ -205,7 +205,7 @@ AccountMergeResult merge(const AccountTabs &base, const AccountTabs &ours, const
     return result;
 }
 
-AccountMergeResult mergeCopy(const AccountTabs &ours, const AccountTabs &copy)
+AccountMergeResult mergeCopy(const TabRows &ours, const TabRows &copy)
 {
     AccountMergeResult result;
     for (int tab = 0; tab < AccountBook::TabCount; ++tab) {

@@ -11,7 +11,7 @@
 
 #include "AccountBook.h"
 
-using AccountTabs = std::array<QList<AccountEntry>, AccountBook::TabCount>;
+using TabRows = std::array<QList<AccountEntry>, AccountBook::TabCount>;
 // For each row of a tab (by index), the index of the base row it came from;
 // -1 for a row made since.
 using RowOrigins = std::array<QList<int>, AccountBook::TabCount>;
@@ -25,7 +25,7 @@ struct RowConflict {
 };
 
 struct AccountMergeResult {
-    AccountTabs rows;
+    TabRows rows;
     int added = 0;    // rows that came in from the other side
     int changed = 0;  // rows whose fields came in
     int deleted = 0;  // rows deleted on the other side
@@ -45,13 +45,13 @@ namespace AccountMerge {
 QByteArray otherMark();
 
 // Each row's origin as itself: a session without row commands.
-RowOrigins unmoved(const AccountTabs &rows);
+RowOrigins unmoved(const TabRows &rows);
 
 // For each row of other, the base row of the same content: first the same
 // row in the same place, then the same row anywhere (nearest first), then the
 // same access destination, user ID and URL (a changed password), then
 // whatever row stands in the same place; -1 for a row added there.
-RowOrigins matchByContent(const AccountTabs &base, const AccountTabs &other);
+RowOrigins matchByContent(const TabRows &base, const TabRows &other);
 
 // The three-way merge: this process's rows keep their places; a field
 // changed on one side is taken; a row deleted on one side and unchanged on the
@@ -59,14 +59,14 @@ RowOrigins matchByContent(const AccountTabs &base, const AccountTabs &other);
 // elsewhere, and the other version of a row changed differently on both
 // sides (marked in its access destination), go into the first empty row of
 // their tab, never over a filled one.
-AccountMergeResult merge(const AccountTabs &base, const AccountTabs &ours, const RowOrigins &ourOrigins,
-                         const AccountTabs &theirs);
+AccountMergeResult merge(const TabRows &base, const TabRows &ours, const RowOrigins &ourOrigins,
+                         const TabRows &theirs);
 
 // A sync tool's conflict copy, which shares no known base with this side:
 // every row of the copy that this side does not hold as it is comes in, into
 // the first empty row of its tab; one that differs from a filled row in its
 // place or of its access destination, user ID and URL is a conflict and is
 // marked.
-AccountMergeResult mergeCopy(const AccountTabs &ours, const AccountTabs &copy);
+AccountMergeResult mergeCopy(const TabRows &ours, const TabRows &copy);
 
 }  // namespace AccountMerge

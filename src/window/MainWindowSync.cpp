@@ -26,18 +26,18 @@
 namespace {
 
 // Every row the file holds, not only those the grids show.
-AccountTabs fileRows(SectionStore &store)
+TabRows fileRows(SectionStore &store)
 {
     const uint32_t seed = store.randomSeed;  // reading a password moves the generator
     AccountBook book;
     book.load(store, perTab(AccountBook::MaxSavedRow - 1));
     store.randomSeed = seed;
-    AccountTabs rows;
+    TabRows rows;
     for (int t = 0; t < AccountBook::TabCount; ++t) rows[t] = book.rows(t);
     return rows;
 }
 
-AccountTabs rowsOfText(const QString &fileName, const QByteArray &text)
+TabRows rowsOfText(const QString &fileName, const QByteArray &text)
 {
     auto store = SectionStore::fromBytes(fileName, text, [](const QByteArray &) { return false; });
     store->writeOnDestroy = false;
@@ -216,10 +216,10 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
     }
     if (disk->savedText() == m_accountStore->savedText()) return true;
 
-    AccountTabs ours;
+    TabRows ours;
     for (int t = 0; t < AccountBook::TabCount; ++t) ours[t] = m_book.rows(t);
-    const AccountTabs base = rowsOfText(m_accountStore->fileName(), m_accountStore->savedText());
-    const AccountTabs theirs = fileRows(*disk);
+    const TabRows base = rowsOfText(m_accountStore->fileName(), m_accountStore->savedText());
+    const TabRows theirs = fileRows(*disk);
     *merged = AccountMerge::merge(base, ours, m_book.origins(), theirs);
     if (!merged->ok()) {
         const QString tabName = Platform::fromCodePage(commonSettings().tabNames[merged->tabWithoutRoom]);
@@ -235,7 +235,7 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
     return true;
 }
 
-void MainWindow::showMergedRows(const AccountTabs &rows)
+void MainWindow::showMergedRows(const TabRows &rows)
 {
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         if (rows[t] == m_book.rows(t)) continue;
@@ -321,7 +321,7 @@ void MainWindow::mergeConflictCopies()
     if (m_sealed) copies += conflictCopiesOf(m_encPathName);
     for (const QString &copy : std::as_const(copies)) {
         if (m_unreadableCopies.contains(copy)) continue;
-        AccountTabs rows;
+        TabRows rows;
         bool read = false;
         if (copy.endsWith(QStringLiteral(".enc"))) {
             QByteArray bytes;
@@ -347,7 +347,7 @@ void MainWindow::mergeConflictCopies()
                           QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
             continue;
         }
-        AccountTabs ours;
+        TabRows ours;
         for (int t = 0; t < AccountBook::TabCount; ++t) ours[t] = m_book.rows(t);
         const AccountMergeResult merged = AccountMerge::mergeCopy(ours, rows);
         if (!merged.ok()) {
@@ -403,4 +403,19 @@ bool MainWindow::writeConfigurationMerged()
         disk->writeOnDestroy = false;
     }
     return m_configStore->updateFile(true);
+}
+
+void MainWindow::waitForSwappedFiles(const QString &iniPath, const QString &secPath)
+{
+    const auto present = [&] { return QFileInfo::exists(secPath) || QFileInfo::exists(m_encPathName); };
+    if (present()) return;
+    auto config = SectionStore::create(iniPath);
+    if (!config) return;
+    config->writeOnDestroy = false;
+    // A first start: no startup password and no encryption yet.
+    if (config->readString("Config", "pPass", {}).isEmpty() && !config->readBool("Config", "Crypt")) return;
+    for (int i = 0; i < 40 && !present(); ++i) QThread::msleep(50);
+    if (!present())
+        Dialogs::tell(nullptr, WindowMessages::accountsMissingAtStart(QDir::toNativeSeparators(secPath)),
+                      QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
 }

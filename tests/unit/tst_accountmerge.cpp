@@ -35,9 +35,9 @@ AccountEntry entryOf(const QByteArray &text)
     return e;
 }
 
-AccountTabs tabsOf(const QByteArray &text)
+TabRows tabsOf(const QByteArray &text)
 {
-    AccountTabs tabs;
+    TabRows tabs;
     const QList<QByteArray> parts = text.split('|');
     for (int t = 0; t < AccountBook::TabCount && t < parts.size(); ++t) {
         if (parts[t].isEmpty()) continue;
@@ -47,7 +47,7 @@ AccountTabs tabsOf(const QByteArray &text)
 }
 
 // "0,1,-1": tab 1's origins; empty: each row from its own place.
-RowOrigins originsOf(const QByteArray &text, const AccountTabs &ours)
+RowOrigins originsOf(const QByteArray &text, const TabRows &ours)
 {
     if (text.isEmpty()) return AccountMerge::unmoved(ours);
     RowOrigins origins;
@@ -57,7 +57,7 @@ RowOrigins originsOf(const QByteArray &text, const AccountTabs &ours)
     return origins;
 }
 
-QByteArray textOf(const AccountTabs &tabs)
+QByteArray textOf(const TabRows &tabs)
 {
     QByteArrayList out;
     for (const auto &rows : tabs) {
@@ -83,9 +83,9 @@ QByteArray textOf(const AccountTabs &tabs)
     return out.join('|');
 }
 
-AccountTabs fullTab(int rows)
+TabRows fullTab(int rows)
 {
-    AccountTabs tabs;
+    TabRows tabs;
     for (int i = 1; i <= rows; ++i) tabs[0].append(entryOf("r" + QByteArray::number(i)));
     return tabs;
 }
@@ -167,7 +167,7 @@ void TestAccountMerge::threeWay()
     QFETCH(int, changed);
     QFETCH(int, deleted);
     QFETCH(int, conflicts);
-    const AccountTabs o = tabsOf(ours);
+    const TabRows o = tabsOf(ours);
     const AccountMergeResult r = AccountMerge::merge(tabsOf(base), o, originsOf(origins, o), tabsOf(theirs));
     QVERIFY(r.ok());
     QCOMPARE(textOf(r.rows), textOf(tabsOf(merged)));
@@ -184,9 +184,9 @@ void TestAccountMerge::threeWay()
 void TestAccountMerge::noRoom()
 {
     // Row 50 is the only empty row, and both sides fill it.
-    AccountTabs base = fullTab(49);
+    TabRows base = fullTab(49);
     base[0].append(AccountEntry());
-    AccountTabs ours = base, theirs = base;
+    TabRows ours = base, theirs = base;
     ours[0][49] = entryOf("mine");
     theirs[0][49] = entryOf("other");
     RowOrigins origins = AccountMerge::unmoved(ours);
@@ -206,7 +206,7 @@ void TestAccountMerge::noRoom()
 
 void TestAccountMerge::conflictNamesBothRows()
 {
-    const AccountTabs base = tabsOf("|a,b,c|"), ours = tabsOf("|a,b/p=1,c|"), theirs = tabsOf("|a,b/p=2,c|");
+    const TabRows base = tabsOf("|a,b,c|"), ours = tabsOf("|a,b/p=1,c|"), theirs = tabsOf("|a,b/p=2,c|");
     const AccountMergeResult r = AccountMerge::merge(base, ours, AccountMerge::unmoved(ours), theirs);
     QCOMPARE(r.conflicts.size(), 1);
     const RowConflict &c = r.conflicts.first();
@@ -255,7 +255,7 @@ void TestAccountMerge::matchByContent()
     // Renumbered by a delete, with a password changed; a moved row with
     // another user ID is taken for a new one; what stands in the place of a
     // row left over is that row, edited.
-    const AccountTabs base = tabsOf("a,b,c,d"), other = tabsOf("b,c/p=9,d/u=q/p=0,n,x");
+    const TabRows base = tabsOf("a,b,c,d"), other = tabsOf("b,c/p=9,d/u=q/p=0,n,x");
     const RowOrigins o = AccountMerge::matchByContent(base, other);
     QCOMPARE(o[0], (QList<int>{1, 2, -1, 3, -1}));
     const RowOrigins inPlace = AccountMerge::matchByContent(tabsOf("a,b"), tabsOf("a,z"));
