@@ -162,11 +162,10 @@ std::unique_ptr<SectionStore> MainWindow::accountsOnDisk(DiskState *state)
 
 bool MainWindow::askChangedPassword(const QByteArray &file, SealedFile::OpenResult *opened)
 {
-    const QString caption = QString::fromUtf8(ProgramCaption);
     QString text = WindowMessages::passwordChangedElsewhere();
     for (;;) {
         QString typed;
-        if (!Dialogs::askPassword(this, text, caption, typed)) return false;
+        if (!Dialogs::askPassword(this, text, QString::fromUtf8(caption), typed)) return false;
         QByteArray bytes;
         if (!Platform::toCodePage(typed.trimmed(), &bytes)) bytes.clear();
         const SecretBytes password = SecretBytes::fromBytes(bytes);
@@ -199,7 +198,7 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
         // Never a readable file again beside the sealed one.
         if (!m_encryptedElsewhere) {
             m_encryptedElsewhere = true;
-            Dialogs::tell(this, WindowMessages::encryptedElsewhere(), QString::fromUtf8(ProgramCaption),
+            Dialogs::tell(this, WindowMessages::encryptedElsewhere(), QString::fromUtf8(caption),
                           Dialogs::BoxIcon::Warning);
         }
         return false;
@@ -223,7 +222,7 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
     *merged = AccountMerge::merge(base, ours, m_book.origins(), theirs);
     if (!merged->ok()) {
         const QString tabName = Platform::fromCodePage(commonSettings().tabNames[merged->tabWithoutRoom]);
-        Dialogs::tell(this, WindowMessages::noRoomForOther(tabName), QString::fromUtf8(ProgramCaption),
+        Dialogs::tell(this, WindowMessages::noRoomForOther(tabName), QString::fromUtf8(caption),
                       Dialogs::BoxIcon::Warning);
         return false;
     }
@@ -250,7 +249,7 @@ void MainWindow::showMergedRows(const TabRows &rows)
     }
 }
 
-bool MainWindow::writeAccountsMerged(AccountMergeResult *tookIn)
+bool MainWindow::writeAccountsMerged(AccountMergeResult *tookIn, bool retryFailed)
 {
     if (!m_accountStore) return false;
     const QScopedValueRollback syncing(m_syncing, true);
@@ -262,12 +261,12 @@ bool MainWindow::writeAccountsMerged(AccountMergeResult *tookIn)
         if (!takeInDiskRows(&now)) return m_encryptedElsewhere;
         if (now.tookIn()) merged = now;
         m_book.saveChangedRows(*m_accountStore);
-        if (m_accountStore->buildText() == m_accountStore->savedText()) {
+        if (m_accountStore->buildText() == m_accountStore->savedText() && !(retryFailed && m_accountStore->writeFailed())) {
             done = true;
         } else if (!diskMovedSinceRead()) {
             // Checked once more just before the write: another machine's
             // save meanwhile is merged first, in the next round.
-            if (!m_accountStore->updateFile()) return false;
+            if (!m_accountStore->updateFile(retryFailed)) return false;
             done = true;
         }
     }
@@ -308,7 +307,7 @@ void MainWindow::tellMerged(const AccountMergeResult &merged, const QString &cop
                 + WindowMessages::rowKeptTwice(Platform::fromCodePage(values.tabNames[c.tab]), c.ourRow,
                                                Platform::fromCodePage(c.ourAccess), c.otherRow,
                                                Platform::fromCodePage(c.otherAccess));
-    Dialogs::tell(this, text, QString::fromUtf8(ProgramCaption),
+    Dialogs::tell(this, text, QString::fromUtf8(caption),
                   merged.conflicts.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
@@ -344,7 +343,7 @@ void MainWindow::mergeConflictCopies()
         if (!read) {
             m_unreadableCopies.append(copy);
             Dialogs::tell(this, WindowMessages::conflictCopyUnreadable(QDir::toNativeSeparators(copy)),
-                          QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
+                          QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
             continue;
         }
         TabRows ours;
@@ -352,7 +351,7 @@ void MainWindow::mergeConflictCopies()
         const AccountMergeResult merged = AccountMerge::mergeCopy(ours, rows);
         if (!merged.ok()) {
             const QString tabName = Platform::fromCodePage(commonSettings().tabNames[merged.tabWithoutRoom]);
-            Dialogs::tell(this, WindowMessages::noRoomForOther(tabName), QString::fromUtf8(ProgramCaption),
+            Dialogs::tell(this, WindowMessages::noRoomForOther(tabName), QString::fromUtf8(caption),
                           Dialogs::BoxIcon::Warning);
             return;
         }
@@ -417,5 +416,5 @@ void MainWindow::waitForSwappedFiles(const QString &iniPath, const QString &secP
     for (int i = 0; i < 40 && !present(); ++i) QThread::msleep(50);
     if (!present())
         Dialogs::tell(nullptr, WindowMessages::accountsMissingAtStart(QDir::toNativeSeparators(secPath)),
-                      QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
+                      QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
 }

@@ -3,8 +3,6 @@
 // grids and said; nothing either side wrote is lost.
 #include <QDir>
 #include <QFileInfo>
-#include <QHostInfo>
-#include <QSysInfo>
 
 #include "AccountMerge.h"
 #include "Fixture.h"
