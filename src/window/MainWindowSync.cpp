@@ -22,6 +22,7 @@
 #include "SectionMerge.h"
 #include "SettingsPage.h"
 #include "WindowMessages.h"
+#include "WindowSettings.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ QStringList conflictCopiesOf(const QString &path)
 void MainWindow::watchFolder()
 {
     if (m_folderWatch) return;
+    m_sealedFileAtOpen = QFileInfo::exists(m_encPathName);
+    m_cryptAtOpen = m_configStore && m_configStore->readBool("Config", "Crypt");
     m_folderWatch = new QFileSystemWatcher(this);
     // The folder, not the file: a save renames a new file over the old one,
     // which ends a watch on the file.
@@ -117,9 +120,10 @@ void MainWindow::recheckFiles()
 std::unique_ptr<SectionStore> MainWindow::accountsOnDisk(DiskState *state)
 {
     *state = DiskState::Ok;
+    // A file missing for a moment: a sync tool swaps it in two steps.
+    const int waits = m_accountStore->savedText().isEmpty() ? 0 : 10;
     if (!m_sealed) {
-        // A file missing for a moment: a sync tool swaps it in two steps.
-        for (int i = 0; i < 10 && !QFileInfo::exists(m_secPathName); ++i) QThread::msleep(30);
+        for (int i = 0; i < waits && !QFileInfo::exists(m_secPathName); ++i) QThread::msleep(30);
         if (!QFileInfo::exists(m_secPathName)) {
             *state = DiskState::Missing;
             return nullptr;
@@ -131,7 +135,7 @@ std::unique_ptr<SectionStore> MainWindow::accountsOnDisk(DiskState *state)
         return store;
     }
     QByteArray bytes;
-    for (int i = 0; i < 10 && !QFileInfo::exists(m_encPathName); ++i) QThread::msleep(30);
+    for (int i = 0; i < waits && !QFileInfo::exists(m_encPathName); ++i) QThread::msleep(30);
     if (!QFileInfo::exists(m_encPathName)) {
         *state = DiskState::Missing;
         return nullptr;
@@ -183,11 +187,12 @@ bool MainWindow::askChangedPassword(const QByteArray &file, SealedFile::OpenResu
 bool MainWindow::encryptedElsewhere() const
 {
     if (m_sealed) return false;
-    if (QFileInfo::exists(m_encPathName)) return true;
+    // As this session found the files it is no news.
+    if (QFileInfo::exists(m_encPathName) && !m_sealedFileAtOpen) return true;
     auto disk = SectionStore::create(m_iniPathName);
     if (!disk) return false;
     disk->writeOnDestroy = false;
-    return disk->readBool("Config", "Crypt");
+    return disk->readBool("Config", "Crypt") && !m_cryptAtOpen;
 }
 
 bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
@@ -389,8 +394,16 @@ bool MainWindow::writeConfigurationMerged()
     if (!m_configStore) return false;
     auto disk = SectionStore::create(m_iniPathName);
     if (disk && disk->savedText() != m_configStore->savedText()) {
-        // Only the keys this session changed; every other as the other machine left it.
-        QList<KeyChange> changes = SectionMerge::changedKeys(m_configStore->savedText(), m_configStore->buildText());
+        // Only the keys this session changed; every other as the other
+        // machine left it. The close writes every setting, also those at
+        // their defaults: the text as read is compared in that form too.
+        auto asRead = SectionStore::fromBytes(m_iniPathName, m_configStore->savedText(),
+                                              [](const QByteArray &) { return false; });
+        asRead->writeOnDestroy = false;
+        WindowSettings values;
+        values.read(*asRead);
+        values.write(*asRead);
+        QList<KeyChange> changes = SectionMerge::changedKeys(asRead->buildText(), m_configStore->buildText());
         // Encryption turned on elsewhere holds: no startup password in the
         // clear and no "Crypt" taken back.
         const bool sealedThere = disk->readBool("Config", "Crypt") || QFileInfo::exists(m_encPathName);
