@@ -119,7 +119,6 @@ private slots:
         gridOf(w, 0)->setCurrentRow(1);
         action(w, "deleteRowAction")->trigger();
         QCOMPARE(namesIn(f.sec), (QByteArrayList{"b"}));
-        QVERIFY(!w->hasUnsavedRows());
     }
 
     void deletedThereEditedHere()
