@@ -251,25 +251,19 @@ case_offline_same_row() {
 }
 run_case offline-same-row case_offline_same_row
 
-case_delete_and_edit() {  # A deletes a row (written when made), B edits another.
+case_delete_and_edit() {  # A deletes a row, B edits another.
     seed one two three
     start a
     start b
     delete_row a 1
     sync_wait
-    dismiss b
-    edit_row b 3 three-b
-    dismiss b
+    # B's grid shows the other machine's rows: "three" is row 2 now.
+    edit_row b 2 three-b
     close b
     sync_wait
-    dismiss a
     close a
     sync_wait
-    local got
-    got=$(names a)
-    has_name a three-b || wrong "B's edit lost: $got"
-    has_name a one && wrong "the deleted row came back: $got"
-    has_name a two || wrong "row two lost: $got"
+    expect_names a "two three-b - - - - - - - -"
 }
 run_case delete-and-edit case_delete_and_edit
 
