@@ -54,14 +54,16 @@ QByteArray storeText(const QString &fileName, const QByteArray &bytes)
 }
 
 // A sync tool's conflict copy of the file: Syncthing's
-// "<name>.sync-conflict-<date>-<time>-<device>.<ext>", Nextcloud's
-// "<name> (conflicted copy <date> <time>).<ext>" and Dropbox's
-// "<name> (<who>'s conflicted copy <date>).<ext>".
+// "<name>.sync-conflict-<date>-<time>-<device>.<ext>", Nextcloud's (and
+// ownCloud's) "<name> (conflicted copy <date> <time>).<ext>" and Dropbox's
+// "<name> (<who>'s conflicted copy <date>).<ext>", in Japanese
+// "<name> (<who> の競合コピー <date>).<ext>", with " (1)" and on for more.
 bool isConflictCopy(const QString &name, const QString &base, const QString &suffix)
 {
     if (!name.endsWith(QLatin1Char('.') + suffix)) return false;
     if (name.startsWith(base + QStringLiteral(".sync-conflict-"))) return true;
-    return name.startsWith(base + QStringLiteral(" (")) && name.contains(QStringLiteral("conflict"), Qt::CaseInsensitive)
+    return name.startsWith(base + QStringLiteral(" ("))
+           && (name.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) || name.contains(QStringLiteral("競合")))
            && name.endsWith(QStringLiteral(").") + suffix);
 }
 
