@@ -7,6 +7,7 @@
 #include "AccountMerge.h"
 #include "Fixture.h"
 #include "LineFile.h"
+#include "SealedFile.h"
 #include "WindowMessages.h"
 
 using namespace Dialogs;
@@ -218,6 +219,44 @@ private slots:
         QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
         QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
         QVERIFY(shownTexts().contains(WindowMessages::encryptedElsewhere()));
+    }
+
+    void passwordChangedElsewhereIsAskedFor()
+    {
+        MainWindow::setKdfParamsForTests(KdfParams::minimal());
+        WindowFixture f;
+        const auto sealedText = [](const QList<AccountEntry> &rows) {
+            auto store = SectionStore::fromBytes(QString(), QByteArray(), [](const QByteArray &) { return true; });
+            store->writeOnDestroy = false;
+            for (int r = 1; r <= rows.size(); ++r) storeAccountRow(*store, 0, rows, r);
+            return store->buildText();
+        };
+        const QString enc = MainWindow::sealedPathFor(f.sec);
+        f.writeFile(f.ini, "[Config]\r\nCrypt=1\r\n");
+        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b")}), SecretBytes::fromBytes("Secret1"),
+                                          KdfParams::minimal()));
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(QStringLiteral("Secret1"));
+        QTest::keyClick(loginEdit(w), Qt::Key_Return);
+        QVERIFY(w->accountViewOpen());
+        Seams::takeShownBoxes();
+        // The other machine changed the startup password and added a row.
+        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b"), account("c")}),
+                                          SecretBytes::fromBytes("Other22"), KdfParams::minimal()));
+        Seams::pushPasswordAnswer(true, QStringLiteral("Other22"));
+        saveRow(w, 4, "d");
+        const QStringList prompts = Seams::takePasswordPrompts();
+        QVERIFY2(!prompts.isEmpty() && prompts.first().contains(QString::fromUtf8("起動時パスワードが他の端末で変更されました")),
+                 qPrintable(prompts.join('|')));
+        const SealedFile::OpenResult opened = SealedFile::open(WindowFixture::readFile(enc), SecretBytes::fromBytes("Other22"));
+        QCOMPARE(opened.status, SealedFile::Status::Ok);
+        const QByteArray text(opened.text.view().data(), opened.text.size());
+        auto store = SectionStore::fromBytes(QString(), text, [](const QByteArray &) { return true; });
+        store->writeOnDestroy = false;
+        for (const char *name : {"a", "b", "c"})
+            QVERIFY2(text.contains(QByteArray("Name=") + name + "\r\n"), name);
+        QCOMPARE(store->readString("A4", "Name", {}), QByteArray("d"));
+        QVERIFY(!QFileInfo::exists(f.sec));
     }
 
     void anotherMachinesTemporaryFileStays()
