@@ -14,7 +14,7 @@
 using TabRows = std::array<QList<AccountEntry>, AccountBook::TabCount>;
 // For each row of a tab (by index), the index of the base row it came from;
 // -1 for a row made since.
-using RowOrigins = std::array<QList<int>, AccountBook::TabCount>;
+using RowOrigins = AccountBook::Origins;
 
 struct RowConflict {
     int tab = 0;

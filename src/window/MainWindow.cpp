@@ -69,6 +69,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     m_iniPathName = iniPath;
     m_secPathName = secPath;
     m_encPathName = sealedPathFor(secPath);
+    waitForSwappedFiles(iniPath, secPath);
     // A sealed file holds the accounts whatever the setting says: read past,
     // its accounts would be lost at the next save.
     m_sealed = QFileInfo::exists(m_encPathName) || QFileInfo(m_encPathName).isSymLink();

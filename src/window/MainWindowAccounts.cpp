@@ -32,6 +32,8 @@ void MainWindow::rowsChangedBy(bool changed)
 {
     if (!changed) return;
     m_rowsChanged = true;
+    // Written when made, as 保存 is: the other machines see it at once.
+    writeAccountsMerged();
 }
 
 void MainWindow::actOnSelectedCell()

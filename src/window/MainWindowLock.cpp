@@ -199,11 +199,11 @@ void MainWindow::lockAccountView()
     if (m_findBar) m_findBar->hide();
 
     // Written as the close writes them; the clipboard keeps its own delay.
-    if (m_rowsChanged) saveAllRows();
+    const bool rowsWritten = writeAccountsMerged(nullptr, true);
     switchSealing();
     writeConfiguration();
-    const bool accountsWritten = m_accountStore->updateFile(true);
-    if (!accountsWritten || !m_configStore->updateFile(true)) {
+    const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
+    if (!accountsWritten || !writeConfigurationMerged()) {
         // Said by the write's box; the accounts stay open rather than lost,
         // and the lock is tried again after the set minutes.
         restorePageEdits();

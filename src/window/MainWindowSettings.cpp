@@ -124,8 +124,8 @@ void MainWindow::storePageEntry()
     m_currentGrid->accounts().setEntry(r, settingsPage()->entry());
     QCoreApplication::processEvents();
     if (!m_accountStore) return;
-    saveRow(tab, r);
-    m_accountStore->updateFile();
+    Q_UNUSED(tab);
+    writeAccountsMerged();
 }
 
 bool MainWindow::confirmLeavingSettings()

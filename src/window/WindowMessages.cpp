@@ -238,4 +238,61 @@ QString charRefused(const QString &character)
 
 QString cannotLaunch(int errorNumber) { return QStringLiteral("起動できません。（エラーNo%1）").arg(errorNumber); }
 
+QString mergedFromOther(int added, int changed, int deleted)
+{
+    QStringList parts;
+    if (added) parts.append(U("追加 %1 行").arg(added));
+    if (changed) parts.append(U("変更 %1 行").arg(changed));
+    if (deleted) parts.append(U("削除 %1 行").arg(deleted));
+    if (parts.isEmpty()) return U("他の端末の変更を取り込みました。");
+    return U("他の端末の変更を取り込みました（%1）").arg(parts.join(U("、")));
+}
+
+QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAccess, int otherRow, const QString &otherAccess)
+{
+    return U("同じ行がこの端末と他の端末で別々に変更されたため、両方を残しました。\r"
+             "%1のNo%2「%3」：この端末の内容\r%1のNo%4「%5」：他の端末の内容")
+        .arg(tabName)
+        .arg(ourRow)
+        .arg(ourAccess)
+        .arg(otherRow)
+        .arg(otherAccess);
+}
+
+QString conflictCopyMerged(const QString &copy, int added, int conflicts)
+{
+    return U("同期ツールが作った競合コピーを取り込み、削除しました（追加 %1 行、両方を残した行 %2 行）。\r\r%3")
+        .arg(added)
+        .arg(conflicts)
+        .arg(copy);
+}
+
+QString conflictCopyUnreadable(const QString &copy)
+{
+    return U("同期ツールが作った競合コピーを開けませんでした。ファイルはそのまま残しています。\r\r%1").arg(copy);
+}
+
+QString noRoomForOther(const QString &tabName)
+{
+    return U("他の端末の変更を取り込む空き行が「%1」にありません。何も書き込んでいません。\r"
+             "行を削除するか空けてから、もう一度保存してください。")
+        .arg(tabName);
+}
+
+QString passwordChangedElsewhere() { return U("起動時パスワードが他の端末で変更されました。\r新しい起動時パスワードを入力してください。"); }
+
+QString encryptedElsewhere()
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末では暗号化されていないファイルを書き込みません。この後の変更は保存されません。\r"
+             "終了して起動し直し、起動時パスワードを入力してください。");
+}
+
+QString accountsMissingAtStart(const QString &path)
+{
+    return U("アカウントファイルが見つかりません。他の端末が書き込み中か、同期ツールが入れ替え中の可能性があります。\r"
+             "少し待ってから起動し直してください。\r\r%1")
+        .arg(path);
+}
+
 }  // namespace WindowMessages

@@ -61,4 +61,16 @@ QString controlCharRefused();
 QString charRefused(const QString &character);
 QString cannotLaunch(int errorNumber);
 
+// ---- several machines sharing the files through a sync tool
+// What came in from the other machine's file: 「（追加 1 行）」 and so on.
+QString mergedFromOther(int added, int changed, int deleted);
+QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAccess, int otherRow,
+                     const QString &otherAccess);
+QString conflictCopyMerged(const QString &copy, int added, int conflicts);
+QString conflictCopyUnreadable(const QString &copy);
+QString noRoomForOther(const QString &tabName);
+QString passwordChangedElsewhere();
+QString encryptedElsewhere();
+QString accountsMissingAtStart(const QString &path);
+
 }  // namespace WindowMessages
