@@ -75,7 +75,7 @@ class TstMachines : public QObject {
     // 保存 of row `row` with the access destination name.
     void saveRow(MainWindow *w, int row, const QByteArray &name, const QByteArray &password = {})
     {
-        gridOf(w, 0)->setCurrentRow(row);
+        gridOf(w, 1)->setCurrentRow(row);
         openSettingsPage(w);
         edit(w, "accessEdit")->setText(QString::fromLatin1(name));
         if (!password.isEmpty()) edit(w, "passwordEdit")->setText(QString::fromLatin1(password));
@@ -103,7 +103,7 @@ private slots:
         MainWindow *w = open(f);
         // A row command of this session first: the close used to write all rows.
         Seams::pushBoxAnswer(Answer::Yes);
-        gridOf(w, 0)->setCurrentRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "insertRowAction")->trigger();
         otherMachineWrites(f.sec, [](QList<AccountEntry> &rows) { rows[5] = account("c"); });
         f.close();
@@ -117,7 +117,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         Seams::pushBoxAnswer(Answer::Yes);
-        gridOf(w, 0)->setCurrentRow(1);
+        gridOf(w, 1)->setCurrentRow(1);
         action(w, "deleteRowAction")->trigger();
         QCOMPARE(namesIn(f.sec), (QByteArrayList{"b"}));
     }
