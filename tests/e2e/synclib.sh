@@ -85,6 +85,7 @@ st_write_config() {
     </device>
     <device id="${ST_ID[$o]}" name="machine-$o" compression="metadata" introducer="false" skipIntroductionRemovals="false" introducedBy="">
         <address>tcp://127.0.0.1:${ST_PORT[$o]}</address>
+        <paused>true</paused>
     </device>
     <gui enabled="true" tls="false" debugging="false">
         <address>127.0.0.1:${ST_GUI[$m]}</address>
@@ -138,6 +139,7 @@ machines_start() {
     for m in "${MACHINES[@]}"; do
         wait_until 20 st_api "$m" /rest/system/ping || { tail -n 20 "$E2E_TMP/st-$m.log" >&2; fail "Syncthing of $m does not answer"; }
     done
+    # Each dials the other only once both listen: a failed first dial waits long.
     sync_online
 }
 
@@ -194,7 +196,7 @@ sync_online() {
     st_pause_other b false
     local end=$((SECONDS + 20))
     until st_connected a && st_connected b; do
-        ((SECONDS < end)) || { tail -n 20 "$E2E_TMP/st-a.log" >&2; fail "the two Syncthings did not connect"; }
+        ((SECONDS < end)) || { tail -n 8 "$E2E_TMP/st-a.log" "$E2E_TMP/st-b.log" >&2; fail "the two Syncthings did not connect"; }
         sleep 0.1
     done
 }
