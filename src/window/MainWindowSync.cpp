@@ -235,6 +235,7 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
     }
     showMergedRows(merged->rows);
     // From now on the disk's text is what this process last read.
+    m_accountStore->writeOnDestroy = false;
     m_accountStore = std::move(disk);
     m_accountStore->writeOnDestroy = true;
     m_book.setOrigins(AccountMerge::matchByContent(theirs, merged->rows));
@@ -412,6 +413,7 @@ bool MainWindow::writeConfigurationMerged()
         if (sealedThere)
             changes.removeIf([](const KeyChange &c) { return isSecurityKey(c.key); });
         SectionMerge::apply(*disk, changes);
+        m_configStore->writeOnDestroy = false;  // its text is in the merged one
         m_configStore = std::move(disk);
     } else if (disk) {
         disk->writeOnDestroy = false;
