@@ -275,7 +275,7 @@ void LineFile::removeStaleTemporaryFiles(const QString &fileName)
         // may be in flight (its file synced here), and an earlier save's
         // names no machine. Any a day old is stale.
         const bool ours = owner.host == machineTag()
-                          && (owner.pid == QCoreApplication::applicationPid() || !Platform::processRunning(owner.pid));
+            && (owner.pid == QCoreApplication::applicationPid() || !Platform::processRunning(owner.pid));
         const bool old = entry.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
         if (!entry.isSymLink() && (ours || old))
             QFile::remove(entry.absoluteFilePath());

@@ -215,7 +215,10 @@ private:
     // The folder changed or the window came to the front: the files are read again soon.
     void recheckSoon();
     void recheckFiles();
-    enum class DiskState { Ok, Missing, Unreadable, OtherPassword };
+    enum class DiskState { Ok,
+                           Missing,
+                           Unreadable,
+                           OtherPassword };
     // The account file as it is on disk now, in a store that writes it as
     // the session's does.
     std::unique_ptr<SectionStore> accountsOnDisk(DiskState *state);
@@ -319,8 +322,8 @@ private:
     // ---- several machines
     QFileSystemWatcher *m_folderWatch = nullptr;
     QTimer *m_recheckTimer = nullptr;
-    bool m_syncing = false;             // a merge and write is under way
-    bool m_encryptedElsewhere = false;  // said once; nothing plain is written after it
-    QStringList m_unreadableCopies;     // conflict copies said once, kept
+    bool m_syncing = false;                                  // a merge and write is under way
+    bool m_encryptedElsewhere = false;                       // said once; nothing plain is written after it
+    QStringList m_unreadableCopies;                          // conflict copies said once, kept
     bool m_sealedFileAtOpen = false, m_cryptAtOpen = false;  // as this session found the files
 };

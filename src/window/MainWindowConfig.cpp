@@ -51,8 +51,7 @@ void MainWindow::openAccountView()
 
     // From now on the timer runs only while another program is active.
     if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
-        {
+        if (state == Qt::ApplicationActive) {
             m_foreignWindowTimer->stop();
             recheckSoon();  // the other machine's rows before the user edits
         } else

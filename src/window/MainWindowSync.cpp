@@ -63,8 +63,8 @@ bool isConflictCopy(const QString &name, const QString &base, const QString &suf
     if (!name.endsWith(QLatin1Char('.') + suffix)) return false;
     if (name.startsWith(base + QStringLiteral(".sync-conflict-"))) return true;
     return name.startsWith(base + QStringLiteral(" ("))
-           && (name.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) || name.contains(QStringLiteral("競合")))
-           && name.endsWith(QStringLiteral(").") + suffix);
+        && (name.contains(QStringLiteral("conflict"), Qt::CaseInsensitive) || name.contains(QStringLiteral("競合")))
+        && name.endsWith(QStringLiteral(").") + suffix);
 }
 
 QStringList conflictCopiesOf(const QString &path)
@@ -132,8 +132,10 @@ std::unique_ptr<SectionStore> MainWindow::accountsOnDisk(DiskState *state)
         }
         QString error;
         auto store = SectionStore::create(m_secPathName, &error);
-        if (!store) *state = DiskState::Unreadable;
-        else store->writeOnDestroy = false;
+        if (!store)
+            *state = DiskState::Unreadable;
+        else
+            store->writeOnDestroy = false;
         return store;
     }
     QByteArray bytes;
@@ -312,9 +314,9 @@ void MainWindow::tellMerged(const AccountMergeResult &merged, const QString &cop
     const WindowSettings &values = commonSettings();
     for (const RowConflict &c : merged.conflicts)
         text += QStringLiteral("\n\n")
-                + WindowMessages::rowKeptTwice(Platform::fromCodePage(values.tabNames[c.tab]), c.ourRow,
-                                               Platform::fromCodePage(c.ourAccess), c.otherRow,
-                                               Platform::fromCodePage(c.otherAccess));
+            + WindowMessages::rowKeptTwice(Platform::fromCodePage(values.tabNames[c.tab]), c.ourRow,
+                                           Platform::fromCodePage(c.ourAccess), c.otherRow,
+                                           Platform::fromCodePage(c.otherAccess));
     Dialogs::tell(this, text, QString::fromUtf8(caption),
                   merged.conflicts.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }

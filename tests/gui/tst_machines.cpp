@@ -233,16 +233,14 @@ private slots:
         };
         const QString enc = MainWindow::sealedPathFor(f.sec);
         f.writeFile(f.ini, "[Config]\r\nCrypt=1\r\n");
-        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b")}), SecretBytes::fromBytes("Secret1"),
-                                          KdfParams::minimal()));
+        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b")}), SecretBytes::fromBytes("Secret1"), KdfParams::minimal()));
         MainWindow *w = f.start();
         loginEdit(w)->setText(QStringLiteral("Secret1"));
         QTest::keyClick(loginEdit(w), Qt::Key_Return);
         QVERIFY(w->accountViewOpen());
         Seams::takeShownBoxes();
         // The other machine changed the startup password and added a row.
-        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b"), account("c")}),
-                                          SecretBytes::fromBytes("Other22"), KdfParams::minimal()));
+        f.writeFile(enc, SealedFile::seal(sealedText({account("a"), account("b"), account("c")}), SecretBytes::fromBytes("Other22"), KdfParams::minimal()));
         Seams::pushPasswordAnswer(true, QStringLiteral("Other22"));
         saveRow(w, 4, "d");
         const QStringList prompts = Seams::takePasswordPrompts();
