@@ -208,8 +208,8 @@ private:
     void openSettingsHelp();
 
     // ---- several machines sharing the files (MainWindowSync.cpp)
-    // The accounts' file missing where the configuration says there are
-    // accounts: a sync tool swapping it. Waits a moment for it, else says so.
+    // The accounts' file missing where the configuration says there may be
+    // accounts: a sync tool swapping it. Waits a moment for it.
     void waitForSwappedFiles(const QString &iniPath, const QString &secPath);
     void watchFolder();
     // The folder changed or the window came to the front: the files are read again soon.

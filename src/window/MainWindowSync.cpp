@@ -123,7 +123,7 @@ std::unique_ptr<SectionStore> MainWindow::accountsOnDisk(DiskState *state)
 {
     *state = DiskState::Ok;
     // A file missing for a moment: a sync tool swaps it in two steps.
-    const int waits = m_accountStore->savedText().isEmpty() ? 0 : 10;
+    const int waits = m_accountStore->diskText().isEmpty() ? 0 : 10;
     if (!m_sealed) {
         for (int i = 0; i < waits && !QFileInfo::exists(m_secPathName); ++i) QThread::msleep(30);
         if (!QFileInfo::exists(m_secPathName)) {
@@ -222,11 +222,11 @@ bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
         return false;
     case DiskState::OtherPassword: return false;
     }
-    if (disk->savedText() == m_accountStore->savedText()) return true;
+    if (disk->savedText() == m_accountStore->diskText()) return true;
 
     TabRows ours;
     for (int t = 0; t < AccountBook::TabCount; ++t) ours[t] = m_book.rows(t);
-    const TabRows base = rowsOfText(m_accountStore->fileName(), m_accountStore->savedText());
+    const TabRows base = rowsOfText(m_accountStore->fileName(), m_accountStore->diskText());
     const TabRows theirs = fileRows(*disk);
     *merged = AccountMerge::merge(base, ours, m_book.origins(), theirs);
     if (!merged->ok()) {
@@ -300,9 +300,9 @@ bool MainWindow::diskMovedSinceRead() const
     if (!LineFile::readFileBytes(path, &bytes, nullptr)) return false;
     if (m_sealed) {
         const SealedFile::OpenResult opened = SealedFile::openWithKey(bytes, m_sealKey);
-        return opened.status != SealedFile::Status::Ok || opened.text.view() != QByteArrayView(m_accountStore->savedText());
+        return opened.status != SealedFile::Status::Ok || opened.text.view() != QByteArrayView(m_accountStore->diskText());
     }
-    return storeText(path, bytes) != m_accountStore->savedText();
+    return storeText(path, bytes) != m_accountStore->diskText();
 }
 
 void MainWindow::tellMerged(const AccountMergeResult &merged, const QString &copyName)
@@ -398,11 +398,11 @@ bool MainWindow::writeConfigurationMerged()
 {
     if (!m_configStore) return false;
     auto disk = SectionStore::create(m_iniPathName);
-    if (disk && disk->savedText() != m_configStore->savedText()) {
+    if (disk && disk->savedText() != m_configStore->diskText()) {
         // Only the keys this session changed; every other as the other
         // machine left it. The close writes every setting, also those at
         // their defaults: the text as read is compared in that form too.
-        auto asRead = SectionStore::fromBytes(m_iniPathName, m_configStore->savedText(),
+        auto asRead = SectionStore::fromBytes(m_iniPathName, m_configStore->diskText(),
                                               [](const QByteArray &) { return false; });
         asRead->writeOnDestroy = false;
         WindowSettings values;
@@ -432,8 +432,8 @@ void MainWindow::waitForSwappedFiles(const QString &iniPath, const QString &secP
     config->writeOnDestroy = false;
     // A first start: no startup password and no encryption yet.
     if (config->readString("Config", "pPass", {}).isEmpty() && !config->readBool("Config", "Crypt")) return;
-    for (int i = 0; i < 40 && !present(); ++i) QThread::msleep(50);
-    if (!present())
-        Dialogs::tell(nullptr, WindowMessages::accountsMissingAtStart(QDir::toNativeSeparators(secPath)),
-                      QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
+    // A sync tool swaps a file in well under this. Still missing, it is
+    // none (a password set, no account saved yet), or the sealed file's
+    // absence that the start says anyway.
+    for (int i = 0; i < 10 && !present(); ++i) QThread::msleep(30);
 }

@@ -288,11 +288,4 @@ QString encryptedElsewhere()
              "終了して起動し直し、起動時パスワードを入力してください。");
 }
 
-QString accountsMissingAtStart(const QString &path)
-{
-    return U("アカウントファイルが見つかりません。他の端末が書き込み中か、同期ツールが入れ替え中の可能性があります。\r"
-             "少し待ってから起動し直してください。\r\r%1")
-        .arg(path);
-}
-
 }  // namespace WindowMessages

@@ -71,6 +71,5 @@ QString conflictCopyUnreadable(const QString &copy);
 QString noRoomForOther(const QString &tabName);
 QString passwordChangedElsewhere();
 QString encryptedElsewhere();
-QString accountsMissingAtStart(const QString &path);
 
 }  // namespace WindowMessages

@@ -1,5 +1,6 @@
 // LineFile: line splitting on load, and the safe save with its error report.
 #include "LineFile.h"
+#include "FileSync.h"
 #include "CoreMessages.h"
 
 #include <QDir>
@@ -380,6 +381,8 @@ void TestLineFile::othersTemporaryFilesStay()
     QVERIFY(LineFile::isTemporaryFileName(QFileInfo(temp).fileName(), QStringLiteral("vorpass.sec")));
     QVERIFY(writeAll(temp, "[A1]\r\nName=in flight"));
     if (old) dayOld(temp);
+    // Where the system cannot tell a process gone, only age counts.
+    if (owner.endsWith(QStringLiteral("-2147483632")) && Platform::processRunning(2147483632)) removed = false;
     LineFile::removeStaleTemporaryFiles(path);
     QCOMPARE(!QFileInfo::exists(temp), removed);
 }
