@@ -4,11 +4,13 @@
 # closed or offline, and no row is lost; what came in from the other machine
 # is said in a box. One Syncthing pair for all cases.
 # With "sealed" the accounts are in the sealed file, opened with the startup
-# password on each machine.
-#   machines.sh VORPASS VPFILE SHOTDIR [plain|sealed]
+# password on each machine. GROUP picks the cases: open (both programs open),
+# offline (the sync tool's conflict copies, a delete), files (the settings,
+# encryption turned on elsewhere), or all.
+#   machines.sh VORPASS VPFILE SHOTDIR [plain|sealed] [GROUP]
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/synclib.sh"
-prog=$1 vpfile=$2 shots=${3:-$E2E_TMP} mode=${4:-plain}
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP} mode=${4:-plain} group=${5:-all}
 for tool in Xvfb xdotool openbox; do
     command -v "$tool" >/dev/null || { echo "SKIP: $tool not installed" >&2; exit 77; }
 done
@@ -143,9 +145,10 @@ expect_names() {
     got=$(names "$1")
     [ "$got" = "$2" ] || wrong "rows of $1 are '$got', not '$2'"
 }
-# run_case NAME FUNCTION: from no running program, the case, its verdict.
+# run_case NAME FUNCTION GROUP: from no running program, the case, its verdict.
 run_case() {
     local m
+    [ "$group" = all ] || [ "$group" = "$3" ] || return 0
     case_name=$1 case_ok=1
     "$2"
     for m in "${MACHINES[@]}"; do
@@ -166,7 +169,7 @@ case_add_then_save() {  # A open; B adds a row and closes; A saves another row.
     sync_wait
     expect_names a "one two from-b from-a - - - - - -"
 }
-run_case add-then-save case_add_then_save
+run_case add-then-save case_add_then_save open
 
 case_add_then_close() {  # A open; B adds a row; A closes without any edit.
     seed one two
@@ -180,7 +183,7 @@ case_add_then_close() {  # A open; B adds a row; A closes without any edit.
     sync_wait
     expect_names a "one two from-b - - - - - - -"
 }
-run_case add-then-close case_add_then_close
+run_case add-then-close case_add_then_close open
 
 # Both open, sync on, each edits a different row; both close orders.
 case_different_rows() {
@@ -199,8 +202,8 @@ case_different_rows() {
     done
     expect_names a "one-a two-b - - - - - - - -"
 }
-order="a b" run_case different-rows-ab case_different_rows
-order="b a" run_case different-rows-ba case_different_rows
+order="a b" run_case different-rows-ab case_different_rows open
+order="b a" run_case different-rows-ba case_different_rows open
 
 # Both offline, then in sync again: the sync tool's conflict copy is merged
 # at the next start and goes.
@@ -226,7 +229,7 @@ case_offline_different() {
     has_name a two-off-b || wrong "two-off-b lost: $(names a)"
     ls "$(app a)" | grep -q 'sync-conflict' && wrong "the conflict copy is still there: $(ls "$(app a)" | tr '\n' ' ')"
 }
-run_case offline-different case_offline_different
+run_case offline-different case_offline_different offline
 
 case_offline_same_row() {
     seed one two
@@ -249,7 +252,7 @@ case_offline_same_row() {
     has_name a two || wrong "row two lost: $(names a)"
     ls "$(app a)" | grep -q 'sync-conflict' && wrong "the conflict copy is still there"
 }
-run_case offline-same-row case_offline_same_row
+run_case offline-same-row case_offline_same_row offline
 
 case_delete_and_edit() {  # A deletes a row, B edits another.
     seed one two three
@@ -265,7 +268,7 @@ case_delete_and_edit() {  # A deletes a row, B edits another.
     sync_wait
     expect_names a "two three-b - - - - - - - -"
 }
-run_case delete-and-edit case_delete_and_edit
+run_case delete-and-edit case_delete_and_edit offline
 
 case_encrypted_elsewhere() {  # A turns encryption on while B is open in plain mode.
     seed one two
@@ -287,7 +290,7 @@ case_encrypted_elsewhere() {  # A turns encryption on while B is open in plain m
     [ "$("$vpfile" get "$dir/vorpass.ini" Config Crypt)" = 1 ] || wrong "b undid Crypt=1"
     [ "$("$vpfile" get "$dir/vorpass.ini" Config pPass)" = "<none>" ] || wrong "b wrote pPass back"
 }
-[ "$mode" = plain ] && run_case encrypted-elsewhere case_encrypted_elsewhere
+[ "$mode" = plain ] && run_case encrypted-elsewhere case_encrypted_elsewhere files
 
 case_settings() {  # Settings changed on A while B is open: B's close keeps them.
     seed one
@@ -303,7 +306,7 @@ case_settings() {  # Settings changed on A while B is open: B's close keeps them
     [ "$("$vpfile" get "$(app a)/vorpass.ini" Config Keta)" = 17 ] || wrong "the password length was reset"
     [ "$("$vpfile" get "$(app a)/vorpass.ini" TabSet Tab2)" = elsewhere ] || wrong "the tab name was reset"
 }
-run_case settings case_settings
+run_case settings case_settings files
 
 ((${#failed[@]} == 0)) || fail "cases that lost something: ${failed[*]}"
 echo "PASS"

@@ -2,6 +2,9 @@
 // wrote while this window was open is merged before every write, shown in the
 // grids and said; nothing either side wrote is lost.
 #include <QDir>
+#include <QThread>
+
+#include <thread>
 #include <QFileInfo>
 
 #include "AccountMerge.h"
@@ -55,8 +58,34 @@ QString shownTexts()
 
 }  // namespace
 
+QByteArray accountsText(const QList<AccountEntry> &rows)
+{
+    auto store = SectionStore::fromBytes(QString(), QByteArray(), [](const QByteArray &) { return true; });
+    store->writeOnDestroy = false;
+    for (int r = 1; r <= rows.size(); ++r) storeAccountRow(*store, 0, rows, r);
+    return store->buildText();
+}
+
+QByteArray sealedWith(const QList<AccountEntry> &rows, const QByteArray &password)
+{
+    return SealedFile::seal(accountsText(rows), SecretBytes::fromBytes(password), KdfParams::minimal());
+}
+
 class TstMachines : public QObject {
     Q_OBJECT
+
+    // The accounts sealed with "Secret1", the window past the login.
+    MainWindow *openSealed(WindowFixture &f, const QList<AccountEntry> &rows)
+    {
+        MainWindow::setKdfParamsForTests(KdfParams::minimal());
+        f.writeFile(f.ini, "[Config]\r\nCrypt=1\r\n");
+        f.writeFile(MainWindow::sealedPathFor(f.sec), sealedWith(rows, "Secret1"));
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(QStringLiteral("Secret1"));
+        QTest::keyClick(loginEdit(w), Qt::Key_Return);
+        [&] { QVERIFY(w->accountViewOpen()); }();
+        return w;
+    }
 
     // Tab 1 holds a and b, as both machines read them.
     MainWindow *open(WindowFixture &f)
@@ -145,6 +174,20 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("No1")) && said.contains(QStringLiteral("No3")), qPrintable(said));
     }
 
+    void csvImportTakesTheOtherMachinesRow()
+    {
+        WindowFixture f;
+        MainWindow *w = open(f);
+        otherMachineWrites(f.sec, [](QList<AccountEntry> &rows) { rows[2] = account("c"); });
+        const QString csv = f.dir.filePath(QStringLiteral("in.csv"));
+        f.writeFile(csv, "name,url,username,password\nimported,,,\n");
+        Seams::pushFileAnswer(true, csv);
+        action(w, "importCsvAction")->trigger();
+        const QByteArrayList names = namesIn(f.sec);
+        QVERIFY2(names.contains("c") && names.contains("imported") && names.contains("a") && names.contains("b"),
+                 names.join(' '));
+    }
+
     void unchangedRowsKeepTheirBytes()
     {
         WindowFixture f;
@@ -185,6 +228,61 @@ private slots:
         QCOMPARE(f.scrambled(f.sec, "A3", "Pass"), QByteArray("other"));
         QVERIFY(shownTexts().contains(QDir::toNativeSeparators(copy)));
         QVERIFY(w->accountViewOpen());
+    }
+
+    void conflictCopiesAllGo_data()
+    {
+        QTest::addColumn<int>("copies");
+        QTest::newRow("one") << 1;
+        QTest::newRow("eleven") << 11;  // more than Syncthing keeps
+    }
+    void conflictCopiesAllGo()
+    {
+        QFETCH(int, copies);
+        WindowFixture f;
+        open(f);
+        for (int i = 0; i < copies; ++i) {
+            const QString copy = f.dir.filePath(QStringLiteral("vorpass.sync-conflict-20270102-2115%1-ABCDEFG.sec").arg(i, 2, 10, QLatin1Char('0')));
+            auto store = SectionStore::create(copy);
+            const QList<AccountEntry> rows = {account("a"), account("b"), account("c" + QByteArray::number(i))};
+            for (int r = 1; r <= rows.size(); ++r) storeAccountRow(*store, 0, rows, r);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(QDir(f.dir.path()).entryList({QStringLiteral("*sync-conflict*")}, QDir::Files).isEmpty(), 10000);
+        const QByteArrayList names = namesIn(f.sec);
+        // The first in its own row, the others beside it as other versions of that row.
+        for (int i = 0; i < copies && i < 6; ++i) {
+            const QByteArray name = "c" + QByteArray::number(i);
+            QVERIFY2(names.contains(name) || names.contains(name + AccountMerge::otherMark()), name);
+        }
+        QCOMPARE(Seams::takeShownBoxes().size(), copies);
+    }
+
+    void configurationCopyNeverBringsBackThePassword()
+    {
+        WindowFixture f;
+        openSealed(f, {account("a")});
+        const QString copy = f.dir.filePath(QStringLiteral("vorpass.sync-conflict-20270102-211507-ABCDEFG.ini"));
+        {
+            auto store = SectionStore::create(copy);
+            store->writeScrambled("Config", "pPass", "Secret1");
+            store->writeInteger("Config", "Keta", 21);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 5000);
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+        QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
+    }
+
+    void sealedCopyOfAnotherPasswordIsKeptAndSaid()
+    {
+        WindowFixture f;
+        openSealed(f, {account("a")});
+        Seams::takeShownBoxes();
+        const QString copy = f.dir.filePath(QStringLiteral("vorpass.sync-conflict-20270102-211507-ABCDEFG.enc"));
+        f.writeFile(copy, sealedWith({account("a"), account("z")}, "Another9"));
+        QString said;  // taking the boxes empties their list
+        QTRY_VERIFY_WITH_TIMEOUT((said += shownTexts()).contains(QDir::toNativeSeparators(copy)), 5000);
+        QVERIFY(QFileInfo::exists(copy));
     }
 
     void settingsOfTheOtherMachineStay()
@@ -255,6 +353,30 @@ private slots:
             QVERIFY2(text.contains(QByteArray("Name=") + name + "\r\n"), name);
         QCOMPARE(store->readString("A4", "Name", {}), QByteArray("d"));
         QVERIFY(!QFileInfo::exists(f.sec));
+    }
+
+    void aStartWaitsForAFileBeingSwapped()
+    {
+        WindowFixture f;
+        {
+            auto store = SectionStore::create(f.ini);
+            store->writeScrambled("Config", "pPass", "Secret1");
+        }
+        const QByteArray accounts = accountsText({account("a")});
+        // The sync tool puts the new file in place a moment after the start looked.
+        std::thread swap([&] {
+            QFile file(f.sec + QStringLiteral(".incoming"));
+            if (file.open(QIODevice::WriteOnly)) file.write(accounts);
+            file.close();
+            QThread::msleep(80);
+            QFile::rename(file.fileName(), f.sec);
+        });
+        MainWindow *w = f.start();
+        swap.join();
+        loginEdit(w)->setText(QStringLiteral("Secret1"));
+        logIn(w);
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(rowsOf(w, 1).value(0).field(AccountField::Access), QByteArray("a"));
     }
 
     void anotherMachinesTemporaryFileStays()

@@ -20,12 +20,13 @@ private slots:
     {
         QTest::addColumn<QString>("name");        // of the files given: NAME.ini, NAME.sec
         QTest::addColumn<QByteArray>("password");  // empty: the account view opens at once
-        QTest::addColumn<bool>("moveRow");        // a row down and back up: the rows it moved are written anew
+        QTest::addColumn<bool>("moveRow");         // a row down and back up: the rows it moved are written anew
         QTest::addColumn<QString>("ini");         // expected files
         QTest::addColumn<QString>("sec");
         QTest::newRow("a user's files") << "user" << QByteArray("first-pass") << false << "user.ini" << "user.sec";
         QTest::newRow("a user's files, a row moved and back")
-            << "user" << QByteArray("first-pass") << true << "user.ini" << "user.moved.sec";
+            << "user" << QByteArray("first-pass") << true << "user.ini"
+            << "user.moved.sec";
         QTest::newRow("odd files") << "odd" << QByteArray() << false << "odd.out.ini" << "odd.out.sec";
         QTest::newRow("odd files, a row moved and back") << "odd" << QByteArray() << true << "odd.out.ini"
                                                          << "odd.moved.sec";
