@@ -137,8 +137,6 @@ private:
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();
-    void saveRow(int tab, int row);
-    void saveAllRows();
     void actOnSelectedCell();
     void copyField(AccountField field);
     void copyUserId() { copyField(AccountField::UserId); }

@@ -23,10 +23,7 @@ void MainWindow::loadRows()
     for (int t = 0; t < AccountBook::TabCount; ++t) m_grids[t]->accounts().setRows(loaded.rows(t));
 }
 
-// The two places rows go back: one row, and all of them.
-void MainWindow::saveRow(int tab, int row) { m_book.saveRow(*m_accountStore, tab, row); }
-
-void MainWindow::saveAllRows() { m_book.saveAll(*m_accountStore); }
+// The rows go back through writeAccountsMerged (MainWindowSync.cpp) alone.
 
 void MainWindow::rowsChangedBy(bool changed)
 {
