@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "Controls.h"
+#include "SectionStore.h"
 
 LoginView::LoginView(QWidget *parent) : QWidget(parent)
 {
@@ -19,7 +20,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     m_passwordEdit->setObjectName(QStringLiteral("startPasswordEdit"));
     m_passwordEdit->setGeometry(104, 48, 88, 27);
     m_passwordEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_passwordEdit->setMaxBytes(28);  // the longest text a scrambled value holds
+    m_passwordEdit->setMaxBytes(int(SectionStore::MaxScrambledBytes));  // the longest text a scrambled value holds
     m_prompt->setBuddy(m_passwordEdit);
     connect(m_passwordEdit, &QLineEdit::returnPressed, this, &LoginView::submitted);
 

@@ -156,6 +156,14 @@ inline CodePageEdit *loginEdit(const QObject *w) { return edit(w, "startPassword
 inline QCheckBox *noPasswordCheck(const QObject *w) { return check(w, "noPasswordCheck"); }
 inline QLabel *loginPrompt(const QObject *w) { return part<QLabel>(w, QStringLiteral("loginPrompt")); }
 inline void logIn(const QObject *w) { part<QToolButton>(w, QStringLiteral("loginButton"))->click(); }
+// A first start's password: typed in the login field, then again in the
+// prompt that confirms it.
+inline void setFirstPassword(const QObject *w, const QString &password)
+{
+    Dialogs::Seams::pushPasswordAnswer(true, password);
+    loginEdit(w)->setText(password);
+    logIn(w);
+}
 inline constexpr int SettingsTab = MainWindow::SettingsTabIndex;
 // The grids of the tabs, in tab order.
 inline std::array<AccountGrid *, AccountBook::TabCount> gridsOf(const QObject *w)

@@ -400,8 +400,7 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("before"));
         QVERIFY(Seams::takeShownBoxes().isEmpty());
 
-        loginEdit(w)->setText(QStringLiteral("abc"));
-        logIn(w);
+        setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
         for (QAction *a : rowCommands) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }

@@ -33,8 +33,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = f.start();
-        loginEdit(w)->setText(QStringLiteral("abc"));
-        logIn(w);
+        setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
         QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
         for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) {
@@ -193,8 +192,7 @@ private slots:
         MainWindow *w;
         if (withPassword) {
             w = f.start();
-            loginEdit(w)->setText(QStringLiteral("abc"));
-            logIn(w);
+            setFirstPassword(w, QStringLiteral("abc"));
         } else {
             w = f.startOpen();
         }
