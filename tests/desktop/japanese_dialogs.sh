@@ -57,8 +57,8 @@ wait_until 5 generated || fail "Alt+G generated no password"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 
 # Top to bottom: access field -> user ID -> mask box -> password -> URL ->
-# 3 row counts -> generated password -> length -> cell height -> backup box.
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+# the row counts -> generated password -> length -> cell height -> backup box.
+xdotool key $(repeat $((TAB_COUNT + 8)) Tab)
 xdotool key space
 picker=$(wait_for_window 'バックアップ・フォルダ' 10) || fail "the folder picker did not open"
 sleep 0.5

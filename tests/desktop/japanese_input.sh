@@ -52,10 +52,10 @@ xdotool type --delay "$delay" "$uid"
 # User ID -> password check box -> password -> URL.
 xdotool key Tab Tab Tab
 xdotool type --delay "$delay" "$url"
-# URL -> 3 row counts -> generated password -> length -> cell height ->
+# URL -> the row counts -> generated password -> length -> cell height ->
 # backup -> first tab name, whose default text is replaced (entering a field
 # selects nothing).
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab ctrl+a
+xdotool key $(repeat $((TAB_COUNT + 5)) Tab) ctrl+a
 xdotool type --delay "$delay" "$tab"
 sleep 0.2
 screenshot "$E2E_TMP/typed.png"

@@ -18,7 +18,7 @@ type_text() { xdotool type --delay 30 "$1"; }
 clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
 generated() { paste_clipboard | grep -Eq '^[A-Za-z0-9]{8}$'; }
 
-settings_tab() { click_at 290 16; }
+settings_tab() { click_settings_tab; }
 # A box or prompt of the program over its window, with the focus; sets box.
 box_up() {
     box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
@@ -88,7 +88,7 @@ click_at 78 290
 wait_until 5 generated || fail "no generated password on the clipboard: '$(paste_clipboard)'"
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/settings.png"
-key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
+key $(repeat "$TAB_COUNT" ctrl+shift+Tab)  # back to tab 1
 
 # Ctrl+P on row 1 of tab 1.
 key Up

@@ -210,3 +210,21 @@ inline int lastFilledRow(const QList<AccountEntry> &rows)
 }
 // Rows of a tab as the window holds them (1-based tab).
 inline const QList<AccountEntry> &rowsOf(const QObject *w, int tab) { return gridOf(w, tab)->entries(); }
+
+// One value per tab: the first as given, the remaining tabs' as rest.
+inline QList<int> perTabList(const QList<int> &first, int rest)
+{
+    QList<int> values = first.mid(0, AccountBook::TabCount);
+    while (values.size() < AccountBook::TabCount)
+        values << rest;
+    return values;
+}
+
+// Numbers as the configuration file lists them: "5,5,5".
+inline QByteArray numberList(const QList<int> &numbers)
+{
+    QByteArrayList texts;
+    for (int n : numbers)
+        texts << QByteArray::number(n);
+    return texts.join(',');
+}

@@ -303,6 +303,10 @@ private slots:
         QFETCH(QList<int>, last);
         QFETCH(bool, lone);
         QFETCH(QList<int>, rowCounts);
+        // The tabs the row leaves out are empty: 5 rows and the new one, or with
+        // "Max" the fewest (a missing number reads as 0).
+        last = perTabList(last, 0);
+        rowCounts = perTabList(rowCounts, config.contains("Max=") ? 4 : 6);
         WindowFixture f;
         QList<QPair<QByteArray, QByteArray>> names;  // section, name
         {

@@ -200,8 +200,9 @@ private slots:
         openSettingsPage(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The last row of the page: Tab reaches it after the tab names.
-        edit(w, "tabNameEdit3")->setFocus();
-        QTest::keyClick(edit(w, "tabNameEdit3"), Qt::Key_Tab);
+        auto *lastTabName = part<CodePageEdit>(w, QStringLiteral("tabNameEdit%1").arg(AccountBook::TabCount));
+        lastTabName->setFocus();
+        QTest::keyClick(lastTabName, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), spinNamed(w, "clipSecondsSpin"));
         // Inside the group, below the tab names, all of it on the page.
         const QRect spin = spinNamed(w, "clipSecondsSpin")->geometry();
