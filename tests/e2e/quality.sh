@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The settings page at the default window size and font, in a real window
+# with a frame: a shot for a person to look at (every setting in view, no
+# scroll bar). PW生成's neighbour PW欄へ (Alt+P) puts a password of the
+# chosen kinds into the row in one step, and 保存 stores it; the clipboard
+# stays as it was.
+#   quality.sh VORPASS VPFILE SHOTDIR
+source "$(dirname "$0")/lib.sh"
+prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
+x_start
+command -v xclip >/dev/null || { echo "SKIP: xclip missing"; exit 77; }
+
+app=$(app_dir "$prog")
+# No "Main": the window at its default size.
+printf '[Config]\r\nnPass=1\r\nPwKind=15\r\n' >"$app/vorpass.ini"
+"$vpfile" put "$app/vorpass.sec" A1 Name bank >/dev/null
+"$vpfile" put "$app/vorpass.sec" A1 U_ID alice >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" A1 Pass 'password' >/dev/null
+
+key() { xdotool key --delay 40 "$@"; sleep 0.2; }
+start_app "$app"
+sleep 0.4
+read -r _ _ w h < <(window_geometry "$vp")
+[ "$w" -le 700 ] && [ "$h" -le 400 ] || fail "the default window is ${w}x$h"
+xdotool key --window "$vp" ctrl+shift+Tab
+sleep 0.6
+screenshot_window "$vp" "$shots/settings-fit.png"
+printf 'kept' | xclip -selection clipboard
+wait_until 5 sh -c '[ "$(xclip -o -selection clipboard)" = kept ]' || fail "xclip could not take the clipboard"
+key alt+p
+sleep 0.3
+screenshot_window "$vp" "$shots/settings-filled.png"
+key alt+s
+sleep 0.5
+got=$("$vpfile" getpass "$app/vorpass.sec" A1 Pass)
+[ ${#got} -eq 8 ] || fail "the row's password is '${#got}' characters long after PW欄へ and 保存, not 8"
+[ "$got" != password ] || fail "PW欄へ left the row's password as it was"
+printf '%s' "$got" | grep -q '[A-Z]' && printf '%s' "$got" | grep -q '[a-z]' && printf '%s' "$got" | grep -q '[0-9]' \
+    && printf '%s' "$got" | grep -q '[^A-Za-z0-9]' || fail "the password misses one of the four kinds"
+[ "$(xclip -o -selection clipboard 2>/dev/null)" = kept ] || fail "PW欄へ changed the clipboard"
+close_app
+echo "ok: the settings page shot at the default size; PW欄へ and 保存 stored a password of all four kinds"
