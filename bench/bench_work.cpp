@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     QList<QString> decoded;
     for (int t = 0; t < AccountBook::TabCount; ++t)
         for (const AccountEntry &e : full.rows(t))
-            for (const QByteArray *f : {&e.access, &e.userId, &e.url}) decoded.append(Platform::fromCodePage(*f));
+            for (AccountField f : {AccountField::Access, AccountField::UserId, AccountField::Url}) decoded.append(Platform::fromCodePage(e.field(f)));
     measure("findFloor", [&] {
         for (const QString &text : decoded) hits += text.contains(typed, Qt::CaseInsensitive);
     });

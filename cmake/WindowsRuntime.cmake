@@ -3,8 +3,14 @@
 # program's own folder; then the tests run under Wine with no path set up.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 
+# The MinGW runtime's DLLs, from scripts/windows's list of what the Windows
+# folder ships.
+set(VORPASS_MINGW_DLLS "" CACHE STRING "The MinGW runtime DLLs copied beside the programs (set by scripts/windows)")
+if(NOT VORPASS_MINGW_DLLS)
+  message(FATAL_ERROR "VORPASS_MINGW_DLLS is empty: configure the Windows build through scripts/windows")
+endif()
 set(vorpass_runtime_dlls)
-foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+foreach(dll IN LISTS VORPASS_MINGW_DLLS)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
     OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")

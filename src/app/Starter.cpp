@@ -40,7 +40,7 @@ int main(int argc, char *argv[])
     std::string errors;
     using Entry = int (*)(int, char **, int, const QString *);
     auto entry = reinterpret_cast<Entry>(
-        Platform::loadProgramPart(VORPASS_GUI_FILE, VORPASS_PARTS_FROM_BINDIR, "VorPassGuiMain", &errors));
+        Platform::loadProgramPart(argv[0], VORPASS_GUI_FILE, VORPASS_PARTS_FROM_BINDIR, "VorPassGuiMain", &errors));
     if (!entry) {
         std::string text;
         if (start == Platform::InstanceStart::Blocked || start == Platform::InstanceStart::Elsewhere)

@@ -4,31 +4,19 @@
 #include "SectionStore.h"
 #include "Util.h"
 
-QByteArray AccountEntry::field(AccountField field) const
-{
-    switch (field) {
-    case AccountField::Access: return access;
-    case AccountField::UserId: return userId;
-    case AccountField::Password: return password;
-    case AccountField::Url: return url;
-    }
-    return {};
-}
+#include <algorithm>
 
-void AccountEntry::setField(AccountField field, const QByteArray &value)
+bool AccountEntry::isEmpty() const
 {
-    switch (field) {
-    case AccountField::Access: access = value; break;
-    case AccountField::UserId: userId = value; break;
-    case AccountField::Password: password = value; break;
-    case AccountField::Url: url = value; break;
-    }
+    return std::all_of(texts.begin(), texts.end(), [](const QByteArray &text) { return text.isEmpty(); });
 }
 
 bool AccountEntry::countsAsFilled() const
 {
     // The length the row has as comma text (quotes included), as the rule was made for.
-    return joinCommaText({access, userId, password, url, QByteArray()}).size() > 6;
+    QList<QByteArray> items(texts.begin(), texts.end());
+    items.append(QByteArray());
+    return joinCommaText(items).size() > 6;
 }
 
 QByteArray AccountBook::sectionName(int tab, int row)
@@ -46,11 +34,9 @@ static AccountEntry readEntry(SectionStore &store, int tab, int row)
 {
     const QByteArray section = AccountBook::sectionName(tab, row);
     AccountEntry e;
-    // Four reads in this order: readScrambled moves the store's generator.
-    e.access = store.readString(section, "Name", QByteArray());
-    e.userId = store.readString(section, "U_ID", QByteArray());
-    e.password = store.readScrambled(section, "Pass");
-    e.url = store.readString(section, "URL", QByteArray());
+    // In the table's order: readScrambled moves the store's generator.
+    for (const AccountFieldInfo &info : AccountFields)
+        e.setField(info.field, info.secret ? store.readScrambled(section, info.fileKey) : store.readString(section, info.fileKey, QByteArray()));
     return e;
 }
 
@@ -80,13 +66,15 @@ void AccountBook::saveRow(SectionStore &store, int tab, int row) const
         store.eraseSection(section);
         return;
     }
-    store.writeOrDelete(section, "Name", e->access);
-    store.writeOrDelete(section, "U_ID", e->userId);
-    if (isBlank(e->password))
-        store.deleteKey(section, "Pass");
-    else
-        store.writeScrambled(section, "Pass", e->password);
-    store.writeOrDelete(section, "URL", e->url);
+    for (const AccountFieldInfo &info : AccountFields) {
+        const QByteArray &text = e->field(info.field);
+        if (!info.secret)
+            store.writeOrDelete(section, info.fileKey, text);
+        else if (isBlank(text))
+            store.deleteKey(section, info.fileKey);
+        else
+            store.writeScrambled(section, info.fileKey, text);
+    }
 }
 
 void AccountBook::saveAll(SectionStore &store) const

@@ -6,26 +6,58 @@
 #include <QList>
 #include <array>
 
-class SectionStore;
+#include "SectionStore.h"
 
-// The four texts of an account, in the order of the grid's columns, of the
-// column widths in "Main" and of a CSV row.
 enum class AccountField { Access, UserId, Password, Url };
 
-// One account: four code page 932 texts, kept byte for byte.
+// What every layer knows of a field: the store, the grids, CSV, find and the
+// settings page read it. One row per field, in the order of the grid's
+// columns, of the column widths in "Main" and of a CSV row.
+struct AccountFieldInfo {
+    AccountField field;
+    const char *fileKey;     // its key in the row's section of the account file
+    const char *header;      // the grid's column header (UTF-8)
+    const char *csvName;     // its CSV column; the import matches it in any case
+    const char *csvAltName;  // a name the import takes when csvName is missing, or nullptr
+    bool secret;             // scrambled in the file, masked in the grid, copied as a secret
+    bool searched;           // the find bar looks at it
+    qsizetype byteLimit;     // the longest value the file keeps
+    const char *editName;    // the settings page's field
+};
+
+inline constexpr std::array<AccountFieldInfo, 4> AccountFields = {{
+    {AccountField::Access, "Name", "アクセス先", "Title", "name", false, true, SectionStore::MaxValueBytes, "accessEdit"},
+    {AccountField::UserId, "U_ID", "User ID", "Username", nullptr, false, true, SectionStore::MaxValueBytes, "userIdEdit"},
+    {AccountField::Password, "Pass", "Pass", "Password", nullptr, true, false, SectionStore::MaxScrambledBytes,
+     "passwordEdit"},
+    {AccountField::Url, "URL", "URL", "URL", nullptr, false, true, SectionStore::MaxValueBytes, "urlEdit"},
+}};
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < AccountFields.size(); ++i)
+            if (AccountFields[i].field != AccountField(i)) return false;
+        return true;
+    }(),
+    "the rows follow AccountField");
+
+constexpr const AccountFieldInfo &fieldInfo(AccountField field) { return AccountFields[size_t(field)]; }
+
+// One account: its texts in code page 932, kept byte for byte (a password in
+// clear text; scrambled only in the file).
 struct AccountEntry {
-    QByteArray access;    // access destination
-    QByteArray userId;
-    QByteArray password;  // clear text; scrambled only in the file
-    QByteArray url;
+    static constexpr int FieldCount = int(AccountFields.size());
+    std::array<QByteArray, FieldCount> texts;
 
-    static constexpr int FieldCount = 4;
-    static constexpr std::array<AccountField, FieldCount> Fields = {AccountField::Access, AccountField::UserId,
-                                                                  AccountField::Password, AccountField::Url};
-    QByteArray field(AccountField field) const;
-    void setField(AccountField field, const QByteArray &value);
+    static constexpr std::array<AccountField, FieldCount> Fields = [] {
+        std::array<AccountField, FieldCount> fields{};
+        for (size_t i = 0; i < fields.size(); ++i) fields[i] = AccountFields[i].field;
+        return fields;
+    }();
+    const QByteArray &field(AccountField field) const { return texts[size_t(field)]; }
+    void setField(AccountField field, const QByteArray &value) { texts[size_t(field)] = value; }
 
-    bool isEmpty() const { return access.isEmpty() && userId.isEmpty() && password.isEmpty() && url.isEmpty(); }
+    bool isEmpty() const;
     // Whether the row counts as filled when a tab's row count is fitted to
     // its accounts: more than 6 bytes as one stored row, so a two-letter
     // access destination alone does not count.

@@ -6,8 +6,12 @@
 
 #include <algorithm>
 
-const QStringList CsvColumns = {QStringLiteral("Group"),    QStringLiteral("Title"), QStringLiteral("Username"),
-                                QStringLiteral("Password"), QStringLiteral("URL"),   QStringLiteral("Notes")};
+const QStringList CsvColumns = [] {
+    QStringList names = {QStringLiteral("Group")};
+    for (const AccountFieldInfo &info : AccountFields)
+        names << QString::fromLatin1(info.csvName);
+    return names << QStringLiteral("Notes");
+}();
 
 namespace {
 
@@ -37,30 +41,41 @@ QString firstNotAnsi(const QString &text, const CodePageCodec &codec)
 
 // Column positions of a header line; -1 where the column is missing.
 struct Columns {
-    int group = -1, title = -1, user = -1, password = -1, url = -1, notes = -1;
-    bool usable() const { return title >= 0 && user >= 0 && password >= 0 && url >= 0; }
-    int needed() const { return 1 + std::max({group, title, user, password, url}); }
+    int group = -1, notes = -1;
+    std::array<int, AccountEntry::FieldCount> fields = perField(-1);
+    static constexpr std::array<int, AccountEntry::FieldCount> perField(int value)
+    {
+        std::array<int, AccountEntry::FieldCount> values{};
+        values.fill(value);
+        return values;
+    }
+    bool usable() const
+    {
+        return std::all_of(fields.begin(), fields.end(), [](int at) { return at >= 0; });
+    }
+    int needed() const { return 1 + std::max(group, *std::max_element(fields.begin(), fields.end())); }
 };
 
-Columns readHeader(const QList<QByteArray> &fields)
+Columns readHeader(const QList<QByteArray> &names)
 {
     Columns c;
-    int name = -1;
-    for (int i = 0; i < fields.size(); ++i) {
-        const QString f = decodeUtf8(fields[i]).trimmed().toLower();
-        int *slot = f == u"group"      ? &c.group
-                    : f == u"title"    ? &c.title
-                    : f == u"name"     ? &name
-                    : f == u"username" ? &c.user
-                    : f == u"password" ? &c.password
-                    : f == u"url"      ? &c.url
-                    : f == u"notes"    ? &c.notes
-                                       : nullptr;
+    std::array<int, AccountEntry::FieldCount> alt = Columns::perField(-1);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString f = decodeUtf8(names[i]).trimmed().toLower();
+        int *slot = f == u"group" ? &c.group : f == u"notes" ? &c.notes
+                                                             : nullptr;
+        for (size_t k = 0; !slot && k < AccountFields.size(); ++k) {
+            if (f == QString::fromLatin1(AccountFields[k].csvName).toLower())
+                slot = &c.fields[k];
+            else if (AccountFields[k].csvAltName && f == QLatin1String(AccountFields[k].csvAltName))
+                slot = &alt[k];
+        }
         if (slot && *slot < 0)  // the first of two equal names counts
             *slot = i;
     }
-    if (c.title < 0)
-        c.title = name;  // the browsers' export
+    for (size_t k = 0; k < AccountFields.size(); ++k)
+        if (c.fields[k] < 0)
+            c.fields[k] = alt[k];  // "name": the browsers' export
     return c;
 }
 
@@ -80,13 +95,12 @@ public:
         if (rec.fieldCount < cols.needed())
             return refuse(rec.line, CsvRefusal::MissingFields);
 
-        // The columns in the order of the account's fields.
-        const int at[AccountEntry::FieldCount] = {cols.title, cols.user, cols.password, cols.url};
+        const std::array<int, AccountEntry::FieldCount> &at = cols.fields;
         QByteArray items[AccountEntry::FieldCount];
         for (int k = 0; k < AccountEntry::FieldCount; ++k) {
-            const bool password = AccountEntry::Fields[k] == AccountField::Password;
-            const CsvRefusal tooLong = password ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
-            const qsizetype limit = password ? SectionStore::MaxScrambledBytes : SectionStore::MaxValueBytes;
+            const AccountFieldInfo &info = AccountFields[size_t(k)];
+            const CsvRefusal tooLong = info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
+            const qsizetype limit = info.byteLimit;
             // A character takes at most 4 bytes in UTF-8 and at least 1 in the
             // code page: a field this long cannot fit, whatever it holds.
             if (rec.fields[at[k]].size() > 4 * limit)

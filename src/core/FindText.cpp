@@ -32,12 +32,12 @@ bool FindTexts::rowMatches(const AccountBook &book, int tab, int row, const QStr
     QList<Row> &rows = m_rows[tab];
     if (rows.size() < row) rows.resize(row);
     Row &cached = rows[row - 1];
-    const QByteArray *fields[] = {&e->access, &e->userId, &e->url};
-    for (int k = 0; k < 3; ++k) {
-        Text &t = cached[k];
+    for (const AccountFieldInfo &info : AccountFields) {
+        if (!info.searched) continue;
+        Text &t = cached[size_t(info.field)];
         // A shared copy of the same size is the same bytes; otherwise compare
         // them, so that any change of the book, however made, is seen.
-        const QByteArray &bytes = *fields[k];
+        const QByteArray &bytes = e->field(info.field);
         const bool same = t.bytes.size() == bytes.size() && (t.bytes.isSharedWith(bytes) || t.bytes == bytes);
         if (!same || (t.folded.isNull() && !bytes.isEmpty())) {
             t.bytes = bytes;

@@ -14,8 +14,8 @@ bool containsFindText(const QString &text, const QString &needle);
 // The text as containsFindText compares it.
 QString foldedFindText(const QString &text);
 
-// The texts that find looks at (access destination, user ID and URL; never
-// the password), decoded and folded once for each change of their bytes, not
+// The texts that find looks at (the fields marked searched; never the
+// password), decoded and folded once for each change of their bytes, not
 // at every search: decoding the code page is most of a search's work.
 class FindTexts {
 public:
@@ -30,7 +30,7 @@ private:
         QByteArray bytes;  // what folded was made from
         QString folded;
     };
-    using Row = std::array<Text, 3>;
+    using Row = std::array<Text, AccountEntry::FieldCount>;  // by field
     Decoder m_decode;
     std::array<QList<Row>, AccountBook::TabCount> m_rows;
 };

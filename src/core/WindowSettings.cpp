@@ -18,6 +18,17 @@ static QByteArray numberList(const std::array<int, AccountBook::TabCount> &value
     return out;
 }
 
+// The numbers of a list, stepped over as the size reader steps.
+static int numberCount(const char *p)
+{
+    if (isNumberListEnd(p))
+        return 0;
+    int n = 1;
+    for (nextSize(p); !isNumberListEnd(p); nextSize(p))
+        ++n;
+    return n;
+}
+
 QByteArray WindowSettings::defaultTabName(int tab)
 {
     // "分類" and a full-width digit (１ is 0x82 0x50), in code page 932.
@@ -35,14 +46,33 @@ void WindowSettings::read(const SectionStore &ini)
     {
         const QByteArray main = cutNumberList(ini.readString("Config", "Main", "9,9,680,380"));
         const char *p = main.constData();
+        // The widths as the file's length shapes them: the Windows program's
+        // tabs and fields, or a later build's with more tabs; any other
+        // length is read in this build's shape, a missing width as not stored.
+        const int widths = numberCount(p) - 5;
+        int fileTabs = AccountBook::TabCount;
+        int fileFields = AccountEntry::FieldCount;
+        if (widths == WindowsTabCount * WindowsFieldCount) {
+            fileTabs = WindowsTabCount;
+            fileFields = WindowsFieldCount;
+        } else if (widths > AccountBook::TabCount * AccountEntry::FieldCount && widths % AccountEntry::FieldCount == 0) {
+            fileTabs = widths / AccountEntry::FieldCount;
+        }
+        for (auto &tab : columnWidths)
+            tab.fill(64);
+        for (auto &tab : columnWidthStored)
+            tab.fill(false);
         left = parseLeadingInt(p);
         top = nextIntOrZero(p);
         width = nextSize(p);
         height = nextSize(p);
-        for (int t = 0; t < AccountBook::TabCount; ++t)
-            for (int c = 0; c < AccountEntry::FieldCount; ++c) {
-                columnWidths[t][c] = nextSize(p);
-                columnWidthStored[t][c] = !isNumberListEnd(p);
+        for (int t = 0; t < fileTabs; ++t)
+            for (int c = 0; c < fileFields; ++c) {
+                const int w = nextSize(p);
+                if (t < AccountBook::TabCount && c < AccountEntry::FieldCount) {
+                    columnWidths[t][c] = w;
+                    columnWidthStored[t][c] = !isNumberListEnd(p);
+                }
             }
         const int flags = nextIntOrZero(p);
         maskPassword = flags & 1;

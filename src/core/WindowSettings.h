@@ -10,33 +10,48 @@
 
 class SectionStore;
 
-struct WindowSettings {
-    static constexpr int MinRowCount = 3;
-    static constexpr int MaxRowCount = 50;  // the rows the account file holds
-    static constexpr int MinPasswordLength = 4;
-    static constexpr int MinCellHeight = 20;
-
+// The window's layout as the close finds it: its place, the column widths,
+// the open tab, each tab's rows.
+struct WindowLayout {
     // "Main": outer place and size, frame included; a size below 6 reads as 64.
     int left = 9, top = 9, width = 680, height = 380;
     std::array<std::array<int, AccountEntry::FieldCount>, AccountBook::TabCount> columnWidths{};
     // false where the list ended before that width: the window picks one
     // that shows the column's header.
     std::array<std::array<bool, AccountEntry::FieldCount>, AccountBook::TabCount> columnWidthStored{};
-    bool maskPassword = false;  // flag bit 0
-    bool backupOnExit = false;  // flag bit 1
-
-    std::array<int, AccountBook::TabCount> rowCounts = perTab(5);  // data rows, 3..50 as read
+    std::array<int, AccountBook::TabCount> rowCounts = perTab(5);     // data rows, 3..50 as read
     std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
-    int page = 0;                                     // open tab, from 0
-    std::array<QByteArray, AccountBook::TabCount> tabNames;        // code page 932
-    int passwordLength = 8;                           // as read; written at least 4
-    QByteArray fontName;                              // code page 932
-    int fontSize = 14;                                // points, as read (0 or less too)
-    QByteArray backupFolder;                          // empty: none
-    int cellHeight = 32;                              // as read; written at least 20
-    int clipboardSeconds = 30;                        // 0 keeps the clipboard
-    bool encryptAccounts = false;                     // "Crypt": the accounts sealed in the .enc file
-    int lockMinutes = 0;                              // "LockMin": 0 never locks
+    int page = 0;                                                     // open tab, from 0
+
+    friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
+};
+
+// The settings the settings page shows and the program follows.
+struct CommonSettings {
+    bool maskPassword = false;                               // "Main" flag bit 0
+    bool backupOnExit = false;                               // "Main" flag bit 1
+    std::array<QByteArray, AccountBook::TabCount> tabNames;  // code page 932
+    int passwordLength = 8;                                  // as read; written at least 4
+    QByteArray fontName;                                     // code page 932
+    int fontSize = 14;                                       // points, as read (0 or less too)
+    QByteArray backupFolder;                                 // empty: none
+    int cellHeight = 32;                                     // as read; written at least 20
+    int clipboardSeconds = 30;                               // 0 keeps the clipboard
+    bool encryptAccounts = false;                            // "Crypt": the accounts sealed in the .enc file
+    int lockMinutes = 0;                                     // "LockMin": 0 never locks
+
+    friend bool operator==(const CommonSettings &, const CommonSettings &) = default;
+};
+
+// Both, as the configuration file holds them.
+struct WindowSettings : WindowLayout, CommonSettings {
+    static constexpr int MinRowCount = 3;
+    static constexpr int MaxRowCount = 50;  // the rows the account file holds
+    static constexpr int MinPasswordLength = 4;
+    static constexpr int MinCellHeight = 20;
+    // The shape of "Main" as the Windows program writes it.
+    static constexpr int WindowsTabCount = 3;
+    static constexpr int WindowsFieldCount = 4;
 
     static QByteArray defaultTabName(int tab);  // "分類１", "分類２", ...
     static QByteArray defaultFontName();        // "ＭＳ ゴシック"

@@ -9,8 +9,18 @@ namespace Platform {
 // running program, then in fromProgramFolder (relative to it; the installed
 // layout; empty where there is none). Never by a bare name, which would
 // search the system's library path. nullptr when it cannot be loaded, with
-// each attempt's reason in errors.
-void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors);
+// each attempt's reason in errors. programArgument is the program's argv[0]
+// (nullptr once an application object exists): where the system cannot
+// tell its own folder, the program is found through it.
+void *loadProgramPart(const char *programArgument, const char *fileName, const char *fromProgramFolder,
+                      const char *symbol, std::string *errors);
+
+namespace Detail {
+// The folder of the running program with its final slash, from the
+// application object when there is one, else from argv[0] (a path, or a
+// name searched in PATH as the shell did); empty when neither tells.
+std::string folderFromProgramArgument(const char *programArgument);
+}  // namespace Detail
 
 // Tells the user why the program cannot start, before any window exists:
 // on standard error, and where a window program has none to show (Windows),

@@ -15,35 +15,38 @@
 
 // ---------------------------------------------------------------- cells
 
-static const char *const HeaderTexts[GridColumnCount] = {"No", "アクセス先", "User ID", "Pass", "URL"};
+static const char *headerText(int column)
+{
+    return column == int(GridColumn::Number) ? "No" : AccountFields[size_t(column - 1)].header;
+}
 
 QByteArray AccountGridModel::cellText(const QList<AccountEntry> &list, GridColumn column, int row)
 {
     const int c = int(column);
-    if (row < 1) return c >= 0 && c < GridColumnCount ? codePageBytes(HeaderTexts[c]) : QByteArray();
+    if (row < 1) return c >= 0 && c < GridColumnCount ? codePageBytes(headerText(c)) : QByteArray();
     if (column == GridColumn::Number) return QByteArray::number(row);
     if (row - 1 >= list.size()) return {};
     const AccountField field = AccountEntry::Fields[c - 1];
     QByteArray text = list.at(row - 1).field(field);
-    if (field == AccountField::Password && !isBlank(text)) text = "******";
+    if (fieldInfo(field).secret && !isBlank(text)) text = "******";
     return text;
 }
 
 // ---------------------------------------------------------------- model
 
 AccountGridModel::AccountGridModel(AccountBook *book, int tab, QObject *parent)
-    : QAbstractTableModel(parent), book(book), tab(tab)
+    : QAbstractTableModel(parent), m_book(book), m_tab(tab)
 {
 }
 
-int AccountGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : dataRowCount; }
+int AccountGridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_dataRowCount; }
 int AccountGridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : GridColumnCount; }
 
 QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid()) return {};
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
-        return Platform::fromCodePage(cellText(book->rows(tab), GridColumn(index.column()), index.row() + 1));
+        return Platform::fromCodePage(cellText(m_book->rows(m_tab), GridColumn(index.column()), index.row() + 1));
     }
     if (role == Qt::TextAlignmentRole)
         return GridColumn(index.column()) == GridColumn::Number ? QVariant(Qt::AlignCenter) : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
@@ -53,7 +56,7 @@ QVariant AccountGridModel::data(const QModelIndex &index, int role) const
 QVariant AccountGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && section >= 0 && section < GridColumnCount) {
-        if (role == Qt::DisplayRole) return QString::fromUtf8(HeaderTexts[section]);
+        if (role == Qt::DisplayRole) return QString::fromUtf8(headerText(section));
         if (role == Qt::TextAlignmentRole) return QVariant(Qt::AlignCenter);
     }
     if (orientation == Qt::Vertical && role == Qt::DisplayRole) return section + 1;
@@ -70,28 +73,29 @@ Qt::ItemFlags AccountGridModel::flags(const QModelIndex &index) const
 void AccountGridModel::setDataRows(int rows)
 {
     rows = qMax(0, rows);
-    if (rows == dataRowCount) return;
-    if (rows > dataRowCount) {
-        beginInsertRows({}, dataRowCount, rows - 1);
-        dataRowCount = rows;
+    if (rows == m_dataRowCount) return;
+    if (rows > m_dataRowCount) {
+        beginInsertRows({}, m_dataRowCount, rows - 1);
+        m_dataRowCount = rows;
         endInsertRows();
     } else {
-        beginRemoveRows({}, rows, dataRowCount - 1);
-        dataRowCount = rows;
+        beginRemoveRows({}, rows, m_dataRowCount - 1);
+        m_dataRowCount = rows;
         endRemoveRows();
     }
 }
 
-void AccountGridModel::reload()
+void AccountGridModel::setRows(const QList<AccountEntry> &rows)
 {
+    m_book->setRows(m_tab, rows);
     // Not a model reset: that would drop the selected cell.
-    rowsShowOther(1, dataRowCount);
+    rowsShowOther(1, m_dataRowCount);
 }
 
 void AccountGridModel::rowsShowOther(int first, int last)
 {
     first = qMax(1, first);
-    last = qMin(last, dataRowCount);
+    last = qMin(last, m_dataRowCount);
     if (first <= last) emit dataChanged(index(first - 1, 0), index(last - 1, GridColumnCount - 1));
 }
 
@@ -99,44 +103,44 @@ void AccountGridModel::rowsShowOther(int first, int last)
 // the texts of the rows below it, not the rows themselves.
 bool AccountGridModel::deleteRow(int row)
 {
-    if (!book->deleteRow(tab, row)) return false;
-    rowsShowOther(row, dataRowCount);
+    if (!m_book->deleteRow(m_tab, row)) return false;
+    rowsShowOther(row, m_dataRowCount);
     return true;
 }
 
 AccountBook::InsertResult AccountGridModel::insertEmptyRow(int row)
 {
-    const AccountBook::InsertResult result = book->insertEmptyRow(tab, row);
-    if (result == AccountBook::InsertResult::Inserted) rowsShowOther(row, dataRowCount);
+    const AccountBook::InsertResult result = m_book->insertEmptyRow(m_tab, row);
+    if (result == AccountBook::InsertResult::Inserted) rowsShowOther(row, m_dataRowCount);
     return result;
 }
 
 bool AccountGridModel::moveUp(int row)
 {
-    if (!book->moveUp(tab, row)) return false;
+    if (!m_book->moveUp(m_tab, row)) return false;
     rowsShowOther(row - 1, row);
     return true;
 }
 
 bool AccountGridModel::moveDown(int row)
 {
-    if (!book->moveDown(tab, row, dataRowCount)) return false;
+    if (!m_book->moveDown(m_tab, row, m_dataRowCount)) return false;
     rowsShowOther(row, row + 1);
     return true;
 }
 
 void AccountGridModel::setEntry(int row, const AccountEntry &entry)
 {
-    book->setEntry(tab, row, entry);
+    m_book->setEntry(m_tab, row, entry);
     rowsShowOther(row, row);
 }
 
 // ---------------------------------------------------------------- grid
 
 AccountGrid::AccountGrid(int tab, AccountBook *book, QWidget *parent)
-    : QTableView(parent), tabIndex(tab), book(book), gridModel(new AccountGridModel(book, tab, this))
+    : QTableView(parent), m_tabIndex(tab), m_book(book), m_gridModel(new AccountGridModel(book, tab, this))
 {
-    setModel(gridModel);
+    setModel(m_gridModel);
     setItemDelegate(new AccountCellDelegate(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
@@ -194,12 +198,12 @@ void AccountGrid::paintEvent(QPaintEvent *event)
     emit painted();
 }
 
-int AccountGrid::dataRowCount() const { return gridModel->dataRows(); }
+int AccountGrid::dataRowCount() const { return m_gridModel->dataRows(); }
 
 void AccountGrid::setDataRowCount(int rows)
 {
     const int current = currentRow();
-    gridModel->setDataRows(rows);
+    m_gridModel->setDataRows(rows);
     setCurrentRow(qBound(1, current, dataRowCount()));
 }
 
@@ -211,11 +215,11 @@ int AccountGrid::currentRow() const
 
 void AccountGrid::setCurrentRow(int row)
 {
-    if (gridModel->dataRows() == 0) return;
-    row = qBound(1, row, gridModel->dataRows());
+    if (m_gridModel->dataRows() == 0) return;
+    row = qBound(1, row, m_gridModel->dataRows());
     QModelIndex cur = currentIndex();
     const int column = cur.isValid() ? qMax(columnOf(AccountField::Access), cur.column()) : columnOf(AccountField::Access);
-    QModelIndex next = gridModel->index(row - 1, column);
+    QModelIndex next = m_gridModel->index(row - 1, column);
     setCurrentIndex(next);
     scrollTo(next);
 }

@@ -8,8 +8,9 @@
 
 #include "AccountBook.h"
 
-// The grid's columns: the row number, then the account's fields in their order.
-enum class GridColumn { Number, Access, UserId, Password, Url };
+// The grid's columns: the row number, then the account's fields in their
+// order (columnOf).
+enum class GridColumn : int { Number };
 constexpr int GridColumnCount = 1 + AccountEntry::FieldCount;
 constexpr int columnOf(AccountField field) { return int(field) + 1; }
 
@@ -27,10 +28,10 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    int dataRows() const { return dataRowCount; }
+    int dataRows() const { return m_dataRowCount; }
     void setDataRows(int rows);
-    // The tab's rows were replaced as a whole (a load, an import).
-    void reload();
+    // The tab's rows replaced as a whole (a load, an import, the lock).
+    void setRows(const QList<AccountEntry> &rows);
 
     // The account book's row commands on this tab; rows from 1.
     bool deleteRow(int row);
@@ -46,9 +47,9 @@ private:
     // Rows first..last (from 1) show other texts now.
     void rowsShowOther(int first, int last);
 
-    AccountBook *book;
-    int tab;
-    int dataRowCount = 0;
+    AccountBook *m_book;
+    int m_tab;
+    int m_dataRowCount = 0;
 };
 
 // Paints a data cell's text from the model: the fixed column like the header.
@@ -58,17 +59,17 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 };
 
-// Five columns, one fixed row (the header) and one fixed column (row
-// numbers), one selected cell, no editing.
+// The row numbers, then a column per field; one fixed row (the header) and
+// one fixed column (row numbers), one selected cell, no editing.
 class AccountGrid : public QTableView {
     Q_OBJECT
 public:
     // book: the accounts, owned by the window; the grid shows tab's rows.
     AccountGrid(int tab, AccountBook *book, QWidget *parent);
 
-    int tab() const { return tabIndex; }
-    const QList<AccountEntry> &entries() const { return book->rows(tabIndex); }
-    AccountGridModel &accounts() { return *gridModel; }
+    int tab() const { return m_tabIndex; }
+    const QList<AccountEntry> &entries() const { return m_book->rows(m_tabIndex); }
+    AccountGridModel &accounts() { return *m_gridModel; }
 
     int dataRowCount() const;
     void setDataRowCount(int rows);
@@ -98,7 +99,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    int tabIndex;
-    const AccountBook *book;
-    AccountGridModel *gridModel;
+    int m_tabIndex;
+    const AccountBook *m_book;
+    AccountGridModel *m_gridModel;
 };

@@ -14,23 +14,23 @@
 // nothing, even while the offer still stands.
 class SecretMimeData : public QMimeData {
 public:
-    void expire() { expired = true; }
+    void expire() { m_expired = true; }
 
 protected:
     QVariant retrieveData(const QString &mimeType, QMetaType type) const override
     {
-        return expired ? QVariant() : QMimeData::retrieveData(mimeType, type);
+        return m_expired ? QVariant() : QMimeData::retrieveData(mimeType, type);
     }
 
 private:
-    bool expired = false;
+    bool m_expired = false;
 };
 
 ClipboardHelper::ClipboardHelper(QObject *parent) : QObject(parent)
 {
     setObjectName(QStringLiteral("clipboardHelper"));
-    eraseTimer.setSingleShot(true);
-    connect(&eraseTimer, &QTimer::timeout, this, &ClipboardHelper::erase);
+    m_eraseTimer.setSingleShot(true);
+    connect(&m_eraseTimer, &QTimer::timeout, this, &ClipboardHelper::erase);
 }
 
 void ClipboardHelper::copy(const QByteArray &text, bool secret, int eraseSeconds)
@@ -42,15 +42,15 @@ void ClipboardHelper::copy(const QByteArray &text, bool secret, int eraseSeconds
     const QString copied = mime->text();
     Platform::guardSecretOffer(secret);
     QGuiApplication::clipboard()->setMimeData(mime, QClipboard::Clipboard);
-    secretData = secret ? static_cast<SecretMimeData *>(mime) : nullptr;
+    m_secretData = secret ? static_cast<SecretMimeData *>(mime) : nullptr;
     if (secret) watch(copied, eraseSeconds);
 }
 
 void ClipboardHelper::clearOnExit()
 {
     QClipboard *clipboard = QGuiApplication::clipboard();
-    const QString secret = eraseTimer.isActive() ? copiedSecret : QString();
-    if (secretData) secretData->expire();
+    const QString secret = m_eraseTimer.isActive() ? m_copiedSecret : QString();
+    if (m_secretData) m_secretData->expire();
     if (!Platform::eraseFromClipboard(clipboard->ownsClipboard(), secret, true))
         clipboard->clear(QClipboard::Clipboard);
 }
@@ -59,12 +59,12 @@ void ClipboardHelper::watch(const QString &text, int seconds)
 {
     // An empty text cannot be told from another program's picture or files.
     if (seconds <= 0 || text.isEmpty()) {
-        eraseTimer.stop();
-        copiedSecret.clear();
+        m_eraseTimer.stop();
+        m_copiedSecret.clear();
         return;
     }
-    copiedSecret = text;
-    eraseTimer.start(int(qMin<qint64>(qint64(seconds) * 1000, INT_MAX)));
+    m_copiedSecret = text;
+    m_eraseTimer.start(int(qMin<qint64>(qint64(seconds) * 1000, INT_MAX)));
 }
 
 void ClipboardHelper::erase()
@@ -72,11 +72,11 @@ void ClipboardHelper::erase()
     QClipboard *clipboard = QGuiApplication::clipboard();
     const QMimeData *now = clipboard->mimeData(QClipboard::Clipboard);
     // Qt hands back the program's own data while the clipboard holds it.
-    const bool ours = secretData && now == secretData.data();
-    if (secretData) secretData->expire();
-    if (!Platform::eraseFromClipboard(ours, copiedSecret, false)) {
+    const bool ours = m_secretData && now == m_secretData.data();
+    if (m_secretData) m_secretData->expire();
+    if (!Platform::eraseFromClipboard(ours, m_copiedSecret, false)) {
         // Another program's copy (or our user ID since) differs and is left alone.
-        if (ours || (now && now->hasText() && now->text() == copiedSecret)) clipboard->clear(QClipboard::Clipboard);
+        if (ours || (now && now->hasText() && now->text() == m_copiedSecret)) clipboard->clear(QClipboard::Clipboard);
     }
-    copiedSecret.clear();
+    m_copiedSecret.clear();
 }

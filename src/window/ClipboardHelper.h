@@ -18,7 +18,7 @@ public:
     // less keeps it. A new secret restarts the delay.
     void copy(const QByteArray &text, bool secret, int eraseSeconds);
     // A secret copied last is still waiting to be erased.
-    bool erasePending() const { return eraseTimer.isActive(); }
+    bool erasePending() const { return m_eraseTimer.isActive(); }
     // The window closes: nothing it copied stays behind.
     void clearOnExit();
 
@@ -26,7 +26,7 @@ private:
     void watch(const QString &text, int seconds);
     void erase();
 
-    QTimer eraseTimer;  // single shot: no wake-up while nothing waits
-    QString copiedSecret;
-    QPointer<SecretMimeData> secretData;  // owned by the clipboard while it holds it
+    QTimer m_eraseTimer;  // single shot: no wake-up while nothing waits
+    QString m_copiedSecret;
+    QPointer<SecretMimeData> m_secretData;  // owned by the clipboard while it holds it
 };

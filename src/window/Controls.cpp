@@ -250,9 +250,9 @@ void CodePageEdit::setCopiesAsSecret(bool on)
     // the text is put back as a secret before the event loop can serve it to
     // anyone. A masked field copies nothing.
     connect(clipboard, &QClipboard::dataChanged, this, [this, clipboard] {
-        const QMimeData *data = clipboard->mimeData();
-        if (hasSelectedText() && data && !data->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))
-            && data->text() == selectedText())
+        const QMimeData *mime = clipboard->mimeData();
+        if (hasSelectedText() && mime && !mime->hasFormat(QStringLiteral("x-kde-passwordManagerHint"))
+            && mime->text() == selectedText())
             emit secretCopied(selectedText());
     });
 }
@@ -284,7 +284,7 @@ bool NumberSpin::event(QEvent *event)
 void NumberSpin::stepBy(int steps)
 {
     const qint64 next = qint64(value()) + steps;
-    setValue(int(steps > 0 ? qMin<qint64>(next, upperBound) : qMax<qint64>(next, std::numeric_limits<int>::min())));
+    setValue(int(steps > 0 ? qMin<qint64>(next, m_upperBound) : qMax<qint64>(next, std::numeric_limits<int>::min())));
 }
 
 void NumberSpin::wheelEvent(QWheelEvent *event)
@@ -299,25 +299,25 @@ void NumberSpin::wheelEvent(QWheelEvent *event)
 
 QAbstractSpinBox::StepEnabled NumberSpin::stepEnabled() const
 {
-    return value() < upperBound ? StepUpEnabled | StepDownEnabled : StepDownEnabled;
+    return value() < m_upperBound ? StepUpEnabled | StepDownEnabled : StepDownEnabled;
 }
 
 QValidator::State NumberSpin::validate(QString &input, int &) const
 {
     // Any other text stands; it reads as 0 when it is not an integer.
     if (!Platform::firstRefusedChar(input).isEmpty()) return QValidator::Invalid;
-    if (upperBound == std::numeric_limits<int>::max()) return QValidator::Acceptable;
+    if (m_upperBound == std::numeric_limits<int>::max()) return QValidator::Acceptable;
     // A bounded spin refuses a number it cannot take: above its bound (too
     // long to read too), or below zero, which no further digit mends.
     static const QRegularExpression number(QStringLiteral("^ *([+-]?)0*([0-9]+)$"));
     const QRegularExpressionMatch m = number.match(input);
     if (m.hasMatch()) {
         if (m.captured(1) == u'-' && m.captured(2).toLongLong() != 0) return QValidator::Invalid;
-        if (m.captured(1) != u'-' && (m.captured(2).size() > 10 || m.captured(2).toLongLong() > upperBound))
+        if (m.captured(1) != u'-' && (m.captured(2).size() > 10 || m.captured(2).toLongLong() > m_upperBound))
             return QValidator::Invalid;
     } else if (QByteArray bytes; Platform::toCodePage(input, &bytes)) {
         const int read = SectionStore::parseIntOrZero(bytes);  // a "$" hex number, say
-        if (read > upperBound || read < 0) return QValidator::Invalid;
+        if (read > m_upperBound || read < 0) return QValidator::Invalid;
     }
     return QValidator::Acceptable;
 }

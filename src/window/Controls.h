@@ -65,7 +65,7 @@ public:
     void setValue(int value);
     // Typing and the arrows go no higher, nor below zero; a value set by the
     // program stands as it is.
-    void setMaximum(int maximum) { upperBound = maximum; }
+    void setMaximum(int maximum) { m_upperBound = maximum; }
     void stepBy(int steps) override;
     using QAbstractSpinBox::lineEdit;
 
@@ -76,7 +76,7 @@ protected:
     QValidator::State validate(QString &input, int &pos) const override;
 
 private:
-    int upperBound = std::numeric_limits<int>::max();
+    int m_upperBound = std::numeric_limits<int>::max();
 };
 
 class QAbstractButton;

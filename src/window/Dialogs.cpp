@@ -99,21 +99,21 @@ public:
     TypingGuard(const TypingGuard &) = delete;
     TypingGuard &operator=(const TypingGuard &) = delete;
     // The box is on the screen: the quiet is counted from now.
-    void start() { quiet.start(); }
-    bool swallowedKeys() const { return swallowed; }
+    void start() { m_quiet.start(); }
+    bool swallowedKeys() const { return m_swallowed; }
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
         const QEvent::Type type = e->type();
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::ShortcutOverride) return false;
-        if (over || (quiet.isValid() && quiet.elapsed() >= TypingQuietMs)) {
-            over = true;
+        if (m_over || (m_quiet.isValid() && m_quiet.elapsed() >= TypingQuietMs)) {
+            m_over = true;
             return false;
         }
         if (type == QEvent::KeyPress) {
-            swallowed = true;
-            if (quiet.isValid()) quiet.restart();
+            m_swallowed = true;
+            if (m_quiet.isValid()) m_quiet.restart();
         }
         // Taken as a key, so that no shortcut (an access key) sees it either.
         if (type == QEvent::ShortcutOverride) e->accept();
@@ -121,9 +121,9 @@ protected:
     }
 
 private:
-    QElapsedTimer quiet;
-    bool over = false;
-    bool swallowed = false;
+    QElapsedTimer m_quiet;
+    bool m_over = false;
+    bool m_swallowed = false;
 };
 
 // Counts a box or dialog as open while its caller waits in it.

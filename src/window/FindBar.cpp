@@ -12,37 +12,37 @@ FindBar::FindBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("findBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
-    caption = new QLabel(QString::fromUtf8("検索:"), this);
-    field = new QLineEdit(this);
-    field->setObjectName(QStringLiteral("findField"));
-    caption->setBuddy(field);
-    nextButton = new QPushButton(QString::fromUtf8("次へ"), this);
-    nextButton->setObjectName(QStringLiteral("findNextButton"));
-    previousButton = new QPushButton(QString::fromUtf8("前へ"), this);
-    previousButton->setObjectName(QStringLiteral("findPreviousButton"));
-    status = new QLabel(this);
-    status->setObjectName(QStringLiteral("findStatus"));
-    layout->addWidget(caption);
-    layout->addWidget(field, 1);
-    layout->addWidget(nextButton);
-    layout->addWidget(previousButton);
-    layout->addWidget(status);
+    m_caption = new QLabel(QString::fromUtf8("検索:"), this);
+    m_field = new QLineEdit(this);
+    m_field->setObjectName(QStringLiteral("findField"));
+    m_caption->setBuddy(m_field);
+    m_nextButton = new QPushButton(QString::fromUtf8("次へ"), this);
+    m_nextButton->setObjectName(QStringLiteral("findNextButton"));
+    m_previousButton = new QPushButton(QString::fromUtf8("前へ"), this);
+    m_previousButton->setObjectName(QStringLiteral("findPreviousButton"));
+    m_status = new QLabel(this);
+    m_status->setObjectName(QStringLiteral("findStatus"));
+    layout->addWidget(m_caption);
+    layout->addWidget(m_field, 1);
+    layout->addWidget(m_nextButton);
+    layout->addWidget(m_previousButton);
+    layout->addWidget(m_status);
     layout->addStretch(0);
-    setTabOrder(field, nextButton);
-    setTabOrder(nextButton, previousButton);
+    setTabOrder(m_field, m_nextButton);
+    setTabOrder(m_nextButton, m_previousButton);
 
-    connect(field, &QLineEdit::returnPressed, this, [this] { ask(true); });
-    connect(field, &QLineEdit::textChanged, this, [this] { showNotFound(false); });
-    connect(nextButton, &QPushButton::clicked, this, [this] { ask(true); });
-    connect(previousButton, &QPushButton::clicked, this, [this] { ask(false); });
+    connect(m_field, &QLineEdit::returnPressed, this, [this] { ask(true); });
+    connect(m_field, &QLineEdit::textChanged, this, [this] { showNotFound(false); });
+    connect(m_nextButton, &QPushButton::clicked, this, [this] { ask(true); });
+    connect(m_previousButton, &QPushButton::clicked, this, [this] { ask(false); });
     for (auto [keys, forward] : {std::pair{QKeySequence(Qt::Key_F3), true}, {QKeySequence(Qt::SHIFT | Qt::Key_F3), false}}) {
         auto *shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, forward = forward] { ask(forward); });
     }
     // Esc reaches the bar whichever of its controls has the focus.
-    for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(nextButton),
-                       static_cast<QWidget *>(previousButton)})
+    for (QWidget *w : {static_cast<QWidget *>(m_field), static_cast<QWidget *>(m_nextButton),
+                       static_cast<QWidget *>(m_previousButton)})
         w->installEventFilter(this);
     hide();
 }
@@ -50,11 +50,11 @@ FindBar::FindBar(QWidget *parent) : QWidget(parent)
 void FindBar::open()
 {
     show();
-    field->setFocus(Qt::ShortcutFocusReason);
-    field->selectAll();
+    m_field->setFocus(Qt::ShortcutFocusReason);
+    m_field->selectAll();
 }
 
-void FindBar::clearText() { field->clear(); }
+void FindBar::clearText() { m_field->clear(); }
 
 void FindBar::close()
 {
@@ -64,18 +64,18 @@ void FindBar::close()
     emit closed();
 }
 
-QString FindBar::text() const { return field->text(); }
+QString FindBar::text() const { return m_field->text(); }
 
-void FindBar::showNotFound(bool notFound) { status->setText(notFound ? QString::fromUtf8("見つかりません") : QString()); }
+void FindBar::showNotFound(bool notFound) { m_status->setText(notFound ? QString::fromUtf8("見つかりません") : QString()); }
 
 void FindBar::ask(bool forward)
 {
     showNotFound(false);
-    if (field->text().isEmpty()) return;
+    if (m_field->text().isEmpty()) return;
     if (forward)
-        emit findNext(field->text());
+        emit findNext(m_field->text());
     else
-        emit findPrevious(field->text());
+        emit findPrevious(m_field->text());
 }
 
 bool FindBar::eventFilter(QObject *watched, QEvent *event)
@@ -85,7 +85,7 @@ bool FindBar::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     // Enter on a button is that button's click, not the field's.
-    if (event->type() == QEvent::KeyPress && watched != field) {
+    if (event->type() == QEvent::KeyPress && watched != m_field) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             static_cast<QPushButton *>(watched)->click();

@@ -32,9 +32,9 @@ protected:
 private:
     void ask(bool forward);
 
-    QLabel *caption;
-    QLineEdit *field;
-    QPushButton *nextButton;
-    QPushButton *previousButton;
-    QLabel *status;
+    QLabel *m_caption;
+    QLineEdit *m_field;
+    QPushButton *m_nextButton;
+    QPushButton *m_previousButton;
+    QLabel *m_status;
 };

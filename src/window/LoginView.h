@@ -27,7 +27,7 @@ public:
     // The lock: the controls centred in the whole window under a line that
     // says it is locked; the prompt always asks for the stored password.
     void setLocked(bool locked);
-    bool isLocked() const { return locked; }
+    bool isLocked() const { return m_locked; }
     // The key is being derived: a short text, and no input taken meanwhile.
     void setBusy(bool busy);
 
@@ -41,11 +41,11 @@ signals:
 private:
     void placeControls();
 
-    QLabel *lockedLabel;
-    QLabel *busyLabel;
-    bool locked = false;
-    QLabel *prompt;
-    CodePageEdit *passwordEdit;
-    QToolButton *runButton;
-    QCheckBox *noPasswordCheck;
+    QLabel *m_lockedLabel;
+    QLabel *m_busyLabel;
+    bool m_locked = false;
+    QLabel *m_prompt;
+    CodePageEdit *m_passwordEdit;
+    QToolButton *m_runButton;
+    QCheckBox *m_noPasswordCheck;
 };

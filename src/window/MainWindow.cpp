@@ -34,17 +34,17 @@ MainWindow::MainWindow(const QString &iniPath, const QString &secPath, QWidget *
     font.setPixelSize(19);
     setWindowFont(U("ＭＳ ゴシック"), font);
 
-    login = new LoginView(this);
-    connect(login, &LoginView::submitted, this, &MainWindow::logIn);
-    clipboard = new ClipboardHelper(this);
+    m_login = new LoginView(this);
+    connect(m_login, &LoginView::submitted, this, &MainWindow::logIn);
+    m_clipboard = new ClipboardHelper(this);
     createRowMenu();
 
     setWindowTitle(QString::fromUtf8(caption));
     resize(400, 114);
 
-    foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
-    connect(foreignWindowTimer, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::noteForeignWindow);
-    foreignWindowTimer->start();
+    m_foreignWindowTimer = new Platform::ActiveWindowTimer(200, this);
+    connect(m_foreignWindowTimer, &Platform::ActiveWindowTimer::timeout, this, &MainWindow::noteForeignWindow);
+    m_foreignWindowTimer->start();
     // The window the user started the program from, while this one is not
     // yet shown: the first copy hands the focus back to it.
     noteForeignWindow();
@@ -56,8 +56,8 @@ MainWindow::~MainWindow()
 {
     // The stores were released by the close from the account view; any other
     // end writes neither file.
-    if (configStore) configStore->writeOnDestroy = false;
-    if (accountStore) accountStore->writeOnDestroy = false;
+    if (m_configStore) m_configStore->writeOnDestroy = false;
+    if (m_accountStore) m_accountStore->writeOnDestroy = false;
 }
 
 void MainWindow::openStores(const QString &iniPath, const QString &secPath)
@@ -66,122 +66,122 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
         Dialogs::tell(nullptr, CoreMessages::originalKept(fileName, copyName), QString::fromUtf8(caption),
                              Dialogs::BoxIcon::Warning);
     });
-    iniPathName = iniPath;
-    secPathName = secPath;
-    encPathName = sealedPathFor(secPath);
+    m_iniPathName = iniPath;
+    m_secPathName = secPath;
+    m_encPathName = sealedPathFor(secPath);
     // A sealed file holds the accounts whatever the setting says: read past,
     // its accounts would be lost at the next save.
-    sealed = QFileInfo::exists(encPathName) || QFileInfo(encPathName).isSymLink();
+    m_sealed = QFileInfo::exists(m_encPathName) || QFileInfo(m_encPathName).isSymLink();
     // A sealed file's save cut short leaves its temporary file as the store's do.
-    LineFile::removeStaleTemporaryFiles(encPathName);
-    if (sealed) LineFile::removeStaleTemporaryFiles(secPath);
+    LineFile::removeStaleTemporaryFiles(m_encPathName);
+    if (m_sealed) LineFile::removeStaleTemporaryFiles(secPath);
     QString error;
-    configStore = SectionStore::create(iniPath, &error);
-    if (configStore && !sealed) accountStore = SectionStore::create(secPath, &error);
-    if (!configStore || (!sealed && !accountStore)) {
+    m_configStore = SectionStore::create(iniPath, &error);
+    if (m_configStore && !m_sealed) m_accountStore = SectionStore::create(secPath, &error);
+    if (!m_configStore || (!m_sealed && !m_accountStore)) {
         // An empty store in place of an unreadable file would overwrite it on
         // exit; the readable one is left exactly as it was.
-        if (configStore) configStore->writeOnDestroy = false;
-        accountStore.reset();
-        configStore.reset();
+        if (m_configStore) m_configStore->writeOnDestroy = false;
+        m_accountStore.reset();
+        m_configStore.reset();
         Dialogs::tell(nullptr, error, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
         return;
     }
 
     // Text that is not code page 932 (another program's file) is kept as it
     // was before the first write.
-    for (SectionStore *store : {configStore.get(), accountStore.get()})
+    for (SectionStore *store : {m_configStore.get(), m_accountStore.get()})
         if (store && !Platform::isCodePageText(store->savedText()))
             store->keepOriginalBeforeWrite();
 
-    if (sealed) {
+    if (m_sealed) {
         // The sealed file opens only with the password, so it is asked every time.
-        login->refuseNoPassword();
+        m_login->refuseNoPassword();
         // A .sec beside it: with "Crypt" not yet written, a turn-on was cut
         // short, finished after the login when both hold the same accounts;
         // otherwise a copy of the Windows program made a new .sec (neither
         // file is touched). Said over the login window once it shows; either
         // way the .sec is compared after the login.
-        tellBothFiles = QFileInfo::exists(secPath);
-        interruptedTurnOn = tellBothFiles;
-        turnOnCutShort = tellBothFiles && !WindowSettings::readEncryptAccounts(*configStore);
-    } else if (WindowSettings::readEncryptAccounts(*configStore)
-               && WindowSettings::readStartPassword(*configStore).size() < 3) {
+        m_tellBothFiles = QFileInfo::exists(secPath);
+        m_interruptedTurnOn = m_tellBothFiles;
+        m_turnOnCutShort = m_tellBothFiles && !WindowSettings::readEncryptAccounts(*m_configStore);
+    } else if (WindowSettings::readEncryptAccounts(*m_configStore)
+               && WindowSettings::readStartPassword(*m_configStore).size() < 3) {
         // The sealed file is gone (taken, or not synced yet): no new first
         // password and no scrambled one is written until the user decides.
         // (With the password back in the .ini, a turn-off was cut short after
         // the .enc went: the .sec holds the accounts, and the close clears "Crypt".)
         const bool secExists = QFileInfo::exists(secPath);
-        if (Dialogs::ask(nullptr, WindowMessages::sealedFileMissing(encPathName, secPath, secExists),
+        if (Dialogs::ask(nullptr, WindowMessages::sealedFileMissing(m_encPathName, secPath, secExists),
                          QString::fromUtf8(caption), Dialogs::BoxIcon::Warning, Dialogs::Answer::No)
             == Dialogs::Answer::No) {
-            configStore->writeOnDestroy = false;
-            accountStore->writeOnDestroy = false;
-            accountStore.reset();
-            configStore.reset();
+            m_configStore->writeOnDestroy = false;
+            m_accountStore->writeOnDestroy = false;
+            m_accountStore.reset();
+            m_configStore.reset();
             return;
         }
-        login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
-        startPassword = WindowSettings::readStartPassword(*configStore);
+        m_login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*m_configStore));
+        m_startPassword = WindowSettings::readStartPassword(*m_configStore);
     } else {
-        login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*configStore));
-        startPassword = WindowSettings::readStartPassword(*configStore);
+        m_login->setNoPasswordNextTime(WindowSettings::readNoPasswordNextTime(*m_configStore));
+        m_startPassword = WindowSettings::readStartPassword(*m_configStore);
     }
-    created = true;
+    m_created = true;
 }
 
-int MainWindow::currentTab() const { return currentGrid ? currentGrid->tab() : -1; }
+int MainWindow::currentTab() const { return m_currentGrid ? m_currentGrid->tab() : -1; }
 
-bool MainWindow::opensWithoutPassword() const { return login->noPasswordNextTime(); }
+bool MainWindow::opensWithoutPassword() const { return m_login->noPasswordNextTime(); }
 
 void MainWindow::createAccountView()
 {
-    tabs = new QTabWidget(this);
-    tabs->setObjectName(QStringLiteral("accountTabs"));
-    tabs->setGeometry(0, 104, 679, 409);
-    tabs->setFocusPolicy(Qt::NoFocus);
-    tabs->hide();
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("accountTabs"));
+    m_tabs->setGeometry(0, 104, 679, 409);
+    m_tabs->setFocusPolicy(Qt::NoFocus);
+    m_tabs->hide();
 
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         // Made inside the tabs, so the grid has the window's font from the
         // start: made apart, it would lay out its header in the application's
         // font first, loading fonts the window never shows.
-        auto *sheet = new QWidget(tabs);
+        auto *sheet = new QWidget(m_tabs);
         auto *layout = new QVBoxLayout(sheet);
         layout->setContentsMargins(0, 0, 0, 0);
-        auto *grid = new AccountGrid(t, &book, sheet);
+        auto *grid = new AccountGrid(t, &m_book, sheet);
         grid->setObjectName(QStringLiteral("accountGrid%1").arg(t + 1));
         layout->addWidget(grid);
         connect(grid, &AccountGrid::cellDoubleClicked, this, &MainWindow::actOnSelectedCell);
         connect(grid, &AccountGrid::wheelTurned, this, &MainWindow::moveSelectionByWheel);
         // While the settings page shows, its row is the one of the grid shown last.
         connect(grid, &AccountGrid::painted, this, [this, grid] {
-            if (!inSettings) setCurrentGrid(grid);
+            if (!m_inSettings) setCurrentGrid(grid);
         });
-        grids[t] = grid;
-        tabs->addTab(sheet, QString());
+        m_grids[t] = grid;
+        m_tabs->addTab(sheet, QString());
     }
     // The settings page itself is made when its tab is first opened.
-    settingsHolder = new QWidget;
-    auto *holderLayout = new QVBoxLayout(settingsHolder);
+    m_settingsHolder = new QWidget;
+    auto *holderLayout = new QVBoxLayout(m_settingsHolder);
     holderLayout->setContentsMargins(0, 0, 0, 0);
-    tabs->addTab(settingsHolder, U("設定"));
+    m_tabs->addTab(m_settingsHolder, U("設定"));
     // Ctrl+Tab and Ctrl+PgDn go through the pages wherever the focus is.
     for (auto [keys, step] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
                               {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
                               {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1}}) {
-        auto *shortcut = new QShortcut(keys, tabs);
+        auto *shortcut = new QShortcut(keys, m_tabs);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [this, step = step] {
-            tabs->setCurrentIndex((tabs->currentIndex() + step + tabs->count()) % tabs->count());
+            m_tabs->setCurrentIndex((m_tabs->currentIndex() + step + m_tabs->count()) % m_tabs->count());
         });
     }
     // A wheel over the tabs moves the row too; it never flips the page.
-    tabs->tabBar()->installEventFilter(this);
-    connect(tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    m_tabs->tabBar()->installEventFilter(this);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (index >= 0 && index < AccountBook::TabCount && !confirmLeavingSettings()) return;
-        if (index >= 0 && index < AccountBook::TabCount) setCurrentGrid(grids[index]);
+        if (index >= 0 && index < AccountBook::TabCount) setCurrentGrid(m_grids[index]);
         pageChanged();
     });
     setUpFind();
@@ -189,46 +189,46 @@ void MainWindow::createAccountView()
 
 void MainWindow::createRowMenu()
 {
-    rowMenu = new RowMenu(this);
-    connect(rowMenu, &RowMenu::copyUserId, this, &MainWindow::copyUserId);
-    connect(rowMenu, &RowMenu::copyPassword, this, &MainWindow::copyPassword);
-    connect(rowMenu, &RowMenu::openUrl, this, &MainWindow::openUrl);
-    connect(rowMenu, &RowMenu::deleteRow, this, &MainWindow::deleteRow);
-    connect(rowMenu, &RowMenu::insertRow, this, &MainWindow::insertRow);
-    connect(rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
-    connect(rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
-    connect(rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
-    connect(rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
-    connect(rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
-    connect(rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
-    connect(rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
+    m_rowMenu = new RowMenu(this);
+    connect(m_rowMenu, &RowMenu::copyUserId, this, &MainWindow::copyUserId);
+    connect(m_rowMenu, &RowMenu::copyPassword, this, &MainWindow::copyPassword);
+    connect(m_rowMenu, &RowMenu::openUrl, this, &MainWindow::openUrl);
+    connect(m_rowMenu, &RowMenu::deleteRow, this, &MainWindow::deleteRow);
+    connect(m_rowMenu, &RowMenu::insertRow, this, &MainWindow::insertRow);
+    connect(m_rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
+    connect(m_rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
+    connect(m_rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
+    connect(m_rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
+    connect(m_rowMenu, &RowMenu::exitProgram, this, &QWidget::close);
+    connect(m_rowMenu, &RowMenu::exportCsv, this, &MainWindow::exportCsv);
+    connect(m_rowMenu, &RowMenu::importCsv, this, &MainWindow::importCsv);
     // Accounts move in and out only from the account view (the settings page
     // takes the whole menu off).
-    connect(rowMenu, &QMenu::aboutToShow, this, [this] { rowMenu->showTransfer(mainOpen && !inSettings); });
+    connect(m_rowMenu, &QMenu::aboutToShow, this, [this] { m_rowMenu->showTransfer(m_mainOpen && !m_inSettings); });
 
     // Shift+F10 opens the menu as the menu key does, at the selected cell.
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
-        if (!rowMenu->isActive()) return;
+        if (!m_rowMenu->isActive()) return;
         QPoint at = mapToGlobal(rect().center());
-        if (currentGrid && currentGrid->isVisible()) {
-            const QRect cell = currentGrid->visualRect(currentGrid->currentIndex());
-            at = currentGrid->viewport()->mapToGlobal(cell.center());
+        if (m_currentGrid && m_currentGrid->isVisible()) {
+            const QRect cell = m_currentGrid->visualRect(m_currentGrid->currentIndex());
+            at = m_currentGrid->viewport()->mapToGlobal(cell.center());
         }
-        rowMenu->exec(at);
+        m_rowMenu->exec(at);
     });
 }
 
 void MainWindow::setCurrentGrid(AccountGrid *grid)
 {
-    if (grid) currentGrid = grid;
+    if (grid) m_currentGrid = grid;
 }
 
 void MainWindow::setTabName(int tab, const QString &name)
 {
-    tabs->setTabText(tab, name);
+    m_tabs->setTabText(tab, name);
     // A screen reader names the grid as the eye sees its tab; an empty tab by its place.
-    grids[tab]->setAccessibleName(name.isEmpty() ? U("タブ%1").arg(tab + 1) : name);
+    m_grids[tab]->setAccessibleName(name.isEmpty() ? U("タブ%1").arg(tab + 1) : name);
 }
 
 void MainWindow::showWarning(const QString &text)
@@ -236,15 +236,15 @@ void MainWindow::showWarning(const QString &text)
     Dialogs::tell(this, text, QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
 }
 
-void MainWindow::noteForeignWindow() { lastForeignWindow = Platform::noteForeignWindow(lastForeignWindow); }
+void MainWindow::noteForeignWindow() { m_lastForeignWindow = Platform::noteForeignWindow(m_lastForeignWindow); }
 
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!shown) {
-        shown = true;
+    if (!m_shown) {
+        m_shown = true;
         showLogin();
-        if (tellBothFiles) QTimer::singleShot(0, this, &MainWindow::sayBothFiles);
+        if (m_tellBothFiles) QTimer::singleShot(0, this, &MainWindow::sayBothFiles);
     }
 }
 
@@ -252,22 +252,22 @@ void MainWindow::sayBothFiles()
 {
     // The window and its password field came first: what the user types
     // while the box comes up stays in the program and does not answer it.
-    tellBothFiles = false;
+    m_tellBothFiles = false;
     if (Dialogs::tellOverTyping(this,
-                                turnOnCutShort ? WindowMessages::interruptedTurnOn(encPathName, secPathName)
-                                               : WindowMessages::bothFiles(encPathName, secPathName),
+                                m_turnOnCutShort ? WindowMessages::interruptedTurnOn(m_encPathName, m_secPathName)
+                                                 : WindowMessages::bothFiles(m_encPathName, m_secPathName),
                                 QString::fromUtf8(caption),
-                                turnOnCutShort ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information))
-        login->clearPassword();  // the start of a password the box cut off
-    if (!mainOpen) login->focusPassword();
+                                m_turnOnCutShort ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information))
+        m_login->clearPassword();  // the start of a password the box cut off
+    if (!m_mainOpen) m_login->focusPassword();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeAccountView();
-    if (login->isLocked() && login->isVisible()) login->setGeometry(rect());
-    if (event->spontaneous() && mainOpen && !pendingOuter.isValid()) fullMinimum = true;
+    if (m_login->isLocked() && m_login->isVisible()) m_login->setGeometry(rect());
+    if (event->spontaneous() && m_mainOpen && !m_pendingOuter.isValid()) m_fullMinimum = true;
     applyMinimumSize();
 }
 
@@ -283,25 +283,25 @@ void MainWindow::requestClose()
 {
     // A menu only waits for a choice: it goes at once; a box waits for its answer.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
-    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget() && !busy) {
+    if (Dialogs::openDialogs() == 0 && !QApplication::activePopupWidget() && !m_busy) {
         close();
         return;
     }
-    if (closeWaiter) return;
-    closeWaiter = new QTimer(this);
-    closeWaiter->setInterval(50);
-    connect(closeWaiter, &QTimer::timeout, this, [this] {
-        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || busy) return;
-        closeWaiter->deleteLater();
-        closeWaiter = nullptr;
+    if (m_closeWaiter) return;
+    m_closeWaiter = new QTimer(this);
+    m_closeWaiter->setInterval(50);
+    connect(m_closeWaiter, &QTimer::timeout, this, [this] {
+        if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || m_busy) return;
+        m_closeWaiter->deleteLater();
+        m_closeWaiter = nullptr;
         close();
     });
-    closeWaiter->start();
+    m_closeWaiter->start();
 }
 
 bool MainWindow::closeOrRefuse()
 {
-    if (closed) return true;
+    if (m_closed) return true;
     if (Dialogs::openDialogs() > 0) return false;
     // A menu only waits for a choice.
     if (QWidget *popup = QApplication::activePopupWidget()) popup->close();
@@ -319,33 +319,33 @@ void MainWindow::saveForLostDisplay()
         std::fprintf(stderr, "%s\n",
                      qPrintable(CoreMessages::originalKept(fileName, copyName).replace(u'\r', u' ')));
     });
-    displayGone = true;
+    m_displayGone = true;
     closeAccountView();
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (!rowMenu->isActive()) return;
-    rowMenu->exec(event->globalPos());
+    if (!m_rowMenu->isActive()) return;
+    m_rowMenu->exec(event->globalPos());
 }
 
 bool MainWindow::event(QEvent *e)
 {
     // The wheel moves the row only while the pointer is over the window.
-    if (e->type() == QEvent::Enter) mouseInside = true;
-    if (e->type() == QEvent::Leave) mouseInside = false;
+    if (e->type() == QEvent::Enter) m_mouseInside = true;
+    if (e->type() == QEvent::Leave) m_mouseInside = false;
     return QWidget::event(e);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *e)
 {
-    if (e->type() == QEvent::Wheel && tabs && watched == tabs->tabBar()) {
+    if (e->type() == QEvent::Wheel && m_tabs && watched == m_tabs->tabBar()) {
         const int delta = static_cast<QWheelEvent *>(e)->angleDelta().y();
         if (delta != 0) moveSelectionByWheel(delta);
         return true;
     }
     // On the settings page the window sees F1 before the focused control, once per key.
-    if (settingsHelpKey && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
+    if (m_settingsHelpKey && e->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto *ke = static_cast<QKeyEvent *>(e);
         QWidget *target = focusWidget() ? focusWidget() : this;
         if (ke->key() == Qt::Key_F1 && watched == target && isActiveWindow()) openSettingsHelp();

@@ -32,26 +32,28 @@ class MainWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr const char *caption = ProgramCaption;
+    // The settings page's tab follows the account tabs.
+    static constexpr int SettingsTabIndex = AccountBook::TabCount;
 
     // iniPath and secPath: the configuration and account files.
     MainWindow(const QString &iniPath, const QString &secPath, QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // False when a store could not be read at creation; the program then ends.
-    bool isCreated() const { return created; }
+    bool isCreated() const { return m_created; }
     // The program's exit status once the window has closed: 1 after a wrong
     // startup password or an account file that could not be opened.
-    int exitStatus() const { return endStatus; }
+    int exitStatus() const { return m_endStatus; }
     // The login view's box: the next start opens without a password.
     bool opensWithoutPassword() const;
     // The account view is open (past the login).
-    bool accountViewOpen() const { return mainOpen; }
+    bool accountViewOpen() const { return m_mainOpen; }
     // Row commands changed rows that only the close writes.
-    bool hasUnsavedRows() const { return rowsChanged; }
+    bool hasUnsavedRows() const { return m_rowsChanged; }
     // The account tab the row commands act on (0-based); -1 before the account view.
     int currentTab() const;
     // Both files are still open (a close releases them).
-    bool storesOpen() const { return configStore && accountStore; }
+    bool storesOpen() const { return m_configStore && m_accountStore; }
 
     // A close asked for from outside (a signal, the session's end). Inside a
     // message box, dialog or menu it waits until that has returned, since the
@@ -68,7 +70,7 @@ public:
     // The sealed account file beside the .sec: the same name, ".enc".
     static QString sealedPathFor(const QString &secPath);
     // The accounts are read from and written to the sealed file.
-    bool accountsSealed() const { return sealed; }
+    bool accountsSealed() const { return m_sealed; }
     // What new keys cost; tests make it cheap.
     static void setKdfParamsForTests(const KdfParams &params);
     // How long a minute of the lock lasts; tests make it short.
@@ -100,6 +102,8 @@ private:
     void refuseLogin();
     void resetStartPassword();
     void openSealedAccounts(const QByteArray &password);
+    // The key derivation's cost for new keys; tests lower it.
+    static KdfParams &newKeyParams();
     // A store on the sealed file's text, written by sealing it with the key.
     std::unique_ptr<SectionStore> sealedStore(const QByteArray &text);
     // Seals the text into the .enc, reads it back and opens it: true only
@@ -155,6 +159,8 @@ private:
     void applyConfiguredFont(const WindowSettings &stored);
     // The window's font in family (as configured) drawn by its installed stand-in.
     void setWindowFont(const QString &family, QFont font);
+    // The layout as the window shows it now.
+    WindowLayout windowLayout() const;
     void writeConfiguration();
     // false when a file could not be written: the window stays open.
     bool closeAccountView();
@@ -213,64 +219,64 @@ private:
     void placeAccountView();
 
     // ---- files
-    std::unique_ptr<SectionStore> configStore;
-    std::unique_ptr<SectionStore> accountStore;
-    QByteArray startPassword;
-    QString iniPathName, secPathName, encPathName;
-    bool sealed = false;  // the accounts live in the .enc file
-    SealKey sealKey;      // from the login, for every save of the session
-    QStringList removedCopies;  // readable copies removed by the turn-on, told at the close
-    bool turnedOnNow = false;   // this close moved the accounts into the sealed file
-    QString secCopyName;        // where an existing .sec goes when the sealing is turned off
-    bool interruptedTurnOn = false;
-    bool turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
+    std::unique_ptr<SectionStore> m_configStore;
+    std::unique_ptr<SectionStore> m_accountStore;
+    QByteArray m_startPassword;
+    QString m_iniPathName, m_secPathName, m_encPathName;
+    bool m_sealed = false;        // the accounts live in the .enc file
+    SealKey m_sealKey;            // from the login, for every save of the session
+    QStringList m_removedCopies;  // readable copies removed by the turn-on, told at the close
+    bool m_turnedOnNow = false;   // this close moved the accounts into the sealed file
+    QString m_secCopyName;        // where an existing .sec goes when the sealing is turned off
+    bool m_interruptedTurnOn = false;
+    bool m_turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
     // The settings page's unsaved row over a lock: sealed with the file's key
     // (keptEditSealed) or, with a plain file, in guarded memory.
-    QByteArray keptEditSealed;
-    SecretBytes keptEdit;
-    int keptEditTab = -1, keptEditRow = 0;
-    bool busy = false;  // a key is being derived
+    QByteArray m_keptEditSealed;
+    SecretBytes m_keptEdit;
+    int m_keptEditTab = -1, m_keptEditRow = 0;
+    bool m_busy = false;  // a key is being derived
     // The settings the page shows: its value while the page is not made yet.
-    mutable WindowSettings pageSettings;
+    mutable WindowSettings m_pageSettings;
 
-    // ---- the accounts of the three tabs
-    AccountBook book;
+    // ---- the accounts of the tabs
+    AccountBook m_book;
 
     // ---- parts
-    LoginView *login = nullptr;
-    RowMenu *rowMenu = nullptr;
-    ClipboardHelper *clipboard = nullptr;
-    QTabWidget *tabs = nullptr;  // made on opening the account view, so the login view starts fast
-    std::array<AccountGrid *, AccountBook::TabCount> grids{};
-    QWidget *settingsHolder = nullptr;  // the settings tab
-    SettingsPage *settings = nullptr;   // made when first shown
-    FindBar *findBar = nullptr;
-    FindTexts findTexts{Platform::fromCodePage};
+    LoginView *m_login = nullptr;
+    RowMenu *m_rowMenu = nullptr;
+    ClipboardHelper *m_clipboard = nullptr;
+    QTabWidget *m_tabs = nullptr;  // made on opening the account view, so the login view starts fast
+    std::array<AccountGrid *, AccountBook::TabCount> m_grids{};
+    QWidget *m_settingsHolder = nullptr;  // the settings tab
+    SettingsPage *m_settings = nullptr;   // made when first shown
+    FindBar *m_findBar = nullptr;
+    FindTexts m_findTexts{Platform::fromCodePage};
     // Looks at the active window as the window system announces changes (a clock where it announces none).
-    Platform::ActiveWindowTimer *foreignWindowTimer = nullptr;
-    QTimer *closeWaiter = nullptr;  // runs a close asked for inside a box
-    QTimer *lockTimer = nullptr;    // made with the first account view
-    QObject *inputWatch = nullptr;
+    Platform::ActiveWindowTimer *m_foreignWindowTimer = nullptr;
+    QTimer *m_closeWaiter = nullptr;  // runs a close asked for inside a box
+    QTimer *m_lockTimer = nullptr;    // made with the first account view
+    QObject *m_inputWatch = nullptr;
 
     // ---- state
-    AccountGrid *currentGrid = nullptr;  // the grid the row commands act on
-    Platform::WindowId lastForeignWindow = 0;
-    bool created = false;
-    int endStatus = 0;
-    bool shown = false;
-    bool mainOpen = false;
-    bool inSettings = false;
-    bool leaveUnasked = false;  // the program itself leaves the page (保存, the lock)
-    bool rowsChanged = false;
-    bool mouseInside = false;
-    bool closed = false;
-    bool settingsHelpKey = false;
-    bool displayGone = false;
-    bool tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
-    QRect pendingOuter;  // outer bounds to apply once the frame is known
-    QSize expectedFrame;  // the frame the window manager said it will give, before it framed the window
-    QRect guessedOuter;   // outer bounds applied with expectedFrame, checked once framed
-    QString csvFolder;   // where the last CSV file was picked: the pickers open there again
-    QString fontFamily;  // as configured and shown; font() holds the installed family drawing it
-    bool fullMinimum = false;  // the user has resized the account view
+    AccountGrid *m_currentGrid = nullptr;  // the grid the row commands act on
+    Platform::WindowId m_lastForeignWindow = 0;
+    bool m_created = false;
+    int m_endStatus = 0;
+    bool m_shown = false;
+    bool m_mainOpen = false;
+    bool m_inSettings = false;
+    bool m_leaveUnasked = false;  // the program itself leaves the page (保存, the lock)
+    bool m_rowsChanged = false;
+    bool m_mouseInside = false;
+    bool m_closed = false;
+    bool m_settingsHelpKey = false;
+    bool m_displayGone = false;
+    bool m_tellBothFiles = false;  // both the .enc and a .sec are there: said once the window shows
+    QRect m_pendingOuter;          // outer bounds to apply once the frame is known
+    QSize m_expectedFrame;         // the frame the window manager said it will give, before it framed the window
+    QRect m_guessedOuter;          // outer bounds applied with expectedFrame, checked once framed
+    QString m_csvFolder;           // where the last CSV file was picked: the pickers open there again
+    QString m_fontFamily;          // as configured and shown; font() holds the installed family drawing it
+    bool m_fullMinimum = false;    // the user has resized the account view
 };

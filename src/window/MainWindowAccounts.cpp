@@ -1,6 +1,5 @@
 // MainWindow: the account rows, the row commands and the hand-off of a copied
 // login to the window the user came from.
-#include <QTimer>
 
 #include "AccountGrid.h"
 #include "ClipboardHelper.h"
@@ -18,25 +17,27 @@
 void MainWindow::loadRows()
 {
     std::array<int, AccountBook::TabCount> dataRows;
-    for (int t = 0; t < AccountBook::TabCount; ++t) dataRows[t] = grids[t]->dataRowCount();
-    book.load(*accountStore, dataRows);
+    for (int t = 0; t < AccountBook::TabCount; ++t) dataRows[t] = m_grids[t]->dataRowCount();
+    AccountBook loaded;
+    loaded.load(*m_accountStore, dataRows);
+    for (int t = 0; t < AccountBook::TabCount; ++t) m_grids[t]->accounts().setRows(loaded.rows(t));
 }
 
 // The two places rows go back: one row, and all of them.
-void MainWindow::saveRow(int tab, int row) { book.saveRow(*accountStore, tab, row); }
+void MainWindow::saveRow(int tab, int row) { m_book.saveRow(*m_accountStore, tab, row); }
 
-void MainWindow::saveAllRows() { book.saveAll(*accountStore); }
+void MainWindow::saveAllRows() { m_book.saveAll(*m_accountStore); }
 
 void MainWindow::rowsChangedBy(bool changed)
 {
     if (!changed) return;
-    rowsChanged = true;
+    m_rowsChanged = true;
 }
 
 void MainWindow::actOnSelectedCell()
 {
-    if (!currentGrid) return;
-    switch (currentGrid->currentField()) {
+    if (!m_currentGrid) return;
+    switch (m_currentGrid->currentField()) {
     case AccountField::UserId: copyUserId(); break;
     case AccountField::Password: copyPassword(); break;
     case AccountField::Access:
@@ -46,13 +47,13 @@ void MainWindow::actOnSelectedCell()
 
 void MainWindow::copyText(const QByteArray &text, bool secret)
 {
-    clipboard->copy(text, secret, commonSettings().clipboardSeconds);
+    m_clipboard->copy(text, secret, commonSettings().clipboardSeconds);
 }
 
 const AccountEntry *MainWindow::selectedEntry() const
 {
-    if (!currentGrid || !mainOpen) return nullptr;
-    return book.entry(currentGrid->tab(), currentGrid->currentRow());
+    if (!m_currentGrid || !m_mainOpen) return nullptr;
+    return m_book.entry(m_currentGrid->tab(), m_currentGrid->currentRow());
 }
 
 void MainWindow::copyField(AccountField field)
@@ -60,37 +61,37 @@ void MainWindow::copyField(AccountField field)
     const AccountEntry *e = selectedEntry();
     if (!e) return;
     copyText(e->field(field), field == AccountField::Password);
-    Platform::handOff(lastForeignWindow, this);
+    Platform::handOff(m_lastForeignWindow, this);
 }
 
 void MainWindow::openUrl()
 {
     const AccountEntry *e = selectedEntry();
-    if (!e || isBlank(e->url)) return;
-    const QByteArray url = e->url;
-    copyText(e->userId, false);
+    if (!e || isBlank(e->field(AccountField::Url))) return;
+    const QByteArray url = e->field(AccountField::Url);
+    copyText(e->field(AccountField::UserId), false);
     openDocument(url);
 }
 
 void MainWindow::deleteRow()
 {
-    if (!currentGrid || !mainOpen) return;
-    const int tab = currentGrid->tab();
-    const int r = currentGrid->currentRow();
-    const AccountEntry *e = book.entry(tab, r);
+    if (!m_currentGrid || !m_mainOpen) return;
+    const int tab = m_currentGrid->tab();
+    const int r = m_currentGrid->currentRow();
+    const AccountEntry *e = m_book.entry(tab, r);
     if (!e) return;
-    const QString caption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->access));
+    const QString rowCaption = WindowMessages::rowCaption(r, Platform::fromCodePage(e->field(AccountField::Access)));
     // The window manager may cut a long caption: the text names the row too.
-    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::deleteRowQuestion(caption), caption,
-                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+    const Dialogs::Answer answer = Dialogs::ask(this, WindowMessages::deleteRowQuestion(rowCaption), rowCaption,
+                                                Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
-    rowsChangedBy(currentGrid->accounts().deleteRow(r));
+    rowsChangedBy(m_currentGrid->accounts().deleteRow(r));
 }
 
 void MainWindow::insertRow()
 {
-    if (!currentGrid || !mainOpen) return;
-    switch (currentGrid->accounts().insertEmptyRow(currentGrid->currentRow())) {
+    if (!m_currentGrid || !m_mainOpen) return;
+    switch (m_currentGrid->accounts().insertEmptyRow(m_currentGrid->currentRow())) {
     case AccountBook::InsertResult::Inserted:
         rowsChangedBy(true);
         break;
@@ -104,24 +105,24 @@ void MainWindow::insertRow()
 
 void MainWindow::moveRowUp()
 {
-    if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(currentGrid->accounts().moveUp(currentGrid->currentRow()));
+    if (!m_currentGrid || !m_mainOpen) return;
+    rowsChangedBy(m_currentGrid->accounts().moveUp(m_currentGrid->currentRow()));
 }
 
 void MainWindow::moveRowDown()
 {
-    if (!currentGrid || !mainOpen) return;
-    rowsChangedBy(currentGrid->accounts().moveDown(currentGrid->currentRow()));
+    if (!m_currentGrid || !m_mainOpen) return;
+    rowsChangedBy(m_currentGrid->accounts().moveDown(m_currentGrid->currentRow()));
 }
 
 void MainWindow::moveSelectionByWheel(int delta)
 {
     // The settings page edits the selected row: it must not move underneath it.
-    if (!mouseInside || !currentGrid || inSettings) return;
-    int r = currentGrid->currentRow();
+    if (!m_mouseInside || !m_currentGrid || m_inSettings) return;
+    int r = m_currentGrid->currentRow();
     if (delta > 0)
         r = qMax(1, r - 1);
     else
-        r = qMin(currentGrid->dataRowCount(), r + 1);
-    if (r != currentGrid->currentRow()) currentGrid->setCurrentRow(r);
+        r = qMin(m_currentGrid->dataRowCount(), r + 1);
+    if (r != m_currentGrid->currentRow()) m_currentGrid->setCurrentRow(r);
 }

@@ -1,12 +1,7 @@
 // MainWindow: opening the account view with the configuration, and closing it.
-#include <QApplication>
-#include <QDateTime>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QTabWidget>
-#include <QTimer>
 #include <QWindow>
 
 #include <functional>
@@ -30,47 +25,46 @@
 
 void MainWindow::openAccountView()
 {
-    if (mainOpen || !created) return;
+    if (m_mainOpen || !m_created) return;
 
     // The window manager tells the frame of a window not yet framed while the view is made.
     if (windowHandle() && !windowHandle()->isExposed()) Platform::askFrameBeforeMap(this);
     // The account view covers the login view; after a lock it is made already.
-    const bool made = tabs != nullptr;
+    const bool made = m_tabs != nullptr;
     // Column 0 as wide as "Max" in the login font, measured before the
     // configured font replaces it.
     const int numberWidth = QFontMetrics(font()).horizontalAdvance(QStringLiteral("Max"));
     WindowSettings stored;
-    stored.read(*configStore);
+    stored.read(*m_configStore);
     // The grids are made in the font they show: made in the login font, they
     // would lay out their headers in both and load both sizes.
     applyConfiguredFont(stored);
     if (!made) createAccountView();
-    tabs->setGeometry(rect());
-    tabs->show();
-    tabs->raise();
-    login->setEnabled(false);
-    login->hide();
-    login->setLocked(false);
+    m_tabs->setGeometry(rect());
+    m_tabs->show();
+    m_tabs->raise();
+    m_login->setEnabled(false);
+    m_login->hide();
+    m_login->setLocked(false);
 
     readConfiguration(stored, numberWidth);
 
     // From now on the timer runs only while another program is active.
     if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
-            foreignWindowTimer->stop();
+            m_foreignWindowTimer->stop();
         else
-            foreignWindowTimer->start();
+            m_foreignWindowTimer->start();
     });
 
-    mainOpen = true;
-    inSettings = false;
-    rowsChanged = false;
-    rowMenu->enableRowCommands(true);
+    m_mainOpen = true;
+    m_inSettings = false;
+    m_rowsChanged = false;
+    m_rowMenu->enableRowCommands(true);
 
     loadRows();
-    for (AccountGrid *g : grids) g->accounts().reload();
 
-    currentGrid->setFocus();
+    m_currentGrid->setFocus();
     applyMinimumSize();
     startLockTimer();
     // After a lock: the settings page's unsaved row as it was typed.
@@ -89,7 +83,7 @@ void MainWindow::applyConfiguredFont(const WindowSettings &stored)
 
 void MainWindow::setWindowFont(const QString &family, QFont font)
 {
-    fontFamily = family;
+    m_fontFamily = family;
     font.setFamily(installedFamily(family));
     setFont(font);
 }
@@ -100,86 +94,86 @@ void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
     // Fewer rows than the account file fills (no or an old "Max") would hide
     // accounts, and the next save of all rows would erase them.
     std::array<int, AccountBook::TabCount> lastStored;
-    for (int t = 0; t < AccountBook::TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*accountStore, t);
+    for (int t = 0; t < AccountBook::TabCount; ++t) lastStored[t] = AccountBook::lastStoredRow(*m_accountStore, t);
     stored.showStoredRows(lastStored);
     stored.fitSelectedRows();
 
     placeWindow(stored.left, stored.top, stored.width, stored.height);
     for (int t = 0; t < AccountBook::TabCount; ++t)
-        for (int c = 0; c < AccountEntry::FieldCount; ++c) grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
-    for (int t = 0; t < AccountBook::TabCount; ++t) grids[t]->setDataRowCount(stored.rowCounts[t]);
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) m_grids[t]->setFieldWidth(AccountEntry::Fields[c], stored.columnWidths[t][c]);
+    for (int t = 0; t < AccountBook::TabCount; ++t) m_grids[t]->setDataRowCount(stored.rowCounts[t]);
 
-    for (AccountGrid *g : grids) g->setNumberColumnWidth(numberWidth);
+    for (AccountGrid *g : m_grids) g->setNumberColumnWidth(numberWidth);
 
     for (int t = 0; t < AccountBook::TabCount; ++t) setTabName(t, Platform::fromCodePage(stored.tabNames[t]));
 
-    if (settings) settings->showFontName(fontFamily);
+    if (m_settings) m_settings->showFontName(m_fontFamily);
     // A width the file does not hold yet shows its header whole in this font.
     for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int c = 0; c < AccountEntry::FieldCount; ++c)
             if (!stored.columnWidthStored[t][c]) {
                 const AccountField field = AccountEntry::Fields[c];
-                grids[t]->setFieldWidth(field, qMax(64, grids[t]->headerTextWidth(field)));
+                m_grids[t]->setFieldWidth(field, qMax(64, m_grids[t]->headerTextWidth(field)));
             }
 
-    pageSettings = stored;
+    m_pageSettings = stored;
     // A setting the files do not follow (the .enc gone or made by hand) shows as they are.
-    pageSettings.encryptAccounts = sealed;
+    m_pageSettings.encryptAccounts = m_sealed;
     showCommonSettings();
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        grids[t]->setCurrentRow(stored.selectedRows[t]);
-        grids[t]->setDefaultRowHeight(stored.cellHeight);
+        m_grids[t]->setCurrentRow(stored.selectedRows[t]);
+        m_grids[t]->setDefaultRowHeight(stored.cellHeight);
     }
 
     // Open tab (setting it by program is no page change).
-    currentGrid = grids[stored.page];
+    m_currentGrid = m_grids[stored.page];
     {
-        QSignalBlocker block(tabs);
-        tabs->setCurrentIndex(stored.page);
+        QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(stored.page);
     }
+}
+
+WindowLayout MainWindow::windowLayout() const
+{
+    WindowLayout layout;
+    // With no grid painted yet, the open account tab.
+    layout.page = m_currentGrid ? m_currentGrid->tab() : qBound(0, m_tabs->currentIndex(), AccountBook::TabCount - 1);
+    const QRect g = frameGeometry();
+    layout.left = g.left(), layout.top = g.top(), layout.width = g.width(), layout.height = g.height();
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        for (int c = 0; c < AccountEntry::FieldCount; ++c)
+            layout.columnWidths[t][c] = m_grids[t]->fieldWidth(AccountEntry::Fields[c]);
+        layout.selectedRows[t] = m_grids[t]->currentRow();
+        layout.rowCounts[t] = m_grids[t]->dataRowCount();
+    }
+    return layout;
 }
 
 // The one place the window, its grids and the settings page go back to the configuration.
 void MainWindow::writeConfiguration()
 {
     WindowSettings stored;
-    // With no grid painted yet, the open account tab.
-    stored.page = currentGrid ? currentGrid->tab() : qBound(0, tabs->currentIndex(), AccountBook::TabCount - 1);
-    const QRect g = frameGeometry();
-    stored.left = g.left(), stored.top = g.top(), stored.width = g.width(), stored.height = g.height();
-    for (int t = 0; t < AccountBook::TabCount; ++t) {
-        for (int c = 0; c < AccountEntry::FieldCount; ++c) stored.columnWidths[t][c] = grids[t]->fieldWidth(AccountEntry::Fields[c]);
-        stored.selectedRows[t] = grids[t]->currentRow();
-        stored.rowCounts[t] = grids[t]->dataRowCount();
-    }
-    const WindowSettings &values = commonSettings();
-    stored.tabNames = values.tabNames;
-    stored.maskPassword = values.maskPassword;
-    stored.backupOnExit = values.backupOnExit;
-    stored.backupFolder = values.backupFolder;
-    stored.passwordLength = values.passwordLength;
-    stored.cellHeight = values.cellHeight;
-    stored.clipboardSeconds = values.clipboardSeconds;
-    stored.encryptAccounts = sealed;  // as the files are now, after switchSealing
-    stored.lockMinutes = values.lockMinutes;
-    stored.write(*configStore);
+    static_cast<WindowLayout &>(stored) = windowLayout();
+    static_cast<CommonSettings &>(stored) = commonSettings();
+    stored.encryptAccounts = m_sealed;  // as the files are now, after switchSealing
+    stored.write(*m_configStore);
 }
 
 bool MainWindow::closeAccountView()
 {
     // From the login view nothing is written, and a second request does nothing.
-    if (closed) return true;
+    if (m_closed) return true;
     // At the lock, input kept from the settings page lives only in memory:
     // a close there would drop it, so it asks first.
-    if (!mainOpen && login->isLocked() && keptEditTab >= 0 && !displayGone
+    if (!m_mainOpen && m_login->isLocked() && m_keptEditTab >= 0 && !m_displayGone
         && Dialogs::ask(this, WindowMessages::lockedCloseQuestion(), QString::fromUtf8(caption), Dialogs::BoxIcon::Warning,
                         Dialogs::Answer::No)
-               == Dialogs::Answer::No)
+            == Dialogs::Answer::No)
         return false;
-    closed = true;
-    if (!tabs || !tabs->isVisible() || !mainOpen) {
-        if (configStore) configStore->writeOnDestroy = false;
-        if (accountStore) accountStore->writeOnDestroy = false;
+    m_closed = true;
+    if (!m_tabs || !m_tabs->isVisible() || !m_mainOpen) {
+        if (m_configStore) m_configStore->writeOnDestroy = false;
+        if (m_accountStore) m_accountStore->writeOnDestroy = false;
         return true;
     }
 
@@ -197,22 +191,22 @@ bool MainWindow::closeAccountView()
         if (!unwritten.contains(fileName)) unwritten.append(fileName);
     });
 
-    if (rowsChanged) saveAllRows();
+    if (m_rowsChanged) saveAllRows();
     switchSealing();
     writeConfiguration();
     // A text that failed earlier in the session (保存 on a full disk) is tried once more.
-    const bool accountsWritten = accountStore->updateFile(true);
-    const bool configWritten = configStore->updateFile(true);
+    const bool accountsWritten = m_accountStore->updateFile(true);
+    const bool configWritten = m_configStore->updateFile(true);
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);
-    if (!displayGone && (!accountsWritten || !configWritten)) {
+    if (!m_displayGone && (!accountsWritten || !configWritten)) {
         // The session's changes live only here now: the program stays, so the
         // user can make room (or export) and close again.
-        closed = false;
+        m_closed = false;
         for (const auto &report : std::as_const(reports)) report();
-        if (!accountsWritten && !unwritten.contains(accountStore->fileName())) unwritten.prepend(accountStore->fileName());
-        if (!configWritten && !unwritten.contains(configStore->fileName())) unwritten.append(configStore->fileName());
+        if (!accountsWritten && !unwritten.contains(m_accountStore->fileName())) unwritten.prepend(m_accountStore->fileName());
+        if (!configWritten && !unwritten.contains(m_configStore->fileName())) unwritten.append(m_configStore->fileName());
         Dialogs::tell(this, WindowMessages::closeRefused(unwritten), QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
         return false;
     }
@@ -222,11 +216,11 @@ bool MainWindow::closeAccountView()
         });
 
     // (The clipboard went with a lost display.)
-    if (!displayGone) clipboard->clearOnExit();
+    if (!m_displayGone) m_clipboard->clearOnExit();
 
-    const QString secPath = accountStore->fileName();
-    accountStore.reset();
-    configStore.reset();
+    const QString secPath = m_accountStore->fileName();
+    m_accountStore.reset();
+    m_configStore.reset();
 
     // Backup: only into a chosen folder, only when missing or older. A
     // failure is said once, naming the folder; the close goes on.
@@ -235,7 +229,7 @@ bool MainWindow::closeAccountView()
     const bool backupFailed = values.backupOnExit && !folder.isEmpty() && !backUpFile(secPath, folder);
     // The plain copy this program left there goes with the plain file (also
     // with the backup unticked now: the copy is there all the same).
-    if (sealed && !folder.isEmpty()) removeOwnPlainBackup(folder);
+    if (m_sealed && !folder.isEmpty()) removeOwnPlainBackup(folder);
 
     for (const auto &report : std::as_const(reports)) report();
     if (backupFailed)

@@ -2,7 +2,6 @@
 // live in the core (CsvAccounts); here are the dialogs and the grids.
 #include <QDir>
 #include <QFileInfo>
-#include <QTabWidget>
 
 #include "CsvAccounts.h"
 #include "AccountGrid.h"
@@ -34,15 +33,15 @@ bool askNoByDefault(MainWindow *w, const QString &text, Dialogs::BoxIcon icon)
 
 void MainWindow::exportCsv()
 {
-    if (!mainOpen || inSettings) return;
+    if (!m_mainOpen || m_inSettings) return;
     const bool yes =
         askNoByDefault(this,
             WindowMessages::csvExportQuestion(),
             Dialogs::BoxIcon::Question);
     if (!yes) return;
-    QString path = QDir(csvFolder.isEmpty() ? QDir::homePath() : csvFolder).filePath(QStringLiteral("vorpass.csv"));
+    QString path = QDir(m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder).filePath(QStringLiteral("vorpass.csv"));
     if (!Dialogs::pickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
-    csvFolder = QFileInfo(path).absolutePath();
+    m_csvFolder = QFileInfo(path).absolutePath();
     if (!confirmReplace(path)) return;
 
     const AccountTabs tabs = accountTabs();
@@ -68,11 +67,11 @@ bool MainWindow::confirmReplace(const QString &path)
 
 void MainWindow::importCsv()
 {
-    if (!mainOpen || inSettings || !accountStore) return;
-    QString path = csvFolder.isEmpty() ? QDir::homePath() : csvFolder;
+    if (!m_mainOpen || m_inSettings || !m_accountStore) return;
+    QString path = m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder;
     if (!Dialogs::pickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
-    csvFolder = QFileInfo(path).absolutePath();
+    m_csvFolder = QFileInfo(path).absolutePath();
 
     QByteArray bytes;
     QString error;
@@ -82,36 +81,35 @@ void MainWindow::importCsv()
         return;
     }
     AccountTabs tabs = accountTabs();
-    const CsvImport result = importAccountsCsv(bytes, tabs, currentGrid ? currentGrid->tab() : 0, programCodec());
+    const CsvImport result = importAccountsCsv(bytes, tabs, m_currentGrid ? m_currentGrid->tab() : 0, programCodec());
     if (result.failure != CsvImport::None) {
         tell(this, CoreMessages::csvImportFailureText(result, path), Dialogs::BoxIcon::Error);
         return;
     }
 
     if (result.added() > 0) {
-        book = tabs.book;
         for (int t = 0; t < AccountBook::TabCount; ++t) {
             // The grid grows to show the rows that came in.
             const int last = result.addedRows[t].isEmpty() ? 0 : result.addedRows[t].back();
-            AccountGrid *grid = grids[t];
+            AccountGrid *grid = m_grids[t];
             if (last > grid->dataRowCount()) {
                 commonSettings();
-                pageSettings.rowCounts[t] = last;
+                m_pageSettings.rowCounts[t] = last;
                 showCommonSettings();
                 grid->setDataRowCount(last);
             }
-            grid->accounts().reload();
+            grid->accounts().setRows(tabs.book.rows(t));
         }
         // The account file once, with the rows that came in. After row
         // commands the file's rows no longer match the lists: every row that
         // differs goes then, and the others keep their bytes.
-        if (rowsChanged) {
-            book.saveChangedRows(*accountStore);
+        if (m_rowsChanged) {
+            m_book.saveChangedRows(*m_accountStore);
         } else {
             for (int t = 0; t < AccountBook::TabCount; ++t)
                 for (int row : result.addedRows[t]) saveRow(t, row);
         }
-        accountStore->updateFile();
+        m_accountStore->updateFile();
     }
     tell(this, CoreMessages::csvImportReport(result, tabs),
         result.refused > 0 ? Dialogs::BoxIcon::Warning : Dialogs::BoxIcon::Information);
@@ -120,7 +118,7 @@ void MainWindow::importCsv()
 AccountTabs MainWindow::accountTabs() const
 {
     AccountTabs out;
-    out.book = book;
+    out.book = m_book;
     for (int t = 0; t < AccountBook::TabCount; ++t) {
         out.names[t] = Platform::fromCodePage(commonSettings().tabNames[t]);
     }

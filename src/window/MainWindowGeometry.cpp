@@ -49,7 +49,7 @@ static QRect fitOnScreen(int left, int top, int width, int height)
 void MainWindow::placeWindow(int left, int top, int width, int height)
 {
     const QRect outer = fitOnScreen(left, top, width, height);
-    pendingOuter = outer;
+    m_pendingOuter = outer;
     move(outer.topLeft());
     resize(outer.size());
     // A shown window keeps the place the compositor gave the login view and
@@ -63,10 +63,10 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     // that its first paint is its last (no full repaint once framed).
     if (windowHandle() && !windowHandle()->isExposed() && outerFrameMargins(this).isNull()) {
         const QMargins m = Platform::frameBeforeMap(this);
-        expectedFrame = QSize(m.left() + m.right(), m.top() + m.bottom());
+        m_expectedFrame = QSize(m.left() + m.right(), m.top() + m.bottom());
     }
     fixFrameSize();  // never from a resize or move handler: it resizes
-    if (!pendingOuter.isValid() && !guessedOuter.isValid()) return;
+    if (!m_pendingOuter.isValid() && !m_guessedOuter.isValid()) return;
     // Until the window manager has framed the window its frame is unknown and
     // the place is taken as the client's. The frame arrives without an event
     // of its own: look for it for a few seconds and correct once.
@@ -75,8 +75,8 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
     auto triesLeft = std::make_shared<int>(200);
     connect(poll, &QTimer::timeout, this, [this, poll, triesLeft] {
         fixFrameSize();
-        if (--*triesLeft <= 0) pendingOuter = guessedOuter = QRect();
-        if (!pendingOuter.isValid() && !guessedOuter.isValid()) {
+        if (--*triesLeft <= 0) m_pendingOuter = m_guessedOuter = QRect();
+        if (!m_pendingOuter.isValid() && !m_guessedOuter.isValid()) {
             poll->stop();
             poll->deleteLater();
             applyMinimumSize();
@@ -88,24 +88,24 @@ void MainWindow::placeWindow(int left, int top, int width, int height)
 void MainWindow::fixFrameSize()
 {
     if (!isVisible()) return;
-    if (guessedOuter.isValid()) {
+    if (m_guessedOuter.isValid()) {
         // Sized by the frame the window manager said it would give: once
         // framed, corrected only if the frame is another.
         const QSize real = outerFrameMargins(this);
         if (real.isNull()) return;
-        pendingOuter = real != expectedFrame ? guessedOuter : QRect();
-        guessedOuter = QRect();
-        if (!pendingOuter.isValid()) return;
+        m_pendingOuter = real != m_expectedFrame ? m_guessedOuter : QRect();
+        m_guessedOuter = QRect();
+        if (!m_pendingOuter.isValid()) return;
     }
-    if (!pendingOuter.isValid()) return;
+    if (!m_pendingOuter.isValid()) return;
     QSize frame = outerFrameMargins(this);
-    if (frame.isNull() && !expectedFrame.isNull()) {
-        frame = expectedFrame;
-        guessedOuter = pendingOuter;
+    if (frame.isNull() && !m_expectedFrame.isNull()) {
+        frame = m_expectedFrame;
+        m_guessedOuter = m_pendingOuter;
     }
     if (frame.isNull()) return;  // not framed yet
-    const QRect outer = pendingOuter;
-    pendingOuter = QRect();
+    const QRect outer = m_pendingOuter;
+    m_pendingOuter = QRect();
     setMinimumSize(0, 0);
     resize(outer.size() - frame);
     // Qt may believe the window is already there (the place set before the
@@ -117,15 +117,15 @@ void MainWindow::fixFrameSize()
 
 void MainWindow::applyMinimumSize()
 {
-    if (!mainOpen || pendingOuter.isValid()) return;
+    if (!m_mainOpen || m_pendingOuter.isValid()) return;
     // 688 x 310 outside; a smaller restored window is not enlarged.
     QSize frame = outerFrameMargins(this);
-    if (frame.isNull()) frame = expectedFrame;
+    if (frame.isNull()) frame = m_expectedFrame;
     const QSize wanted = QSize(688, 310) - frame;
     const QSize minimum(qMin(wanted.width(), qMax(minimumWidth(), width())),
                         qMin(wanted.height(), qMax(minimumHeight(), height())));
     // From the first resize from outside (a drag of the border) the full
     // minimum holds, as on Windows, where it bounds every drag.
-    const QSize target = fullMinimum ? wanted : minimum;
+    const QSize target = m_fullMinimum ? wanted : minimum;
     if (target != minimumSize()) setMinimumSize(target);
 }

@@ -1,10 +1,11 @@
 // MainWindow: the lock when left alone: after the set minutes without a key
 // or the mouse in the program, the account view goes back to the login view.
 #include <QApplication>
+#include <QTabWidget>
 #include <QClipboard>
 #include <QDialog>
-#include <QTabWidget>
 #include <QScopedValueRollback>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "AccountGrid.h"
@@ -22,7 +23,7 @@ namespace {
 // Any key or mouse input anywhere in the program counts as use.
 class InputWatch : public QObject {
 public:
-    InputWatch(std::function<void()> onInput, QObject *parent) : QObject(parent), onInput(std::move(onInput)) {}
+    InputWatch(std::function<void()> onInput, QObject *parent) : QObject(parent), m_onInput(std::move(onInput)) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *e) override
@@ -32,7 +33,7 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseMove:
         case QEvent::Wheel:
-            onInput();
+            m_onInput();
             break;
         default:
             break;
@@ -41,7 +42,7 @@ protected:
     }
 
 private:
-    std::function<void()> onInput;
+    std::function<void()> m_onInput;
 };
 
 int &minuteMs()
@@ -58,29 +59,29 @@ bool MainWindow::lockOffered() const
 {
     // Without a startup password (or in no-password mode) the lock would
     // open again at once: it protects nothing.
-    return sealed || (startPassword.size() >= 3 && !login->noPasswordNextTime());
+    return m_sealed || (m_startPassword.size() >= 3 && !m_login->noPasswordNextTime());
 }
 
 void MainWindow::startLockTimer()
 {
-    if (!lockTimer) {
-        lockTimer = new QTimer(this);
-        lockTimer->setObjectName(QStringLiteral("lockTimer"));
-        lockTimer->setSingleShot(true);
-        lockTimer->setTimerType(Qt::PreciseTimer);  // a restart shows at once in its remaining time
-        connect(lockTimer, &QTimer::timeout, this, &MainWindow::lockAccountView);
-        inputWatch = new InputWatch([this] { if (mainOpen) lockTimer->start(); }, this);
+    if (!m_lockTimer) {
+        m_lockTimer = new QTimer(this);
+        m_lockTimer->setObjectName(QStringLiteral("lockTimer"));
+        m_lockTimer->setSingleShot(true);
+        m_lockTimer->setTimerType(Qt::PreciseTimer);  // a restart shows at once in its remaining time
+        connect(m_lockTimer, &QTimer::timeout, this, &MainWindow::lockAccountView);
+        m_inputWatch = new InputWatch([this] { if (m_mainOpen) m_lockTimer->start(); }, this);
     }
     const int minutes = commonSettings().lockMinutes;
-    qApp->removeEventFilter(inputWatch);
-    if (minutes <= 0 || !mainOpen || !lockOffered()) {
-        lockTimer->stop();
+    qApp->removeEventFilter(m_inputWatch);
+    if (minutes <= 0 || !m_mainOpen || !lockOffered()) {
+        m_lockTimer->stop();
         return;
     }
     // At most a day of minutes: a QTimer counts milliseconds in an int.
-    lockTimer->setInterval(qMin(minutes, 24 * 60) * minuteMs());
-    lockTimer->start();
-    qApp->installEventFilter(inputWatch);
+    m_lockTimer->setInterval(qMin(minutes, 24 * 60) * minuteMs());
+    m_lockTimer->start();
+    qApp->installEventFilter(m_inputWatch);
 }
 
 void MainWindow::closeOpenBoxes()
@@ -92,7 +93,7 @@ void MainWindow::closeOpenBoxes()
 
 namespace {
 
-// The four fields, each as its length (4 bytes) and its bytes.
+// The fields, each as its length (4 bytes) and its bytes.
 QByteArray packEntry(const AccountEntry &entry)
 {
     QByteArray packed;
@@ -122,132 +123,131 @@ bool unpackEntry(QByteArrayView packed, AccountEntry *entry)
 
 void wipeEntry(AccountEntry &entry)
 {
-    for (QByteArray *value : {&entry.access, &entry.userId, &entry.password, &entry.url}) SealedFile::wipe(*value);
+    for (QByteArray &value : entry.texts) SealedFile::wipe(value);
 }
 
 }  // namespace
 
 void MainWindow::keepPageEdits()
 {
-    keptEditTab = -1;
-    keptEdit.clear();
-    keptEditSealed.clear();
-    if (!inSettings || !settings || !currentGrid) return;
-    const int tab = currentGrid->tab(), row = currentGrid->currentRow();
-    AccountEntry typed = settings->entry();
-    const AccountEntry *saved = book.entry(tab, row);
+    m_keptEditTab = -1;
+    m_keptEdit.clear();
+    m_keptEditSealed.clear();
+    if (!m_inSettings || !m_settings || !m_currentGrid) return;
+    const int tab = m_currentGrid->tab(), row = m_currentGrid->currentRow();
+    AccountEntry typed = m_settings->entry();
+    const AccountEntry *saved = m_book.entry(tab, row);
     const bool changed = saved ? !(typed == *saved) : !typed.isEmpty();
     if (changed) {
         QByteArray packed = packEntry(typed);
         // Sealed, only the file's key (derived again at the unlock) opens it;
         // the plain file's accounts are on the disk as they are anyway.
-        if (sealed)
-            keptEditSealed = SealedFile::seal(packed, sealKey);
+        if (m_sealed)
+            m_keptEditSealed = SealedFile::seal(packed, m_sealKey);
         else
-            keptEdit = SecretBytes::fromBytes(packed);
+            m_keptEdit = SecretBytes::fromBytes(packed);
         SealedFile::wipe(packed);
-        if (!keptEditSealed.isEmpty() || !keptEdit.isEmpty()) keptEditTab = tab, keptEditRow = row;
+        if (!m_keptEditSealed.isEmpty() || !m_keptEdit.isEmpty()) m_keptEditTab = tab, m_keptEditRow = row;
     }
     wipeEntry(typed);
 }
 
 void MainWindow::restorePageEdits()
 {
-    if (keptEditTab < 0 || keptEdit.isEmpty()) {
-        keptEditTab = -1;
-        keptEdit.clear();
+    if (m_keptEditTab < 0 || m_keptEdit.isEmpty()) {
+        m_keptEditTab = -1;
+        m_keptEdit.clear();
         return;
     }
     AccountEntry entry;
-    const bool ok = unpackEntry(keptEdit.view(), &entry);
-    const int tab = keptEditTab;
-    keptEdit.clear();
-    keptEditTab = -1;
+    const bool ok = unpackEntry(m_keptEdit.view(), &entry);
+    const int tab = m_keptEditTab;
+    m_keptEdit.clear();
+    m_keptEditTab = -1;
     if (!ok) return;
     // The page as it was: the same row, the typed fields, still unsaved.
-    grids[tab]->setCurrentRow(keptEditRow);
-    currentGrid = grids[tab];
-    tabs->setCurrentIndex(AccountBook::TabCount);
-    if (inSettings) settingsPage()->showEntry(entry);
+    m_grids[tab]->setCurrentRow(m_keptEditRow);
+    m_currentGrid = m_grids[tab];
+    m_tabs->setCurrentIndex(SettingsTabIndex);
+    if (m_inSettings) settingsPage()->showEntry(entry);
     wipeEntry(entry);
 }
 
 void MainWindow::lockAccountView()
 {
-    if (!mainOpen || closed) return;
+    if (!m_mainOpen || m_closed) return;
     // The code that opened a box, a dialog or a menu may still use what the
     // lock releases: they are closed first (each answers as cancelled), and
     // the lock follows once the code waiting in them has returned. Input
     // meanwhile starts the count anew.
-    if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || busy) {
-        if (!busy) closeOpenBoxes();
+    if (Dialogs::openDialogs() > 0 || QApplication::activePopupWidget() || m_busy) {
+        if (!m_busy) closeOpenBoxes();
         QTimer::singleShot(50, this, [this] {
-            if (!lockTimer->isActive()) lockAccountView();
+            if (!m_lockTimer->isActive()) lockAccountView();
         });
         return;
     }
     keepPageEdits();
-    if (inSettings) {
+    if (m_inSettings) {
         // Unasked: the page's edits are kept over the lock.
-        const QScopedValueRollback unasked(leaveUnasked, true);
-        tabs->setCurrentIndex(currentGrid ? currentGrid->tab() : 0);  // its values applied
+        const QScopedValueRollback unasked(m_leaveUnasked, true);
+        m_tabs->setCurrentIndex(m_currentGrid ? m_currentGrid->tab() : 0);  // its values applied
     }
     // (Leaving the settings page started the count again.)
-    qApp->removeEventFilter(inputWatch);
-    lockTimer->stop();
-    if (findBar) findBar->hide();
+    qApp->removeEventFilter(m_inputWatch);
+    m_lockTimer->stop();
+    if (m_findBar) m_findBar->hide();
 
     // Written as the close writes them; the clipboard keeps its own delay.
-    if (rowsChanged) saveAllRows();
+    if (m_rowsChanged) saveAllRows();
     switchSealing();
     writeConfiguration();
-    const bool accountsWritten = accountStore->updateFile(true);
-    if (!accountsWritten || !configStore->updateFile(true)) {
+    const bool accountsWritten = m_accountStore->updateFile(true);
+    if (!accountsWritten || !m_configStore->updateFile(true)) {
         // Said by the write's box; the accounts stay open rather than lost,
         // and the lock is tried again after the set minutes.
         restorePageEdits();
         startLockTimer();
         return;
     }
-    accountStore.reset();
-    configStore.reset();
+    m_accountStore.reset();
+    m_configStore.reset();
 
     // The accounts leave memory, the models and the page's fields (which
     // screen readers read, hidden or not); a sealed file's key and password too.
-    for (int t = 0; t < AccountBook::TabCount; ++t) book.setRows(t, {});
-    for (AccountGrid *g : grids) g->accounts().reload();
-    if (settings) settings->wipeSecrets();
-    if (findBar) findBar->clearText();
+    for (AccountGrid *g : m_grids) g->accounts().setRows({});
+    if (m_settings) m_settings->wipeSecrets();
+    if (m_findBar) m_findBar->clearText();
     // Text selected in a field went to the X primary selection, which any
     // program reads; ours goes (a copy asked for keeps its own delay).
     if (QClipboard *board = QGuiApplication::clipboard(); board->supportsSelection() && board->ownsSelection())
         board->clear(QClipboard::Selection);
-    sealKey = SealKey();
-    SealedFile::wipe(startPassword);
-    mainOpen = false;
-    rowsChanged = false;
-    rowMenu->enableRowCommands(false);
-    tabs->hide();
+    m_sealKey = SealKey();
+    SealedFile::wipe(m_startPassword);
+    m_mainOpen = false;
+    m_rowsChanged = false;
+    m_rowMenu->enableRowCommands(false);
+    m_tabs->hide();
 
     QString error;
-    configStore = SectionStore::create(iniPathName, &error);
-    if (configStore && !sealed) accountStore = SectionStore::create(secPathName, &error);
-    if (!configStore || (!sealed && !accountStore)) {
+    m_configStore = SectionStore::create(m_iniPathName, &error);
+    if (m_configStore && !m_sealed) m_accountStore = SectionStore::create(m_secPathName, &error);
+    if (!m_configStore || (!m_sealed && !m_accountStore)) {
         // Gone or unreadable meanwhile: nothing more is written, the program ends.
-        if (configStore) configStore->writeOnDestroy = false;
-        accountStore.reset();
-        configStore.reset();
+        if (m_configStore) m_configStore->writeOnDestroy = false;
+        m_accountStore.reset();
+        m_configStore.reset();
         Dialogs::tell(this, error, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
-        closed = true;
+        m_closed = true;
         close();
         return;
     }
-    if (!sealed) startPassword = WindowSettings::readStartPassword(*configStore);
-    login->clearPassword();
-    login->setEnabled(true);
-    login->setLocked(true);
-    login->setGeometry(rect());
-    login->show();
-    login->raise();
+    if (!m_sealed) m_startPassword = WindowSettings::readStartPassword(*m_configStore);
+    m_login->clearPassword();
+    m_login->setEnabled(true);
+    m_login->setLocked(true);
+    m_login->setGeometry(rect());
+    m_login->show();
+    m_login->raise();
     showLogin();
 }

@@ -10,39 +10,39 @@ static bool hasStartPassword(const QByteArray &p) { return p.size() >= 3; }
 
 void MainWindow::showLogin()
 {
-    if (!created) return;
-    if (login->noPasswordNextTime()) {
+    if (!m_created) return;
+    if (m_login->noPasswordNextTime()) {
         openAccountView();
         return;
     }
-    if (sealed || hasStartPassword(startPassword) || login->isLocked())
-        login->maskPassword();
+    if (m_sealed || hasStartPassword(m_startPassword) || m_login->isLocked())
+        m_login->maskPassword();
     else
-        login->askForFirstPassword();
-    login->focusPassword();
+        m_login->askForFirstPassword();
+    m_login->focusPassword();
 }
 
 void MainWindow::logIn()
 {
-    if (mainOpen || !created) return;
-    const QByteArray t = trimBytes(login->password());
-    const bool stored = hasStartPassword(startPassword);
+    if (m_mainOpen || !m_created) return;
+    const QByteArray t = trimBytes(m_login->password());
+    const bool stored = hasStartPassword(m_startPassword);
 
-    if (sealed) {
+    if (m_sealed) {
         // The file itself says whether the password is right.
         if (t.isEmpty()) {
             showWarning(WindowMessages::enterPassword());
-            login->focusPassword();
+            m_login->focusPassword();
             return;
         }
         openSealedAccounts(t);
         return;
     }
 
-    if (stored && t != startPassword) {
+    if (stored && t != m_startPassword) {
         if (t.isEmpty()) {
             showWarning(WindowMessages::enterPassword());
-            login->focusPassword();
+            m_login->focusPassword();
             return;
         }
         showWarning(WindowMessages::passwordMismatch());
@@ -50,24 +50,24 @@ void MainWindow::logIn()
         return;
     }
 
-    if (login->noPasswordNextTime()) {
+    if (m_login->noPasswordNextTime()) {
         openAccountView();
-        WindowSettings::writeNoPasswordNextTime(*configStore);
-        configStore->updateFile();
+        WindowSettings::writeNoPasswordNextTime(*m_configStore);
+        m_configStore->updateFile();
         return;
     }
 
-    WindowSettings::clearNoPasswordNextTime(*configStore);
+    WindowSettings::clearNoPasswordNextTime(*m_configStore);
     if (stored) {
         openAccountView();
     } else if (t.size() >= 3) {
-        WindowSettings::writeStartPassword(*configStore, t);
+        WindowSettings::writeStartPassword(*m_configStore, t);
         // From now on the session has a startup password: the sealing and the lock are offered.
-        startPassword = t;
+        m_startPassword = t;
         openAccountView();
     } else {
         showWarning(WindowMessages::passwordTooShort());
-        login->focusPassword();
+        m_login->focusPassword();
     }
 }
 
@@ -75,30 +75,29 @@ void MainWindow::refuseLogin()
 {
     // At the start a wrong password ends the program. At the lock it would
     // take the page's unsaved input with it: the lock view stays instead.
-    if (login->isLocked()) {
-        login->clearPassword();
-        login->focusPassword();
+    if (m_login->isLocked()) {
+        m_login->clearPassword();
+        m_login->focusPassword();
         return;
     }
-    endStatus = 1;
+    m_endStatus = 1;
     close();
 }
 
 void MainWindow::resetStartPassword()
 {
-    if (!configStore) return;
+    if (!m_configStore) return;
     // Sealed, the reset changes the password: it says so.
-    const Dialogs::Answer answer = Dialogs::ask(this, sealed ? WindowMessages::changePasswordQuestion()
-                                                             : WindowMessages::resetPasswordQuestion(),
-                                      QString::fromUtf8(caption),
-                                      Dialogs::BoxIcon::Question, Dialogs::Answer::No);
+    const Dialogs::Answer answer = Dialogs::ask(this, m_sealed ? WindowMessages::changePasswordQuestion() : WindowMessages::resetPasswordQuestion(),
+                                                QString::fromUtf8(caption),
+                                                Dialogs::BoxIcon::Question, Dialogs::Answer::No);
     if (answer == Dialogs::Answer::No) return;
-    if (sealed) {
+    if (m_sealed) {
         // Dropping the password would leave nothing to open the accounts
         // with: the file is sealed anew with the new one instead.
         resealWithNewPassword();
         return;
     }
-    WindowSettings::forgetStartPassword(*configStore);
+    WindowSettings::forgetStartPassword(*m_configStore);
     close();
 }

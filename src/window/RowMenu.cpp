@@ -2,7 +2,7 @@
 
 #include "Controls.h"
 
-RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
+RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), m_host(hostWindow)
 {
     setObjectName(QStringLiteral("rowMenu"));
     auto item = [this](const char *name, const char *caption, const QKeySequence &shortcut, void (RowMenu::*signal)()) {
@@ -15,23 +15,23 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
         connect(a, &QAction::triggered, this, signal);
         return a;
     };
-    rowCommands = {
+    m_rowCommands = {
         item("copyUserIdAction", "ユーザーIDのコピー(&U)", QKeySequence(Qt::CTRL | Qt::Key_U), &RowMenu::copyUserId),
         item("copyPasswordAction", "パスワードのコピー(&P)", QKeySequence(Qt::CTRL | Qt::Key_P), &RowMenu::copyPassword),
         item("openUrlAction", "ホームページ表示(&H)", QKeySequence(Qt::CTRL | Qt::Key_H), &RowMenu::openUrl)};
     addSeparator();
-    rowCommands += {item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow),
-                    item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
-                    item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
-                    item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
+    m_rowCommands += {item("deleteRowAction", "この行を削除(&D)", {}, &RowMenu::deleteRow),
+                      item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
+                      item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
+                      item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
     addSeparator();
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);
     // The CSV commands between their separators, above 終了, which stays last.
     QAction *transferSeparator = addSeparator();
     transferSeparator->setObjectName(QStringLiteral("transferSeparator"));
-    transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
-                     item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
+    m_transferItems = {transferSeparator, item("exportCsvAction", "CSVへ書き出し...", {}, &RowMenu::exportCsv),
+                       item("importCsvAction", "CSVから読み込み...", {}, &RowMenu::importCsv), addSeparator()};
     item("exitAction", "終了(&X)", {}, &RowMenu::exitProgram);
     enableRowCommands(false);
     setActive(true);
@@ -39,21 +39,21 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), host(hostWindow)
 
 void RowMenu::setActive(bool on)
 {
-    active = on;
+    m_active = on;
     for (QAction *a : actions()) {
         if (on)
-            host->addAction(a);
+            m_host->addAction(a);
         else
-            host->removeAction(a);
+            m_host->removeAction(a);
     }
 }
 
 void RowMenu::enableRowCommands(bool on)
 {
-    for (QAction *a : rowCommands) a->setEnabled(on);
+    for (QAction *a : m_rowCommands) a->setEnabled(on);
 }
 
 void RowMenu::showTransfer(bool on)
 {
-    for (QAction *a : transferItems) a->setVisible(on);
+    for (QAction *a : m_transferItems) a->setVisible(on);
 }

@@ -12,7 +12,7 @@ public:
 
     // On: the menu and its shortcuts belong to the window; off: neither.
     void setActive(bool on);
-    bool isActive() const { return active; }
+    bool isActive() const { return m_active; }
     // The CSV commands show only in the account view.
     void showTransfer(bool on);
     // The commands on a row (copy, open, delete, insert, move) are off until
@@ -34,8 +34,8 @@ signals:
     void importCsv();
 
 private:
-    QWidget *host;
-    bool active = false;
-    QList<QAction *> transferItems;
-    QList<QAction *> rowCommands;
+    QWidget *m_host;
+    bool m_active = false;
+    QList<QAction *> m_transferItems;
+    QList<QAction *> m_rowCommands;
 };

@@ -20,6 +20,8 @@ QLabel *makeLabel(const char *caption, QWidget *parent)
     return new QLabel(U(caption), parent);
 }
 
+QString editName(AccountField field) { return QString::fromLatin1(fieldInfo(field).editName); }
+
 CodePageEdit *makeEdit(const QString &name, QWidget *parent, bool imeOff)
 {
     auto *e = new CodePageEdit(parent);
@@ -68,7 +70,7 @@ QFont designedFont()
 
 void SettingsPage::placeAt(QWidget *w, const QRect &designed)
 {
-    placed.push_back({w, designed});
+    m_placed.push_back({w, designed});
     w->setGeometry(designed);
 }
 
@@ -86,22 +88,22 @@ void SettingsPage::fitToFont()
     // against the band above its first row.
     const QFontMetrics designed(designedFont());
     double s = 1.0;
-    for (const Placed &p : placed) {
+    for (const Placed &p : m_placed) {
         const QSize need = textRoom(p.widget, p.widget->fontMetrics());
         QSize room = p.designed.size().expandedTo(textRoom(p.widget, designed));
-        if (p.widget == commonGroup) room.setHeight(qMax(22, designed.height()));
+        if (p.widget == m_commonGroup) room.setHeight(qMax(22, designed.height()));
         if (need.width() > 0) s = qMax(s, double(need.width()) / room.width());
         if (need.height() > 0) s = qMax(s, double(need.height()) / room.height());
     }
-    pageScale = s;
+    m_pageScale = s;
     auto scaled = [s](int v) { return qRound(v * s); };
-    for (const Placed &p : placed) {
+    for (const Placed &p : m_placed) {
         const QRect &r = p.designed;
         // Edges scaled, not sizes: a control flush with its parent's edge stays inside it.
         p.widget->setGeometry(QRect(QPoint(scaled(r.x()), scaled(r.y())),
                                     QPoint(scaled(r.x() + r.width()) - 1, scaled(r.y() + r.height()) - 1)));
     }
-    content->setFixedSize(scaled(657), scaled(446));
+    m_content->setFixedSize(scaled(657), scaled(446));
 }
 
 SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
@@ -113,200 +115,207 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(false);
     // The scroll area is no stop of its own on the way through the fields.
     setFocusPolicy(Qt::NoFocus);
-    QWidget *p = content = new QWidget;
+    QWidget *p = m_content = new QWidget;
     p->setFixedSize(657, 446);
     setWidget(p);
 
     QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 16, 110, 19);
-    accessEdit = place(makeEdit(QStringLiteral("accessEdit"), p, false), 136, 14, 517, 27);
+    m_accessEdit = place(makeEdit(editName(AccountField::Access), p, false), 136, 14, 517, 27);
     QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 56, 80, 19);
-    userIdEdit = place(makeEdit(QStringLiteral("userIdEdit"), p, true), 136, 54, 337, 27);
-    maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
-    maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
-    place(maskPasswordCheck, 8, 98, 145, 20);
-    passwordEdit = place(makeEdit(QStringLiteral("passwordEdit"), p, true), 136, 94, 289, 27);
-    passwordEdit->setInputMethodHints(passwordEdit->inputMethodHints() | Qt::ImhSensitiveData);
-    passwordEdit->setKeepOutOfPrimarySelection(true);
-    passwordEdit->setCopiesAsSecret(true);
-    connect(passwordEdit, &CodePageEdit::secretCopied, this, [this](const QString &text) {
-        QByteArray bytes;
-        // The field holds only what the code page can hold.
-        if (Platform::toCodePage(text, &bytes)) emit passwordCopied(bytes);
-    });
-    passwordEdit->setMaxBytes(28);
+    m_userIdEdit = place(makeEdit(editName(AccountField::UserId), p, true), 136, 54, 337, 27);
+    m_maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
+    m_maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
+    place(m_maskPasswordCheck, 8, 98, 145, 20);
+    m_passwordEdit = place(makeEdit(editName(AccountField::Password), p, true), 136, 94, 289, 27);
     QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
-    urlEdit = place(makeEdit(QStringLiteral("urlEdit"), p, true), 136, 134, 517, 27);
-    entryEdits = {accessEdit, userIdEdit, passwordEdit, urlEdit};
-    saveButton = new QPushButton(U("保存(&S)"), p);
-    saveButton->setObjectName(QStringLiteral("saveButton"));
-    place(saveButton, 516, 64, 131, 41);
-    saveButton->setFocusPolicy(Qt::NoFocus);
-    for (auto [label, edit] : {std::pair{accessLabel, accessEdit}, {userIdLabel, userIdEdit}, {urlLabel, urlEdit}}) {
+    m_urlEdit = place(makeEdit(editName(AccountField::Url), p, true), 136, 134, 517, 27);
+    m_entryEdits = {m_accessEdit, m_userIdEdit, m_passwordEdit, m_urlEdit};
+    for (const AccountFieldInfo &info : AccountFields) {
+        CodePageEdit *edit = m_entryEdits[size_t(info.field)];
+        // Qt's own limit (32767 characters) keeps within a plain value's.
+        if (info.byteLimit < SectionStore::MaxValueBytes) edit->setMaxBytes(int(info.byteLimit));
+        if (!info.secret) continue;
+        edit->setInputMethodHints(edit->inputMethodHints() | Qt::ImhSensitiveData);
+        edit->setKeepOutOfPrimarySelection(true);
+        edit->setCopiesAsSecret(true);
+        connect(edit, &CodePageEdit::secretCopied, this, [this](const QString &text) {
+            QByteArray bytes;
+            // The field holds only what the code page can hold.
+            if (Platform::toCodePage(text, &bytes)) emit passwordCopied(bytes);
+        });
+    }
+    m_saveButton = new QPushButton(U("保存(&S)"), p);
+    m_saveButton->setObjectName(QStringLiteral("saveButton"));
+    place(m_saveButton, 516, 64, 131, 41);
+    m_saveButton->setFocusPolicy(Qt::NoFocus);
+    for (auto [label, edit] : {std::pair{accessLabel, m_accessEdit}, {userIdLabel, m_userIdEdit}, {urlLabel, m_urlEdit}}) {
         label->setBuddy(edit);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    passwordEdit->setAccessibleName(QStringLiteral("Password"));
+    m_passwordEdit->setAccessibleName(QStringLiteral("Password"));
 
-    commonGroup = new QGroupBox(U("共通設定"), p);
-    commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
-    place(commonGroup, 4, 168, 653, 275);
-    QWidget *g = commonGroup;
+    m_commonGroup = new QGroupBox(U("共通設定"), p);
+    m_commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
+    place(m_commonGroup, 4, 168, 653, 275);
+    QWidget *g = m_commonGroup;
     QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 32, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
-        rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
+        m_rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
+        m_rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
         // No more rows than the account file holds.
-        rowCountSpins[t]->setMaximum(AccountBook::MaxSavedRow);
+        m_rowCountSpins[t]->setMaximum(AccountBook::MaxSavedRow);
     }
-    rowCountLabel->setBuddy(rowCountSpins[0]);
+    rowCountLabel->setBuddy(m_rowCountSpins[0]);
     // Their access keys in the caption, as Japanese programs show them.
-    fontButton = new QPushButton(U("フォント設定(&F)"), g);
-    fontButton->setObjectName(QStringLiteral("fontButton"));
-    place(fontButton, 472, 22, 161, 38);
-    fontButton->setFocusPolicy(Qt::NoFocus);
+    m_fontButton = new QPushButton(U("フォント設定(&F)"), g);
+    m_fontButton->setObjectName(QStringLiteral("fontButton"));
+    place(m_fontButton, 472, 22, 161, 38);
+    m_fontButton->setFocusPolicy(Qt::NoFocus);
     // The two buttons take no focus, as designed: a shortcut is their keyboard way in.
-    fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
-    generateButton = new QPushButton(U("PW生成(&G)"), g);
-    generateButton->setObjectName(QStringLiteral("generateButton"));
-    place(generateButton, 22, 74, 105, 27);
-    generateButton->setFocusPolicy(Qt::NoFocus);
-    generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
-    setButtonHint(generateButton, U("パスワードを生成してコピーします"));
-    generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
-    generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    generatedEdit->setAccessibleName(U("生成されたパスワード"));
+    m_fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    m_generateButton = new QPushButton(U("PW生成(&G)"), g);
+    m_generateButton->setObjectName(QStringLiteral("generateButton"));
+    place(m_generateButton, 22, 74, 105, 27);
+    m_generateButton->setFocusPolicy(Qt::NoFocus);
+    m_generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    setButtonHint(m_generateButton, U("パスワードを生成してコピーします"));
+    m_generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
+    m_generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_generatedEdit->setAccessibleName(U("生成されたパスワード"));
     // Up to its spin edit, wider than designed: the arrow is wider in the fonts here.
     QLabel *lengthLabel = place(makeLabel("←PW桁数", g), 416, 77, 96, 19);
-    passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
-    lengthLabel->setBuddy(passwordLengthSpin);
+    m_passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
+    lengthLabel->setBuddy(m_passwordLengthSpin);
     QLabel *heightLabel = place(makeLabel("セルの高さ", g), 18, 116, 100, 19);
-    cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
-    heightLabel->setBuddy(cellHeightSpin);
+    m_cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
+    heightLabel->setBuddy(m_cellHeightSpin);
     QLabel *clipSecondsLabel = place(makeLabel("クリップボード消去（秒）", g), 18, 200, 250, 19);
     clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
-    clipSecondsSpin = place(makeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
-    clipSecondsLabel->setBuddy(clipSecondsSpin);
-    backupCheck = new QCheckBox(U("終了時バックアップ"), g);
-    backupCheck->setObjectName(QStringLiteral("backupCheck"));
-    place(backupCheck, 376, 118, 265, 20);
-    encryptCheck = new QCheckBox(U("アカウントファイルを暗号化する"), g);
-    encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
-    place(encryptCheck, 336, 200, 312, 20);
-    encryptCheck->setEnabled(false);
-    lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
-    lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 272, 236, 49, 29);
-    lockLabel->setBuddy(lockMinutesSpin);
+    m_clipSecondsSpin = place(makeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
+    clipSecondsLabel->setBuddy(m_clipSecondsSpin);
+    m_backupCheck = new QCheckBox(U("終了時バックアップ"), g);
+    m_backupCheck->setObjectName(QStringLiteral("backupCheck"));
+    place(m_backupCheck, 376, 118, 265, 20);
+    m_encryptCheck = new QCheckBox(U("アカウントファイルを暗号化する"), g);
+    m_encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
+    place(m_encryptCheck, 336, 200, 312, 20);
+    m_encryptCheck->setEnabled(false);
+    m_lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
+    m_lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 272, 236, 49, 29);
+    m_lockLabel->setBuddy(m_lockMinutesSpin);
     QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
-        tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
+        m_tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
+        m_tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
     }
-    tabNameLabel->setBuddy(tabNameEdits[0]);
+    tabNameLabel->setBuddy(m_tabNameEdits[0]);
 
     // Tab order: top to bottom as the page shows them, left to right in a row.
-    QList<QWidget *> order = {accessEdit, userIdEdit, maskPasswordCheck, passwordEdit, urlEdit};
-    order.append(QList<QWidget *>(rowCountSpins.begin(), rowCountSpins.end()));
-    order << generatedEdit << passwordLengthSpin << cellHeightSpin << backupCheck;
-    order.append(QList<QWidget *>(tabNameEdits.begin(), tabNameEdits.end()));
-    order << clipSecondsSpin << encryptCheck << lockMinutesSpin;
+    QList<QWidget *> order = {m_accessEdit, m_userIdEdit, m_maskPasswordCheck, m_passwordEdit, m_urlEdit};
+    order.append(QList<QWidget *>(m_rowCountSpins.begin(), m_rowCountSpins.end()));
+    order << m_generatedEdit << m_passwordLengthSpin << m_cellHeightSpin << m_backupCheck;
+    order.append(QList<QWidget *>(m_tabNameEdits.begin(), m_tabNameEdits.end()));
+    order << m_clipSecondsSpin << m_encryptCheck << m_lockMinutesSpin;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
-    connect(saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
+    connect(m_saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
     // Enter in a row field saves, as 保存 does.
-    for (CodePageEdit *e : entryEdits) connect(e, &QLineEdit::returnPressed, this, &SettingsPage::saveRequested);
-    connect(generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
-    connect(fontButton, &QPushButton::clicked, this, &SettingsPage::fontRequested);
-    connect(maskPasswordCheck, &QCheckBox::toggled, this, [this](bool on) {
-        passwordEdit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
+    for (CodePageEdit *e : m_entryEdits) connect(e, &QLineEdit::returnPressed, this, &SettingsPage::saveRequested);
+    connect(m_generateButton, &QPushButton::clicked, this, &SettingsPage::generatePassword);
+    connect(m_fontButton, &QPushButton::clicked, this, &SettingsPage::fontRequested);
+    connect(m_maskPasswordCheck, &QCheckBox::toggled, this, [this](bool on) {
+        m_passwordEdit->setEchoMode(on ? QLineEdit::Password : QLineEdit::Normal);
     });
-    connect(backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
-    connect(encryptCheck, &QCheckBox::toggled, this, &SettingsPage::encryptionToggled);
+    connect(m_backupCheck, &QCheckBox::toggled, this, &SettingsPage::chooseBackupFolder);
+    connect(m_encryptCheck, &QCheckBox::toggled, this, &SettingsPage::encryptionToggled);
 }
 
 void SettingsPage::showEntry(const AccountEntry &entry)
 {
-    for (int k = 0; k < AccountEntry::FieldCount; ++k) entryEdits[k]->setBytes(entry.field(AccountEntry::Fields[k]));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) m_entryEdits[k]->setBytes(entry.field(AccountEntry::Fields[k]));
 }
 
 void SettingsPage::clearEntry()
 {
-    for (CodePageEdit *e : entryEdits) e->setBytes({});
+    for (CodePageEdit *e : m_entryEdits) e->setBytes({});
 }
 
 AccountEntry SettingsPage::entry() const
 {
-    return {accessEdit->bytes(), userIdEdit->bytes(), passwordEdit->bytes(), urlEdit->bytes()};
+    AccountEntry e;
+    for (const AccountFieldInfo &info : AccountFields) e.setField(info.field, m_entryEdits[size_t(info.field)]->bytes());
+    return e;
 }
 
-void SettingsPage::focusEntry() { accessEdit->setFocus(); }
+void SettingsPage::focusEntry() { m_accessEdit->setFocus(); }
 
 void SettingsPage::showSettings(const WindowSettings &values)
 {
-    maskPasswordCheck->setChecked(values.maskPassword);
-    if (values.maskPassword) passwordEdit->setEchoMode(QLineEdit::Password);
+    m_maskPasswordCheck->setChecked(values.maskPassword);
+    if (values.maskPassword) m_passwordEdit->setEchoMode(QLineEdit::Password);
     {
-        QSignalBlocker block(backupCheck);
-        backupCheck->setChecked(values.backupOnExit);
+        QSignalBlocker block(m_backupCheck);
+        m_backupCheck->setChecked(values.backupOnExit);
     }
-    shownFolderBytes = values.backupFolder;
-    backupFolderName = Platform::fromCodePage(values.backupFolder);
-    backupCheck->setToolTip(backupFolderName);
+    m_shownFolderBytes = values.backupFolder;
+    m_backupFolderName = Platform::fromCodePage(values.backupFolder);
+    m_backupCheck->setToolTip(m_backupFolderName);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        rowCountSpins[t]->setValue(values.rowCounts[t]);
-        tabNameEdits[t]->setBytes(values.tabNames[t]);
+        m_rowCountSpins[t]->setValue(values.rowCounts[t]);
+        m_tabNameEdits[t]->setBytes(values.tabNames[t]);
     }
-    passwordLengthSpin->setValue(values.passwordLength);
-    cellHeightSpin->setValue(values.cellHeight);
-    clipSecondsSpin->setValue(values.clipboardSeconds);
+    m_passwordLengthSpin->setValue(values.passwordLength);
+    m_cellHeightSpin->setValue(values.cellHeight);
+    m_clipSecondsSpin->setValue(values.clipboardSeconds);
     {
-        QSignalBlocker block(encryptCheck);
-        encryptCheck->setChecked(values.encryptAccounts);
+        QSignalBlocker block(m_encryptCheck);
+        m_encryptCheck->setChecked(values.encryptAccounts);
     }
-    lockMinutesSpin->setValue(values.lockMinutes);
+    m_lockMinutesSpin->setValue(values.lockMinutes);
 }
 
-void SettingsPage::offerEncryption(bool offered) { encryptCheck->setEnabled(offered); }
+void SettingsPage::offerEncryption(bool offered) { m_encryptCheck->setEnabled(offered); }
 
 void SettingsPage::offerLock(bool offered, const QString &reason)
 {
-    lockMinutesSpin->setEnabled(offered);
-    lockLabel->setEnabled(offered);
+    m_lockMinutesSpin->setEnabled(offered);
+    m_lockLabel->setEnabled(offered);
     // A disabled control shows its tooltip still; so does the label beside it.
-    lockMinutesSpin->setToolTip(offered ? QString() : reason);
-    lockLabel->setToolTip(offered ? QString() : reason);
-    lockMinutesSpin->setAccessibleDescription(offered ? QString() : reason);
+    m_lockMinutesSpin->setToolTip(offered ? QString() : reason);
+    m_lockLabel->setToolTip(offered ? QString() : reason);
+    m_lockMinutesSpin->setAccessibleDescription(offered ? QString() : reason);
 }
 
 void SettingsPage::wipeSecrets()
 {
     clearEntry();
-    generatedEdit->setBytes({});
+    m_generatedEdit->setBytes({});
 }
 
 void SettingsPage::readSettings(WindowSettings &values) const
 {
-    values.maskPassword = maskPasswordCheck->isChecked();
-    values.backupOnExit = backupCheck->isChecked();
+    values.maskPassword = m_maskPasswordCheck->isChecked();
+    values.backupOnExit = m_backupCheck->isChecked();
     // The folder's bytes as read stay as they are until another is picked;
     // the picker takes only folders the code page holds.
-    values.backupFolder = shownFolderBytes;
-    if (backupFolderName != Platform::fromCodePage(shownFolderBytes)
-        && !Platform::toCodePage(backupFolderName, &values.backupFolder))
-        values.backupFolder = shownFolderBytes;
+    values.backupFolder = m_shownFolderBytes;
+    if (m_backupFolderName != Platform::fromCodePage(m_shownFolderBytes)
+        && !Platform::toCodePage(m_backupFolderName, &values.backupFolder))
+        values.backupFolder = m_shownFolderBytes;
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        values.rowCounts[t] = rowCountSpins[t]->value();
-        values.tabNames[t] = tabNameEdits[t]->bytes();
+        values.rowCounts[t] = m_rowCountSpins[t]->value();
+        values.tabNames[t] = m_tabNameEdits[t]->bytes();
     }
-    values.passwordLength = passwordLengthSpin->value();
-    values.cellHeight = cellHeightSpin->value();
-    values.clipboardSeconds = clipSecondsSpin->value();
-    values.encryptAccounts = encryptCheck->isChecked();
-    values.lockMinutes = lockMinutesSpin->value();
+    values.passwordLength = m_passwordLengthSpin->value();
+    values.cellHeight = m_cellHeightSpin->value();
+    values.clipboardSeconds = m_clipSecondsSpin->value();
+    values.encryptAccounts = m_encryptCheck->isChecked();
+    values.lockMinutes = m_lockMinutesSpin->value();
 }
 
-void SettingsPage::showFontName(const QString &family) { setButtonHint(fontButton, family); }
+void SettingsPage::showFontName(const QString &family) { setButtonHint(m_fontButton, family); }
 
-void SettingsPage::fitGenerateButton() { generateButton->resize(generateButton->width(), generatedEdit->height()); }
+void SettingsPage::fitGenerateButton() { m_generateButton->resize(m_generateButton->width(), m_generatedEdit->height()); }
 
 char SettingsPage::randomPasswordChar()
 {
@@ -319,17 +328,17 @@ char SettingsPage::randomPasswordChar()
 void SettingsPage::generatePassword()
 {
     // Far above any useful password; a huge length would hang the window.
-    const int length = qMin(passwordLengthSpin->value(), MaxGeneratedLength);
+    const int length = qMin(m_passwordLengthSpin->value(), MaxGeneratedLength);
     QByteArray s;
     while (s.size() < length) s += randomPasswordChar();
-    generatedEdit->setBytes(s);
+    m_generatedEdit->setBytes(s);
     emit passwordGenerated(s);
 }
 
 void SettingsPage::chooseBackupFolder()
 {
-    if (!backupCheck->isChecked()) return;
-    QString folder = backupFolderName;
+    if (!m_backupCheck->isChecked()) return;
+    QString folder = m_backupFolderName;
     bool chosen = browseForFolder(U("バックアップ・フォルダ"), folder);
     // The folder is stored as code page 932 bytes: a name the code page cannot
     // hold would read back as another folder.
@@ -343,9 +352,9 @@ void SettingsPage::chooseBackupFolder()
                              QString::fromUtf8(ProgramCaption), Dialogs::BoxIcon::Warning);
     }
     if (chosen) {
-        backupFolderName = folder;
-        backupCheck->setToolTip(folder);
+        m_backupFolderName = folder;
+        m_backupCheck->setToolTip(folder);
     } else {
-        backupCheck->setChecked(false);
+        m_backupCheck->setChecked(false);
     }
 }

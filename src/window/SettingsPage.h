@@ -1,5 +1,5 @@
 #pragma once
-// The settings page: the selected row's four fields with 保存, and the
+// The settings page: the selected row's fields with 保存, and the
 // common settings (rows per tab, password generator, cell height, clipboard
 // delay, backup, tab names, font). It shows and hands back values; the
 // window keeps them, reads and writes the configuration and the account rows.
@@ -24,10 +24,10 @@ public:
 
     explicit SettingsPage(QWidget *parent = nullptr);
 
-    // The row's four fields.
+    // The row's fields.
     void showEntry(const AccountEntry &entry);
     void clearEntry();
-    // The four fields as bytes: access, user ID, password, URL.
+    // The fields as bytes.
     AccountEntry entry() const;
     void focusEntry();
 
@@ -51,7 +51,7 @@ public:
     static char randomPasswordChar();
 
     // How much the page is enlarged so that the font fits (1 at the designed font).
-    double scale() const { return pageScale; }
+    double scale() const { return m_pageScale; }
 
 signals:
     void saveRequested();
@@ -83,24 +83,24 @@ private:
         QWidget *widget;
         QRect designed;  // at 96 dots per inch and the designed font
     };
-    std::vector<Placed> placed;
-    QWidget *content = nullptr;
-    double pageScale = 1.0;
+    std::vector<Placed> m_placed;
+    QWidget *m_content = nullptr;
+    double m_pageScale = 1.0;
 
-    std::array<CodePageEdit *, AccountEntry::FieldCount> entryEdits;  // in the order of the fields
-    CodePageEdit *accessEdit, *userIdEdit, *passwordEdit, *urlEdit;
-    QCheckBox *maskPasswordCheck;
-    QPushButton *saveButton;
-    QGroupBox *commonGroup;
-    std::array<NumberSpin *, AccountBook::TabCount> rowCountSpins;
-    QPushButton *fontButton, *generateButton;
-    CodePageEdit *generatedEdit;
-    NumberSpin *passwordLengthSpin, *cellHeightSpin, *clipSecondsSpin;
-    QCheckBox *backupCheck;
-    QCheckBox *encryptCheck;
-    NumberSpin *lockMinutesSpin;
-    QLabel *lockLabel;
-    QString backupFolderName;
-    QByteArray shownFolderBytes;  // the folder as last shown, kept byte for byte
-    std::array<CodePageEdit *, AccountBook::TabCount> tabNameEdits;
+    std::array<CodePageEdit *, AccountEntry::FieldCount> m_entryEdits;  // in the order of the fields
+    CodePageEdit *m_accessEdit, *m_userIdEdit, *m_passwordEdit, *m_urlEdit;
+    QCheckBox *m_maskPasswordCheck;
+    QPushButton *m_saveButton;
+    QGroupBox *m_commonGroup;
+    std::array<NumberSpin *, AccountBook::TabCount> m_rowCountSpins;
+    QPushButton *m_fontButton, *m_generateButton;
+    CodePageEdit *m_generatedEdit;
+    NumberSpin *m_passwordLengthSpin, *m_cellHeightSpin, *m_clipSecondsSpin;
+    QCheckBox *m_backupCheck;
+    QCheckBox *m_encryptCheck;
+    NumberSpin *m_lockMinutesSpin;
+    QLabel *m_lockLabel;
+    QString m_backupFolderName;
+    QByteArray m_shownFolderBytes;  // the folder as last shown, kept byte for byte
+    std::array<CodePageEdit *, AccountBook::TabCount> m_tabNameEdits;
 };

@@ -7,7 +7,7 @@
 #   COMPOSITOR: weston, kwin, mutter or sway; MODE: wayland (the program and
 #   the other window as Wayland clients) or xwayland (both as X11 clients).
 # A compositor that cannot start fails the test. What a compositor cannot do
-# is printed as "note:" and written into the README's table.
+# is printed as "note:" and written into the table of docs/DESKTOPS.md.
 source "$(dirname "$0")/lib.sh"
 compositor=$1 mode=$2 prog=$3 vpfile=$4 wltoken=$5
 secret='S3cr3t pass!'

@@ -84,21 +84,21 @@ wait_until 5 sh -c "! xwininfo -id $box 2>/dev/null | grep -q IsViewable" || fai
 # Still the page with the text: 保存 takes it.
 key alt+s
 [ "$(saved_id)" = alice-typed ] || fail "after キャンセル the page or its text was gone: '$(saved_id)'"
-key ctrl+shift+Tab Tab End
-xdotool type --delay 40 -- '-dropped'
-key ctrl+Tab
-question >/dev/null || fail "no question the second time"
-key n
-sleep 0.3
-[ "$(saved_id)" = alice-typed ] || fail "いいえ saved the row: '$(saved_id)'"
-question >/dev/null && fail "いいえ left the question open"
-key ctrl+shift+Tab Tab End
-xdotool type --delay 40 -- '-yes'
-key ctrl+Tab
-question >/dev/null || fail "no question the third time"
-key y
-sleep 0.3
-[ "$(saved_id)" = alice-typed-yes ] || fail "はい did not save the row: '$(saved_id)'"
+# answer SUFFIX KEY SAVED NAME: back on the page, SUFFIX typed at the user
+# ID's end, a grid tab chosen, the question answered with KEY; the row then
+# holds SAVED and the question is gone.
+answer() {
+    key ctrl+shift+Tab Tab End
+    xdotool type --delay 40 -- "$1"
+    key ctrl+Tab
+    question >/dev/null || fail "no question before $4"
+    key "$2"
+    sleep 0.3
+    [ "$(saved_id)" = "$3" ] || fail "after $4 the row holds '$(saved_id)', not '$3'"
+    question >/dev/null && fail "$4 left the question open"
+}
+answer -dropped n alice-typed いいえ
+answer -yes y alice-typed-yes はい
 key ctrl+shift+Tab Tab End
 xdotool type --delay 40 -- '2'
 key Return

@@ -36,6 +36,7 @@ const char *statusName(SealedFile::Status status)
     case SealedFile::Status::UnknownVersion: return "unknown version";
     case SealedFile::Status::BadHeader: return "bad header";
     case SealedFile::Status::Truncated: return "truncated";
+    case SealedFile::Status::Extended: return "extended";
     case SealedFile::Status::WrongPasswordOrDamaged: return "wrong password or damaged";
     case SealedFile::Status::Failed: return "failed";
     }

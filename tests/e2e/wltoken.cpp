@@ -98,6 +98,8 @@ const xdg_surface_listener SurfaceListener = {
 const xdg_toplevel_listener ToplevelListener = {
     [](void *, xdg_toplevel *, int32_t, int32_t, wl_array *) {},
     [](void *, xdg_toplevel *) {},
+    [](void *, xdg_toplevel *, int32_t, int32_t) {},
+    [](void *, xdg_toplevel *, wl_array *) {},
 };
 
 const xdg_activation_token_v1_listener TokenListener = {

@@ -4,36 +4,17 @@
 // so a background reader such as `xclip -o` gets nothing.) Prints the text.
 // Exit 0: the owner gave text (perhaps empty); 1: no owner, or it gave no
 // text; 2: the window did not become active, or no X server.
-#include <xcb/xcb.h>
+#include "x11/XcbProperties.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
 namespace {
 
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-
-xcb_window_t activeWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t active)
-{
-    xcb_get_property_reply_t *r =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, active, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    xcb_window_t w = XCB_WINDOW_NONE;
-    if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4)
-        w = *static_cast<const xcb_window_t *>(xcb_get_property_value(r));
-    std::free(r);
-    return w;
-}
-
+using Platform::X11::internAtom;
 using Clock = std::chrono::steady_clock;
 
 }  // namespace
@@ -46,6 +27,7 @@ int main(int argc, char **argv)
     if (xcb_connection_has_error(c)) return 2;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (; it.rem && screenNumber > 0; --screenNumber) xcb_screen_next(&it);
+    if (!it.rem) return 2;
     xcb_screen_t *screen = it.data;
 
     const xcb_window_t window = xcb_generate_id(c);
@@ -57,10 +39,10 @@ int main(int argc, char **argv)
     xcb_map_window(c, window);
 
     // Activated as a pager would (source 2), then asked until it is.
-    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    const xcb_atom_t active = internAtom(c, "_NET_ACTIVE_WINDOW");
     const auto focusBy = Clock::now() + std::chrono::seconds(5);
     auto nextAsk = Clock::now();
-    while (activeWindow(c, screen->root, active) != window) {
+    while (Platform::X11::windowProperty(c, screen->root, active) != window) {
         if (Clock::now() > focusBy) return 2;
         if (Clock::now() >= nextAsk) {
             xcb_client_message_event_t m = {};
@@ -79,8 +61,8 @@ int main(int argc, char **argv)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
-    const xcb_atom_t selection = atom(c, selectionName), utf8 = atom(c, "UTF8_STRING"),
-                     property = atom(c, "VORPASS_TEST_PASTE");
+    const xcb_atom_t selection = internAtom(c, selectionName), utf8 = internAtom(c, "UTF8_STRING"),
+                     property = internAtom(c, "VORPASS_TEST_PASTE");
     xcb_convert_selection(c, window, selection, utf8, property, XCB_CURRENT_TIME);
     xcb_flush(c);
     const auto answerBy = Clock::now() + std::chrono::seconds(5);

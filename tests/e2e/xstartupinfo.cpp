@@ -1,7 +1,7 @@
 // Prints every startup notification message (_NET_STARTUP_INFO) that is sent
 // to the root window, one line each, until it is ended: what a launcher
 // hears from a program it started.
-#include <xcb/xcb.h>
+#include "x11/XcbProperties.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,25 +9,16 @@
 #include <map>
 #include <string>
 
-namespace {
-xcb_atom_t atom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t a = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(r);
-    return a;
-}
-}  // namespace
+using Platform::X11::internAtom;
 
 int main()
 {
     int screenNumber = 0;
     xcb_connection_t *c = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(c)) return 2;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (; it.rem && screenNumber > 0; --screenNumber) xcb_screen_next(&it);
-    const xcb_window_t root = it.data->root;
-    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN"), more = atom(c, "_NET_STARTUP_INFO");
+    const xcb_window_t root = Platform::X11::screenRoot(c, screenNumber);
+    if (root == XCB_WINDOW_NONE) return 2;
+    const xcb_atom_t begin = internAtom(c, "_NET_STARTUP_INFO_BEGIN"), more = internAtom(c, "_NET_STARTUP_INFO");
     // Added to what the server has for this client: none yet.
     const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);

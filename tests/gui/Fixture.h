@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 #include <QTest>
+#include <array>
 #include <memory>
 
 #include "AccountBook.h"
@@ -155,10 +156,18 @@ inline CodePageEdit *loginEdit(const QObject *w) { return edit(w, "startPassword
 inline QCheckBox *noPasswordCheck(const QObject *w) { return check(w, "noPasswordCheck"); }
 inline QLabel *loginPrompt(const QObject *w) { return part<QLabel>(w, QStringLiteral("loginPrompt")); }
 inline void logIn(const QObject *w) { part<QToolButton>(w, QStringLiteral("loginButton"))->click(); }
+inline constexpr int SettingsTab = MainWindow::SettingsTabIndex;
+// The grids of the tabs, in tab order.
+inline std::array<AccountGrid *, AccountBook::TabCount> gridsOf(const QObject *w)
+{
+    std::array<AccountGrid *, AccountBook::TabCount> grids{};
+    for (int t = 0; t < AccountBook::TabCount; ++t) grids[t] = gridOf(w, t + 1);
+    return grids;
+}
 // The settings page is made when its tab is first opened, as a user opens it.
-inline void openSettingsPage(const QObject *w) { Tabs(w)->setCurrentIndex(AccountBook::TabCount); }
+inline void openSettingsPage(const QObject *w) { Tabs(w)->setCurrentIndex(SettingsTab); }
 // The settings page shows and edits the selected row.
-inline bool inSettings(MainWindow *w) { return w->accountViewOpen() && Tabs(w)->currentIndex() == AccountBook::TabCount; }
+inline bool inSettings(MainWindow *w) { return w->accountViewOpen() && Tabs(w)->currentIndex() == SettingsTab; }
 // The pointer enters or leaves the window, as the window system tells it.
 inline void hover(QWidget *w, bool inside)
 {

@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(boxes[0].caption, named);
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::asking(Dialogs::BoxIcon::Question, Dialogs::Answer::No));
         QCOMPARE(w->hasUnsavedRows(), yes);
-        QCOMPARE(rowsOf(w, 1).at(row - 1).access, nextThere);
+        QCOMPARE(rowsOf(w, 1).at(row - 1).field(AccountField::Access), nextThere);
     }
 
     void rowCommandsAndTheirEdges()
@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(rowsOf(w, 1).size(), before.size() + 1);
 
         // Commands on a row without entry do nothing: more grid rows than entries.
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
         const QList<AccountEntry> shortList = rowsOf(w, 1);
@@ -307,7 +307,7 @@ private slots:
         QList<QPair<QByteArray, QByteArray>> names;  // section, name
         {
             auto store = SectionStore::create(f.sec);
-            for (int t = 0; t < 3; ++t)
+            for (int t = 0; t < AccountBook::TabCount; ++t)
                 for (int r = lone ? last[t] : 1; r <= last[t] && r > 0; ++r) {
                     // A short name only: an entry counts however little it holds.
                     names.append({AccountBook::sectionName(t, r), "n" + QByteArray::number(r)});
@@ -315,8 +315,8 @@ private slots:
                 }
         }
         MainWindow *w = f.startOpen(config);
-        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
-        for (int t = 0; t < 3; ++t) QCOMPARE((grids[t]->dataRowCount() + 1), rowCounts[t]);
+        const auto grids = gridsOf(w);
+        for (int t = 0; t < AccountBook::TabCount; ++t) QCOMPARE((grids[t]->dataRowCount() + 1), rowCounts[t]);
         // Row 1 down and back up: the rows are as they were, and all are saved.
         gridOf(w, 1)->setCurrentRow(1);
         action(w, "moveRowDownAction")->trigger();

@@ -101,8 +101,8 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
-        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
-        for (int t = 0; t < 3; ++t) {
+        const auto grids = gridsOf(w);
+        for (int t = 0; t < AccountBook::TabCount; ++t) {
             QCOMPARE((grids[t]->dataRowCount() + 1), rowCounts[t]);
             QCOMPARE(grids[t]->currentRow(), rows[t]);
             QCOMPARE(grids[t]->defaultRowHeight(), cellH);
@@ -156,8 +156,8 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
-        AccountGrid *grids[3] = {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)};
-        for (int t = 0; t < 3; ++t)
+        const auto grids = gridsOf(w);
+        for (int t = 0; t < AccountBook::TabCount; ++t)
             for (int c = 1; c <= 4; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
                 if (const int width = stored[t * 4 + c - 1]) {
@@ -169,7 +169,7 @@ private slots:
             }
     }
 
-    // All three grids' headers are in the window font, whichever way the
+    // All grids' headers are in the window font, whichever way the
     // account view opened and whatever font a platform theme gives header
     // views; the default column widths, measured in it, are the same in all.
     void headersInTheWindowFont_data()
@@ -200,7 +200,7 @@ private slots:
         }
         QApplication::setFont(appFont, "QHeaderView");
         QVERIFY(w->accountViewOpen());
-        for (int t = 1; t <= 3; ++t) {
+        for (int t = 1; t <= AccountBook::TabCount; ++t) {
             const QFont h = gridOf(w, t)->horizontalHeader()->font();
             QCOMPARE(h.family(), w->font().family());
             QCOMPARE(h.pointSize(), w->font().pointSize());
@@ -285,7 +285,7 @@ private slots:
         // A saved change is copied, keeping the file's time.
         MainWindow *w = f.startOpen(config);
         gridOf(w, 1)->setCurrentRow(1);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, "accessEdit")->setText(QStringLiteral("bank"));
         edit(w, "userIdEdit")->setText(QStringLiteral("me"));
         edit(w, "passwordEdit")->setText(QStringLiteral("pw"));

@@ -1,5 +1,5 @@
 // The row menu's CSV export and import: where the items are, the question
-// before a clear-text file, the round trip of all three tabs into an empty
+// before a clear-text file, the round trip of all tabs into an empty
 // program, the file's mode, and files that change nothing.
 #include <QAction>
 #include <QDir>
@@ -74,7 +74,7 @@ private slots:
         for (QAction *a : items.mid(items.size() - 5)) QVERIFY(a->isVisible());
 
         // The settings page takes the whole menu off the window.
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QVERIFY(!menu(w)->isActive());
         QVERIFY(!w->actions().contains(action(w, "exportCsvAction")));
         QVERIFY(!w->actions().contains(action(w, "importCsvAction")));
@@ -238,7 +238,7 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Information));
         QCOMPARE(boxes[0].text, QString::fromUtf8("5行を追加しました。（「仕事」に2行、「銀行, \"本店\"」に2行、「趣味」に1行）"));
-        for (int t = 0; t < 3; ++t) QCOMPARE(filled(lists(v)[t]), filled(lists(w)[t]));
+        for (int t = 0; t < AccountBook::TabCount; ++t) QCOMPARE(filled(lists(v)[t]), filled(lists(w)[t]));
 
         // The account file holds the rows already, as after a Save.
         QCOMPARE(to.value(to.sec, "A1", "Name"), sjis("銀行　本店"));

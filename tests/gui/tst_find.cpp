@@ -1,4 +1,4 @@
-// The find bar over the three tabs, the clipboard delay of a copied password
+// The find bar over the tabs, the clipboard delay of a copied password
 // and its spin edit on the settings page.
 #include <QCheckBox>
 #include <QGroupBox>
@@ -19,12 +19,12 @@ class TstFind : public QObject {
     {
         {
             auto store = SectionStore::create(f.sec);
-            const QList<AccountEntry> tabs[3] = {
+            const QList<AccountEntry> tabs[AccountBook::TabCount] = {
                 {AccountEntry{"bank", "alice", "secret1", "https://bank.example/"},
                  AccountEntry{"shop", "bob", "pw2", ""}, AccountEntry{sjis("銀行"), "carol", "pw3", ""}},
                 {AccountEntry{"mail", "dave", "pw4", "https://mail.example/"}, AccountEntry{"game", "", "bank", ""}},
                 {AccountEntry{"club", "erin", "pw6", ""}, AccountEntry{sjis("ＳＨＯＰ２"), "frank", "pw7", ""}}};
-            for (int t = 0; t < 3; ++t)
+            for (int t = 0; t < AccountBook::TabCount; ++t)
                 for (int r = 1; r <= tabs[t].size(); ++r) storeAccountRow(*store, t, tabs[t], r);
         }
         MainWindow *w = f.startOpen(config);
@@ -148,7 +148,7 @@ private slots:
         MainWindow *w = open(f);
         openFind(w);
         QVERIFY(finder(w)->isVisible());
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QVERIFY(!finder(w)->isVisible());
         QTest::keyClick(edit(w, "accessEdit"), Qt::Key_F, Qt::ControlModifier);
         QVERIFY(!finder(w)->isVisible());
@@ -185,7 +185,7 @@ private slots:
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->text(), QString::fromUtf8("クリップボード消去（秒）"));
         QCOMPARE(part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->buddy(), spinNamed(w, "clipSecondsSpin"));
         if (!typed.isEmpty()) {
-            Tabs(w)->setCurrentIndex(3);
+            openSettingsPage(w);
             spinNamed(w, "clipSecondsSpin")->lineEdit()->selectAll();
             QTest::keyClicks(spinNamed(w, "clipSecondsSpin"), typed);
         }
@@ -197,7 +197,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
         // The last row of the page: Tab reaches it after the tab names.
         edit(w, "tabNameEdit3")->setFocus();
@@ -235,7 +235,7 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("alice"));
 
         // PW生成 is a secret too.
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         button(w, "generateButton")->click();
         QVERIFY(!clipboardText().isEmpty());
         QTRY_COMPARE_WITH_TIMEOUT(clipboardText(), QString(), 5000);
@@ -261,7 +261,7 @@ private slots:
         QFETCH(bool, cut);
         WindowFixture f;
         MainWindow *w = open(f, "ClipSec=1\r\n");
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         check(w, "maskPasswordCheck")->setChecked(false);
         CodePageEdit *field = edit(w, "passwordEdit");
         QCOMPARE(field->echoMode(), QLineEdit::Normal);

@@ -120,7 +120,7 @@ private slots:
         QCOMPARE(loginEdit(w)->echoMode(), QLineEdit::Password);
         type(w, typed);
         QCOMPARE(w->accountViewOpen(), opens);
-        if (opens) QCOMPARE(rowsOf(w, 1).value(0).access, QByteArray("bank"));  // the first row is read too
+        if (opens) QCOMPARE(rowsOf(w, 1).value(0).field(AccountField::Access), QByteArray("bank"));  // the first row is read too
     }
 
     void aOneOrTwoByteStoredPasswordCountsAsNone()

@@ -821,52 +821,49 @@ private slots:
         f.close();
     }
 
-    // A menu open when the time is up goes, and the lock follows.
-    void lockClosesAnOpenMenu()
+    // A menu or a box open when the time is up is closed (a box answered as
+    // cancelled), and the lock follows.
+    void lockClosesWhatIsOpen_data()
     {
-        WindowFixture f;
-        prepareSealed(f, "LockMin=2\r\n");
-        MainWindow::setLockMinuteForTests(50);
-        MainWindow *w = f.start();
-        type(w, Password);
-        QVERIFY(w->accountViewOpen());
-        bool sawMenu = false;
-        QTimer look;
-        connect(&look, &QTimer::timeout, &look, [&] { sawMenu = sawMenu || QApplication::activePopupWidget() == menu(w); });
-        look.start(10);
-        QAction *chosen = menu(w)->exec(w->mapToGlobal(QPoint(20, 20)));  // returns when the lock closed it
-        look.stop();
-        QVERIFY(sawMenu);
-        QVERIFY(!chosen);
-        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
-        QVERIFY(!QApplication::activePopupWidget());
-        f.close();
+        QTest::addColumn<bool>("box");
+        QTest::newRow("menu") << false;
+        QTest::newRow("box") << true;
     }
 
-    // A box open when the time is up is closed (answered as cancelled) and the lock follows.
-    void lockClosesAnOpenBox()
+    void lockClosesWhatIsOpen()
     {
+        QFETCH(bool, box);
         WindowFixture f;
         prepareSealed(f, "LockMin=2\r\n");
         MainWindow::setLockMinuteForTests(50);
         MainWindow *w = f.start();
         type(w, Password);
         QVERIFY(w->accountViewOpen());
-        Seams::enable(false);
-        bool sawBox = false;
+        const auto open = [&] {
+            return box ? qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr
+                       : QApplication::activePopupWidget() == menu(w);
+        };
+        bool sawIt = false;
         QTimer look;
-        connect(&look, &QTimer::timeout, &look, [&] {
-            if (qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) sawBox = true;
-        });
+        connect(&look, &QTimer::timeout, &look, [&] { sawIt = sawIt || open(); });
         look.start(10);
-        action(menu(w), "resetStartPasswordAction")->trigger();  // returns when the lock closed its question
+        if (box) {
+            Seams::enable(false);
+            action(menu(w), "resetStartPasswordAction")->trigger();  // returns when the lock closed its question
+            Seams::enable(true);
+        } else {
+            QAction *chosen = menu(w)->exec(w->mapToGlobal(QPoint(20, 20)));  // returns when the lock closed it
+            QVERIFY(!chosen);
+        }
         look.stop();
-        Seams::enable(true);
-        QVERIFY(sawBox);
+        QVERIFY(sawIt);
         QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QVERIFY(!QApplication::activePopupWidget());
         QVERIFY(!QApplication::activeModalWidget());
-        type(w, Password);  // the password stands: the question was answered no
-        QVERIFY(w->accountViewOpen());
+        if (box) {
+            type(w, Password);  // the password stands: the question was answered no
+            QVERIFY(w->accountViewOpen());
+        }
         f.close();
     }
 

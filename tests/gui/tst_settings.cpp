@@ -32,9 +32,9 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         gridOf(w, 1)->setCurrentRow(3);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QVERIFY(inSettings(w));
-        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo3）"));
+        QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定（分類１のNo3）"));
         QCOMPARE(edit(w, "accessEdit")->text(), QString::fromUtf8("銀行"));
         QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u3"));
         QCOMPARE(edit(w, "passwordEdit")->text(), QStringLiteral("pw3"));
@@ -50,7 +50,7 @@ private slots:
         Tabs(w)->setCurrentIndex(1);
         QVERIFY(!inSettings(w));
         QVERIFY(menu(w)->isActive());
-        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
+        QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定"));
     }
 
     void leavingRaisesRowCounts_data()
@@ -79,7 +79,7 @@ private slots:
         }
         MainWindow *w = f.startOpen();
         QCOMPARE(lastFilledRow(rowsOf(w, 1)), lastFilled);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "rowCountSpin1")->lineEdit()->setText(spin);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
@@ -116,7 +116,7 @@ private slots:
         MainWindow *w = f.startOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         NumberSpin *s = spinNamed(w, spin.toLatin1());
         s->setFocus();
         s->lineEdit()->clear();
@@ -145,7 +145,7 @@ private slots:
         }
         MainWindow *w = f.startOpen();
         QCOMPARE(rowsOf(w, 1).at(3), (AccountEntry{name, "", "", ""}));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "rowCountSpin1")->setValue(0);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "rowCountSpin1")->value(), expected);
@@ -155,7 +155,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = f.startOpen();
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "cellHeightSpin")->setValue(12);
         spinNamed(w, "passwordLengthSpin")->setValue(0);
         edit(w, "tabNameEdit2")->setText(QString());
@@ -167,7 +167,7 @@ private slots:
         QCOMPARE(Tabs(w)->tabText(1), QString());
         QCOMPARE(Tabs(w)->tabText(2), QStringLiteral("Games"));
 
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "cellHeightSpin")->setValue(40);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(gridOf(w, 2)->defaultRowHeight(), 40);
@@ -185,7 +185,7 @@ private slots:
             return out;
         };
         QCOMPARE(names(), (QStringList{QStringLiteral("Work"), QString::fromUtf8("分類２"), QString::fromUtf8("分類３")}));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, "tabNameEdit2")->setText(QString::fromUtf8("銀行"));
         edit(w, "tabNameEdit3")->setText(QString());
         Tabs(w)->setCurrentIndex(0);
@@ -219,7 +219,7 @@ private slots:
         QTest::qWait(200);
         QVERIFY(edit(w, "generatedPasswordEdit")->text().isEmpty());
 
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));
         spinNamed(w, "passwordLengthSpin")->setValue(12);
         QTest::keyClick(edit(w, "accessEdit"), Qt::Key_G, Qt::AltModifier);
@@ -241,8 +241,8 @@ private slots:
         MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(1);  // tab 2 painted last
         gridOf(w, 2)->setCurrentRow(2);
-        Tabs(w)->setCurrentIndex(3);
-        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類２のNo2）"));
+        openSettingsPage(w);
+        QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定（分類２のNo2）"));
         edit(w, "accessEdit")->setText(QString::fromUtf8("メール"));
         edit(w, "userIdEdit")->setText(QStringLiteral("me@example.org"));
         edit(w, "passwordEdit")->setText(QStringLiteral("pa ss\"word,"));
@@ -251,12 +251,12 @@ private slots:
         QCOMPARE(Tabs(w)->currentIndex(), 1);
         QVERIFY(!inSettings(w));
         QVERIFY(!w->hasUnsavedRows());
-        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
+        QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定"));
         // In the file before the program closes, password scrambled.
         QCOMPARE(f.value(f.sec, "B2", "Name"), sjis("メール"));
         QCOMPARE(f.scrambled(f.sec, "B2", "Pass"), QByteArray("pa ss\"word,"));
         QVERIFY(!WindowFixture::readFile(f.sec).contains("pa ss"));
-        QCOMPARE(rowsOf(w, 2).at(1).password, QByteArray("pa ss\"word,"));
+        QCOMPARE(rowsOf(w, 2).at(1).field(AccountField::Password), QByteArray("pa ss\"word,"));
     }
 
     // Leaving for a grid tab with typed, unsaved row fields asks first; each
@@ -281,7 +281,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         gridOf(w, 1)->setCurrentRow(2);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         if (edited) {
             edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
             edit(w, "passwordEdit")->setFocus();
@@ -300,16 +300,16 @@ private slots:
         }
         QCOMPARE(inSettings(w), !left);
         QCOMPARE(Tabs(w)->currentIndex(), left ? 2 : 3);
-        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray(saved ? "typed-id" : "u2"));
+        QCOMPARE(rowsOf(w, 1).at(1).field(AccountField::UserId), QByteArray(saved ? "typed-id" : "u2"));
         QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray(saved ? "typed-id" : "u2"));
         if (!saved) QCOMPARE(WindowFixture::readFile(f.sec), fileBefore);
         if (left) {
             QVERIFY(menu(w)->isActive());
-            QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定"));
+            QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定"));
             return;
         }
         // Still on the page as it was: the same row, the typed text, the field typed in.
-        QCOMPARE(Tabs(w)->tabText(3), QString::fromUtf8("設定（分類１のNo2）"));
+        QCOMPARE(Tabs(w)->tabText(SettingsTab), QString::fromUtf8("設定（分類１のNo2）"));
         QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("typed-id"));
         QCOMPARE(QApplication::focusWidget(), edit(w, "passwordEdit"));
         QVERIFY(!menu(w)->isActive());
@@ -318,8 +318,8 @@ private slots:
         Seams::pushBoxAnswer(Answer::No);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(Seams::takeShownBoxes().size(), 1);
-        QCOMPARE(rowsOf(w, 1).at(1).userId, QByteArray("u2"));
-        Tabs(w)->setCurrentIndex(3);
+        QCOMPARE(rowsOf(w, 1).at(1).field(AccountField::UserId), QByteArray("u2"));
+        openSettingsPage(w);
         QCOMPARE(edit(w, "userIdEdit")->text(), QStringLiteral("u2"));  // the row as stored
         edit(w, "userIdEdit")->setText(QStringLiteral("typed-id"));
         button(w, "saveButton")->click();
@@ -346,7 +346,7 @@ private slots:
         MainWindow *w = open(f);
         Tabs(w)->setCurrentIndex(1);
         gridOf(w, 2)->setCurrentRow(4);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, field.toLatin1())->setText(QStringLiteral("typed"));
         edit(w, field.toLatin1())->setFocus();
         Seams::takeShownBoxes();
@@ -365,12 +365,12 @@ private slots:
         WindowFixture f;
         MainWindow *w = open(f);
         // More grid rows than the list holds.
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "rowCountSpin1")->setValue(10);
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(rowsOf(w, 1).size(), 6);
         gridOf(w, 1)->setCurrentRow(8);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QCOMPARE(edit(w, "accessEdit")->text(), QString());
         edit(w, "accessEdit")->setText(QStringLiteral("new"));
         button(w, "saveButton")->click();
@@ -385,7 +385,7 @@ private slots:
         // 0x81 0x20 does not decode, yet the user did not touch it.
         f.writeFile(f.sec, "[A1]\r\nName=ok\r\nU_ID=a\x81 z\r\n");
         MainWindow *w = f.startOpen();
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, "accessEdit")->setText(QStringLiteral("renamed"));
         button(w, "saveButton")->click();
         QCOMPARE(f.value(f.sec, "A1", "U_ID"), QByteArray("a\x81 z"));
@@ -409,7 +409,7 @@ private slots:
         QFETCH(int, expected);
         WindowFixture f;
         MainWindow *w = f.startOpen();
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "passwordLengthSpin")->lineEdit()->setText(length);
         button(w, "generateButton")->click();
         const QString p = edit(w, "generatedPasswordEdit")->text();
@@ -424,8 +424,7 @@ private slots:
     void generatorUsesEveryLetterAndDigit()
     {
         WindowFixture f;
-        MainWindow *w = f.startOpen();
-        QSet<char> seen;
+        f.startOpen();
         QHash<char, int> counts;
         const int n = 62 * 400;
         for (int i = 0; i < n; ++i) ++counts[SettingsPage::randomPasswordChar()];
@@ -440,7 +439,7 @@ private slots:
         MainWindow *w = open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QCOMPARE(QApplication::focusWidget(), edit(w, "accessEdit"));
         QTest::keyClick(edit(w, "accessEdit"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), edit(w, "userIdEdit"));
@@ -456,7 +455,7 @@ private slots:
         MainWindow *w = open(f);
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         const QStringList expected = {
             "accessEdit",         "userIdEdit",     "maskPasswordCheck", "passwordEdit", "urlEdit",
             "rowCountSpin1",      "rowCountSpin2",  "rowCountSpin3",     "generatedPasswordEdit",
@@ -505,7 +504,7 @@ private slots:
             button(w, "fontButton")->click();
             QCOMPARE(w->font().pointSize(), size);
         }
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         auto *page = part<SettingsPage>(w, QStringLiteral("settingsPage"));
         auto *group = part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"));
         QList<QWidget *> controls;
@@ -538,7 +537,7 @@ private slots:
         // The group's title sits above its first row.
         QVERIFY(group->fontMetrics().height() <= button(w, "fontButton")->y());
         QCOMPARE(button(w, "generateButton")->height(), edit(w, "generatedPasswordEdit")->height());
-        for (int t = 1; t <= 3; ++t) {
+        for (int t = 1; t <= AccountBook::TabCount; ++t) {
             const QHeaderView *h = gridOf(w, t)->horizontalHeader();
             QVERIFY2(h->fontMetrics().height() <= h->sizeHint().height(), qPrintable(QString::number(t)));
         }
@@ -574,7 +573,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = open(f);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, "passwordEdit")->setFocus();
         edit(w, "passwordEdit")->selectAll();
         QGuiApplication::clipboard()->setText(QString::fromUtf8("ab一二三四五六七八九十百千万億兆"));
@@ -600,7 +599,7 @@ private slots:
         QFETCH(int, expected);
         WindowFixture f;
         MainWindow *w = open(f);
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         QApplication::setActiveWindow(w);
         auto *s = w->findChild<NumberSpin *>(spin);
         QVERIFY(s);
@@ -711,7 +710,7 @@ private slots:
         MainWindow *w = f.startOpen();
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         edit(w, "accessEdit")->setFocus();
         QTest::keyClick(edit(w, "accessEdit"), Qt::Key_F1, Qt::KeyboardModifiers(modifiers));
         QCOMPARE(f.Launcher.opened.size(), 1);
@@ -729,7 +728,7 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = f.startOpen();
-        Tabs(w)->setCurrentIndex(3);
+        openSettingsPage(w);
         spinNamed(w, "rowCountSpin1")->setValue(20);
         spinNamed(w, "passwordLengthSpin")->setValue(12);
         edit(w, "tabNameEdit1")->setText(QStringLiteral("Work"));

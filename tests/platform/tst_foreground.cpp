@@ -44,7 +44,7 @@ public:
         static const char name[] = "_NET_ACTIVE_WINDOW";
         xcb_intern_atom_reply_t *reply =
             xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        atom = reply ? reply->atom : XCB_ATOM_NONE;
+        atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
         std::free(reply);
         xcb_flush(c);
     }
@@ -183,13 +183,13 @@ private slots:
         QTest::qWait(1000);  // five ticks of a 200 ms clock
         QCOMPARE(ticks.count(), 1);
 
-        QWidget other;
-        other.setWindowTitle(QStringLiteral("other window"));
-        other.resize(200, 100);
-        other.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&other, 30000));
-        other.activateWindow();
-        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(other.winId()));
+        QWidget otherWindow;
+        otherWindow.setWindowTitle(QStringLiteral("other window"));
+        otherWindow.resize(200, 100);
+        otherWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&otherWindow, 30000));
+        otherWindow.activateWindow();
+        QTRY_COMPARE(Platform::activeWindow(), Platform::WindowId(otherWindow.winId()));
         QTRY_VERIFY(ticks.count() >= 2);
 
         timer.stop();

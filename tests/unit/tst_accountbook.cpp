@@ -289,7 +289,7 @@ void TestAccountBook::loadWithoutFile()
     auto store = SectionStore::create(dir.filePath(QStringLiteral("none.sec")));
     QVERIFY(store);
     AccountBook book;
-    book.load(*store, {5, 5, 5});
+    book.load(*store, perTab(5));
     for (int tab = 0; tab < AccountBook::TabCount; ++tab)
         QCOMPARE(book.rows(tab), Entries(6));
     QCOMPARE(store->buildText(), QByteArray());
@@ -304,7 +304,7 @@ void TestAccountBook::loadTakesOneRowBehindTheLastShown()
     book.load(*store, {3, 4, 3});
     QCOMPARE(book.count(0), 4);
     QCOMPARE(book.count(1), 5);
-    QCOMPARE(book.rows(1).last().access, QByteArray("n5"));
+    QCOMPARE(book.rows(1).last().field(AccountField::Access), QByteArray("n5"));
     // Saving all erases what lies behind the entries: the window first shows
     // every stored row (WindowSettings::showStoredRows).
     book.saveAll(*store);
@@ -498,8 +498,8 @@ void TestAccountBook::roundTrip()
     QVERIFY(config && accounts);
     WindowSettings settings;
     settings.read(*config);
-    std::array<int, 3> stored{};
-    for (int t = 0; t < 3; ++t)
+    std::array<int, AccountBook::TabCount> stored{};
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         stored[t] = AccountBook::lastStoredRow(*accounts, t);
     settings.showStoredRows(stored);
     AccountBook book;

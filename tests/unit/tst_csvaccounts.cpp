@@ -26,7 +26,7 @@ AccountTabs make(const Tabs &tabs)
 {
     AccountTabs t;
     t.names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < AccountBook::TabCount; ++i) {
         QList<AccountEntry> list;
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
@@ -194,12 +194,13 @@ void TestCsvAccounts::import()
     AccountTabs tabs = make(before);
     const CsvImport r = importAccountsCsv(csv, tabs, current, codec());
     QCOMPARE(r.failure, CsvImport::None);
+    after.resize(AccountBook::TabCount);  // the tabs the rows leave out stay empty
     QCOMPARE(show(tabs), after);
     QCOMPARE(refusals(r), refused);
     QCOMPARE(r.refused, refused.size());
     // The rows reported as added are the rows that changed.
     const AccountTabs old = make(before);
-    for (int t = 0; t < 3; ++t)
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int row : r.addedRows[t]) QVERIFY(!old.book.entry(t, row) || *old.book.entry(t, row) != *tabs.book.entry(t, row));
 }
 

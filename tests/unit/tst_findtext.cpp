@@ -1,4 +1,4 @@
-// Finding accounts: the matching rule and the walk through the three tabs;
+// Finding accounts: the matching rule and the walk through the tabs;
 // the clipboard delay as read from the configuration.
 #include <QTemporaryDir>
 #include <QtTest>
@@ -122,7 +122,7 @@ void TestFindText::textsFollowTheBook()
     QVERIFY(!texts.rowMatches(book, 0, 2, bank));  // no entry
     QVERIFY(texts.rowMatches(book, 1, 2, foldedFindText(QStringLiteral("shop"))));
     const int first = decodes;
-    for (int i = 0; i < 3; ++i) QVERIFY(texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("yamada"))));
+    for (int i = 0; i < AccountBook::TabCount; ++i) QVERIFY(texts.rowMatches(book, 0, 1, foldedFindText(QStringLiteral("yamada"))));
     QCOMPARE(decodes, first);  // nothing decoded again
 
     // A changed entry, a copied book, a moved row: each seen.

@@ -90,15 +90,15 @@ class KdbxReaderTest : public QObject {
         const auto cmd = [&](const QString &name, QStringList rest) { return QStringList{name} + auth + rest; };
         return cli(cmd("mkdir", {db, "銀行"}), line) && cli(cmd("mkdir", {db, "Web"}), line)
             && cli(cmd("mkdir", {db, "Web/ショップ"}), line)
-            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", "一行目\n二行目", "-p", db,
-                               "銀行/三井住友"}),
+            && cli(cmd("add", {"-u", "taro", "--url", "https://bank.example.jp/login", "--notes", "一行目\n二行目", "-p", db, "銀行/三井住友"}),
                    line + "old password\n")
             && cli(cmd("edit", {"-p", db, "銀行/三井住友"}), line + QStringLiteral("p@ss 秘密 1\n").toUtf8())
             && cli(cmd("add", {"-u", "hanako@example.jp", "--url", "https://www.amazon.co.jp/", "-p", db, "Web/ショップ/アマゾン"}),
                    line + "<&>\"' x\n")
             && cli(cmd("add", {"-u", "root", "-p", db, "ルート項目"}), line + "r00t\n")
-            && (!deleteOne || cli(cmd("add", {"-u", "gone", "-p", db, "銀行/捨てた"}), line + "gone\n")
-            && cli(cmd("rm", {db, "銀行/捨てた"}), line));
+            && (!deleteOne
+                || (cli(cmd("add", {"-u", "gone", "-p", db, "銀行/捨てた"}), line + "gone\n")
+                    && cli(cmd("rm", {db, "銀行/捨てた"}), line)));
     }
 
     // An empty KDBX 4 database with the given key derivation and cipher, by pykeepass.
@@ -198,9 +198,9 @@ private slots:
         m_keyFiles["xml"] = xmlKeyFile(raw);
         m_keyFiles["hex"] = QByteArray(raw).toHex();
         m_keyFiles["raw"] = raw;
-        for (const QString &kind : {"xml", "hex", "raw"})
+        for (const QString kind : {"xml", "hex", "raw"})
             QVERIFY(writeAll(path(kind + ".key"), m_keyFiles[kind]));
-        for (const QString &kind : {"generated", "xml", "hex", "raw"}) {
+        for (const QString kind : {"generated", "xml", "hex", "raw"}) {
             const QString db = path("key-" + kind + ".kdbx");
             const QString key = path(kind + ".key");
             const bool withPassword = kind != "generated" && kind != "raw";

@@ -23,8 +23,8 @@ WindowSettings defaults()
     WindowSettings s;
     for (auto &tab : s.columnWidths)
         tab.fill(64);
-    s.selectedRows = {0, 0, 0};  // no "Row": 0 each, 1 once fitted
-    for (int t = 0; t < 3; ++t)
+    s.selectedRows = perTab(0);  // no "Row": 0 each, 1 once fitted
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         s.tabNames[t] = WindowSettings::defaultTabName(t);
     s.fontName = WindowSettings::defaultFontName();
     return s;
@@ -37,10 +37,22 @@ WindowSettings with(const std::function<void(WindowSettings &)> &change)
     return s;
 }
 
-// "Main" with the place and size given and twelve stored widths 64 and flags 0.
+// "Main" with the place and size given, a stored width 64 for every tab and field, and flags 0.
 QByteArray mainLine(const QByteArray &placeAndSize)
 {
-    return "[Config]\r\nMain=" + placeAndSize + ",64,64,64,64,64,64,64,64,64,64,64,64,0\r\n";
+    return "[Config]\r\nMain=" + placeAndSize + QByteArray(",64").repeated(AccountBook::TabCount * AccountEntry::FieldCount)
+        + ",0\r\n";
+}
+
+// The widths of the lists below, 71.. 81.. 91.., as the Windows program's
+// tabs and fields, stored.
+void windowsWidths(WindowSettings &s)
+{
+    for (int t = 0; t < WindowSettings::WindowsTabCount; ++t)
+        for (int c = 0; c < WindowSettings::WindowsFieldCount; ++c) {
+            s.columnWidths[t][c] = 71 + 10 * t + c;
+            s.columnWidthStored[t][c] = true;
+        }
 }
 
 void storeAllWidths(WindowSettings &s)
@@ -66,6 +78,8 @@ private slots:
     void startPasswordKeys();
     void roundTrip_data();
     void roundTrip();
+    void everySettingThroughTheFile_data();
+    void everySettingThroughTheFile();
 };
 
 void TestWindowSettings::defaultNames()
@@ -87,20 +101,32 @@ void TestWindowSettings::read_data()
     QTest::newRow("place and size only") << QByteArray("[Config]\r\nMain=10,20,300,200\r\n") << with([](WindowSettings &s) {
         s.left = 10, s.top = 20, s.width = 300, s.height = 200;
     });
-    QTest::newRow("all 17 numbers")
+    QTest::newRow("the Windows program's 17 numbers")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94,3\r\n")
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               storeAllWidths(s);
+               windowsWidths(s);
+               s.maskPassword = s.backupOnExit = true;
+           });
+    QTest::newRow("a later build's file with a tab more: the flags last")
+        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94"
+                      + QByteArray(",65").repeated(AccountEntry::FieldCount
+                                                   * (AccountBook::TabCount + 1 - WindowSettings::WindowsTabCount))
+                      + ",3\r\n")
+        << with([](WindowSettings &s) {
+               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+               windowsWidths(s);
+               for (int t = WindowSettings::WindowsTabCount; t < AccountBook::TabCount; ++t) {
+                   s.columnWidths[t].fill(65);
+                   s.columnWidthStored[t].fill(true);
+               }
                s.maskPassword = s.backupOnExit = true;
            });
     QTest::newRow("16 numbers: no flags")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths = {{{71, 72, 73, 74}, {81, 82, 83, 84}, {91, 92, 93, 94}}};
-               storeAllWidths(s);
+               windowsWidths(s);
            });
     QTest::newRow("widths of tab 1 and half of tab 2")
         << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << with([](WindowSettings &s) {
@@ -152,13 +178,19 @@ void TestWindowSettings::read_data()
 
     // "Max"
     QTest::newRow("row counts below 3 and above 50")
-        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << with([](WindowSettings &s) { s.rowCounts = {3, 50, 3}; });
+        << QByteArray("[Config]\r\nMax=2,60,-7\r\n") << with([](WindowSettings &s) {
+               s.rowCounts = perTab(WindowSettings::MinRowCount);
+               s.rowCounts[1] = WindowSettings::MaxRowCount;
+           });
     QTest::newRow("two row counts") << QByteArray("[Config]\r\nMax=2,10\r\n")
-                                    << with([](WindowSettings &s) { s.rowCounts = {3, 10, 3}; });
+                                    << with([](WindowSettings &s) {
+                                           s.rowCounts = perTab(WindowSettings::MinRowCount);
+                                           s.rowCounts[1] = 10;
+                                       });
     QTest::newRow("row counts garbage") << QByteArray("[Config]\r\nMax=abc\r\n")
-                                        << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                        << with([](WindowSettings &s) { s.rowCounts = perTab(WindowSettings::MinRowCount); });
     QTest::newRow("row counts empty") << QByteArray("[Config]\r\nMax=\r\n")
-                                      << with([](WindowSettings &s) { s.rowCounts = {3, 3, 3}; });
+                                      << with([](WindowSettings &s) { s.rowCounts = perTab(WindowSettings::MinRowCount); });
 
     // "Row", "TabSet"/"Page"
     QTest::newRow("selected rows as read") << QByteArray("[Config]\r\nRow=7,-2\r\n")
@@ -405,13 +437,78 @@ void TestWindowSettings::roundTrip()
     accounts->writeOnDestroy = false;
     WindowSettings s;
     s.read(*config);
-    std::array<int, 3> stored{};
-    for (int t = 0; t < 3; ++t)
+    std::array<int, AccountBook::TabCount> stored{};
+    for (int t = 0; t < AccountBook::TabCount; ++t)
         stored[t] = AccountBook::lastStoredRow(*accounts, t);
     s.showStoredRows(stored);
     s.fitSelectedRows();
     s.write(*config);
     QCOMPARE(config->buildText(), roundTripFile(written));
+}
+
+void TestWindowSettings::everySettingThroughTheFile_data()
+{
+    QTest::addColumn<WindowSettings>("settings");
+    // What the close writes reads back with all widths stored.
+    const auto written = [](const std::function<void(WindowSettings &)> &change) {
+        return with([&](WindowSettings &s) {
+            storeAllWidths(s);
+            change(s);
+        });
+    };
+    QTest::newRow("as read from an empty file") << written([](WindowSettings &) {});
+    QTest::newRow("place") << written([](WindowSettings &s) { s.left = -20, s.top = 30, s.width = 700, s.height = 410; });
+    QTest::newRow("column widths") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            for (int c = 0; c < AccountEntry::FieldCount; ++c)
+                s.columnWidths[t][c] = 70 + t * AccountEntry::FieldCount + c;
+    });
+    QTest::newRow("row counts") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.rowCounts[t] = WindowSettings::MinRowCount + 2 * t;
+        s.rowCounts.back() = WindowSettings::MaxRowCount;
+    });
+    QTest::newRow("selected rows") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.selectedRows[t] = 2 + t;
+    });
+    QTest::newRow("page") << written([](WindowSettings &s) { s.page = AccountBook::TabCount - 1; });
+    QTest::newRow("password masked") << written([](WindowSettings &s) { s.maskPassword = true; });
+    QTest::newRow("backup on exit") << written([](WindowSettings &s) { s.backupOnExit = true; });
+    QTest::newRow("tab names") << written([](WindowSettings &s) {
+        for (int t = 0; t < AccountBook::TabCount; ++t)
+            s.tabNames[t] = "tab " + QByteArray::number(t);
+    });
+    QTest::newRow("password length") << written([](WindowSettings &s) { s.passwordLength = 12; });
+    QTest::newRow("font") << written([](WindowSettings &s) { s.fontName = "Arial", s.fontSize = 9; });
+    QTest::newRow("backup folder") << written([](WindowSettings &s) { s.backupFolder = "D:\\bak"; });
+    QTest::newRow("cell height") << written([](WindowSettings &s) { s.cellHeight = 40; });
+    QTest::newRow("clipboard seconds") << written([](WindowSettings &s) { s.clipboardSeconds = 5; });
+    QTest::newRow("sealed accounts") << written([](WindowSettings &s) { s.encryptAccounts = true; });
+    QTest::newRow("lock minutes") << written([](WindowSettings &s) { s.lockMinutes = 10; });
+}
+
+// Each setting, written as the close and the font dialog write it, saved
+// and read from the file again, is what was written.
+void TestWindowSettings::everySettingThroughTheFile()
+{
+    QFETCH(WindowSettings, settings);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("t.ini"));
+    {
+        auto store = SectionStore::create(path);
+        QVERIFY(store);
+        settings.write(*store);
+        settings.writeFont(*store);
+        QVERIFY(store->updateFile());
+    }
+    auto store = SectionStore::create(path);
+    QVERIFY(store);
+    store->writeOnDestroy = false;
+    WindowSettings read;
+    read.read(*store);
+    QVERIFY(static_cast<const WindowLayout &>(read) == settings);
+    QVERIFY(static_cast<const CommonSettings &>(read) == settings);
 }
 
 QTEST_GUILESS_MAIN(TestWindowSettings)

@@ -2,8 +2,8 @@
 # scripts/windows fetches Qt's source on a machine without a deb-src entry:
 # it adds one made from the machine's own deb entries (one-line and deb822,
 # same mirror, suites, components and key), runs apt-get update and apt-get
-# source, and the path it then
-# uses is the source folder, not a line of apt-get's log. apt-get is a fake
+# source; the folder qt_source_dir then gives is the source folder, not a
+# line of apt-get's log. apt-get is a fake
 # that logs on its standard output as the real one does; the apt folder is a
 # temporary one.
 #   qt_source.sh SCRIPTS_WINDOWS
@@ -53,7 +53,7 @@ as_root() { "$@"; }
 eval "$(declare -f ensure_deb_src | sed "s|/etc/apt|$tmp/apt|g")"
 
 fetch_qt_source 6.4.2+dfsg-10 >"$tmp/stdout" 2>"$tmp/stderr" || fail "fetch_qt_source failed: $(cat "$tmp/stderr")"
-[ "$QT_SRC" = "$tmp/cache/src/qt6-base-6.4.2+dfsg" ] || fail "the Qt source folder is '$QT_SRC'"
+[ "$(qt_source_dir)" = "$tmp/cache/src/qt6-base-6.4.2+dfsg" ] || fail "the Qt source folder is '$(qt_source_dir)'"
 [ -s "$tmp/stdout" ] && fail "apt-get's log reached standard output: $(head -n2 "$tmp/stdout")"
 grep -qx 'deb-src \[arch=amd64\] http://mirror.invalid/debian bookworm main contrib' \
   "$tmp/apt/sources.list.d/vorpass-deb-src.list" || fail "no deb-src line beside the deb line"
@@ -68,8 +68,7 @@ grep -qx 'apt-get -o DPkg::Lock::Timeout=900 update -q' "$APT_CALLS" || fail "no
 grep -qx 'apt-get source -q qt6-base=6.4.2+dfsg-10' "$APT_CALLS" || fail "no apt-get source: $(cat "$APT_CALLS")"
 # Fetched once: a second call finds the folder and fetches nothing.
 : >"$APT_CALLS"
-QT_SRC=
 fetch_qt_source 6.4.2+dfsg-10 >"$tmp/stdout" 2>&1 || fail "the second fetch_qt_source failed"
-[ "$QT_SRC" = "$tmp/cache/src/qt6-base-6.4.2+dfsg" ] || fail "the second time the folder is '$QT_SRC'"
+[ "$(qt_source_dir)" = "$tmp/cache/src/qt6-base-6.4.2+dfsg" ] || fail "the second time the folder is '$(qt_source_dir)'"
 [ -s "$APT_CALLS" ] && fail "the second time apt-get ran: $(cat "$APT_CALLS")"
 echo "PASS: the Qt source is fetched with a deb-src entry added, and no log in its path"

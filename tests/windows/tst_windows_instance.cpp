@@ -20,6 +20,7 @@ int startCode(Platform::InstanceStart start)
     case Platform::InstanceStart::First: return StartedFirst;
     case Platform::InstanceStart::Other: return StartedOther;
     case Platform::InstanceStart::Blocked: return StartedBlocked;
+    case Platform::InstanceStart::Elsewhere: break;  // another display: not a Windows answer
     }
     return 1;
 }

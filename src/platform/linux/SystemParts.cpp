@@ -6,7 +6,7 @@
 
 namespace Platform::Detail {
 
-std::string programFolder()
+std::string programFolder(const char *)
 {
     std::string path(4096, '\0');
     const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);

@@ -11,12 +11,12 @@ namespace {
 
 class Converter {
 public:
-    Converter(const char *to, const char *from) : cd_(iconv_open(to, from)) {}
-    ~Converter() { if (ok()) iconv_close(cd_); }
+    Converter(const char *to, const char *from) : m_cd(iconv_open(to, from)) {}
+    ~Converter() { if (ok()) iconv_close(m_cd); }
     Converter(const Converter &) = delete;
     Converter &operator=(const Converter &) = delete;
-    bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
-    void reset() { iconv(cd_, nullptr, nullptr, nullptr, nullptr); }
+    bool ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    void reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
     // Converts as much as it can; returns the errno that stopped it (0 when
     // all input was converted). in/inLeft advance past what was converted.
@@ -27,7 +27,7 @@ public:
             char *dst = buffer;
             size_t dstLeft = sizeof buffer;
             char *src = const_cast<char *>(in);
-            const size_t r = iconv(cd_, &src, &inLeft, &dst, &dstLeft);
+            const size_t r = iconv(m_cd, &src, &inLeft, &dst, &dstLeft);
             const int err = errno;
             out.append(buffer, int(dst - buffer));
             in = src;
@@ -38,14 +38,14 @@ public:
         char buffer[16];
         char *dst = buffer;
         size_t dstLeft = sizeof buffer;
-        if (iconv(cd_, nullptr, nullptr, &dst, &dstLeft) == size_t(-1))
+        if (iconv(m_cd, nullptr, nullptr, &dst, &dstLeft) == size_t(-1))
             return errno;
         out.append(buffer, int(dst - buffer));
         return 0;
     }
 
 private:
-    iconv_t cd_;
+    iconv_t m_cd;
 };
 
 bool isAscii(const QString &text)

@@ -59,9 +59,10 @@ int partBinding()
 
 }  // namespace
 
-void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
+void *loadProgramPart(const char *programArgument, const char *fileName, const char *fromProgramFolder,
+                      const char *symbol, std::string *errors)
 {
-    const std::string folder = Detail::programFolder();
+    const std::string folder = Detail::programFolder(programArgument);
     if (folder.empty()) {
         *errors += "\n  the program's own folder is unknown";
         return nullptr;

@@ -7,8 +7,8 @@
 namespace Platform::Detail {
 
 // The folder of the running program, with its final slash; empty when the
-// system does not say.
-std::string programFolder();
+// system does not say. programArgument: see loadProgramPart.
+std::string programFolder(const char *programArgument);
 // Whether a file's first bytes mark a binary program of this system.
 bool isNativeProgram(const QByteArray &head);
 // Keeps the user's other processes out of this one's memory (no debugger,

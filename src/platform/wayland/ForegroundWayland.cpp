@@ -41,22 +41,22 @@ public:
     WaylandForeground()
     {
         Client *client = Client::instance();
-        if (client && client->hasToplevels()) toplevels = client;
+        if (client && client->hasToplevels()) m_toplevels = client;
     }
     WindowId activeWindow() override
     {
-        const Toplevel *t = toplevels ? toplevels->activeToplevel() : nullptr;
+        const Toplevel *t = m_toplevels ? m_toplevels->activeToplevel() : nullptr;
         return t ? t->id : 0;
     }
     bool activateWindow(WindowId window) override
     {
-        if (!toplevels || !toplevels->findToplevel(window)) return false;
-        toplevels->activate(window);
+        if (!m_toplevels || !m_toplevels->findToplevel(window)) return false;
+        m_toplevels->activate(window);
         return true;
     }
     bool isOwnWindow(WindowId window) override
     {
-        const Toplevel *t = toplevels ? toplevels->findToplevel(window) : nullptr;
+        const Toplevel *t = m_toplevels ? m_toplevels->findToplevel(window) : nullptr;
         return t && isOwn(*t);
     }
     // The compositor tells of every activation, also those before this
@@ -70,25 +70,25 @@ public:
     void handOff(WindowId, QWidget *own) override
     {
         if (const Toplevel *t = lastForeign()) {
-            toplevels->activate(t->id);
+            m_toplevels->activate(t->id);
             return;
         }
         if (own) own->showMinimized();
     }
     bool watchActiveWindow(QObject *context, std::function<void()> changed) override
     {
-        if (!toplevels || !context) return false;
-        toplevels->watchActivation(context, std::move(changed));
+        if (!m_toplevels || !context) return false;
+        m_toplevels->watchActivation(context, std::move(changed));
         return true;
     }
 
 private:
     const Toplevel *lastForeign() const
     {
-        return toplevels ? toplevels->lastActivated([](const Toplevel &t) { return !isOwn(t); }) : nullptr;
+        return m_toplevels ? m_toplevels->lastActivated([](const Toplevel &t) { return !isOwn(t); }) : nullptr;
     }
 
-    Client *toplevels = nullptr;
+    Client *m_toplevels = nullptr;
 };
 }  // namespace
 

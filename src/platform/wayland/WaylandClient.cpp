@@ -100,46 +100,46 @@ Client *Client::instance()
 
 Client::~Client()
 {
-    delete notifier;
-    if (!display) return;
+    delete m_notifier;
+    if (!m_display) return;
     onDataDeviceFinished();
-    for (const Offer &o : offers) zwlr_data_control_offer_v1_destroy(o.object);
-    if (dataControl) zwlr_data_control_manager_v1_destroy(dataControl);
-    if (toplevelManager) onManagerFinished();
-    if (seat) wl_seat_destroy(seat);
-    if (registry) wl_registry_destroy(registry);
-    wl_display_disconnect(display);
+    for (const Offer &o : m_offers) zwlr_data_control_offer_v1_destroy(o.object);
+    if (m_dataControl) zwlr_data_control_manager_v1_destroy(m_dataControl);
+    if (m_toplevelManager) onManagerFinished();
+    if (m_seat) wl_seat_destroy(m_seat);
+    if (m_registry) wl_registry_destroy(m_registry);
+    wl_display_disconnect(m_display);
 }
 
 bool Client::connect()
 {
-    display = wl_display_connect(nullptr);
-    if (!display) return false;
-    registry = wl_display_get_registry(display);
-    wl_registry_add_listener(registry, &RegistryListener, this);
+    m_display = wl_display_connect(nullptr);
+    if (!m_display) return false;
+    m_registry = wl_display_get_registry(m_display);
+    wl_registry_add_listener(m_registry, &RegistryListener, this);
     // The globals, then what binding them sent (the selection, the toplevels).
     if (!roundtrip() || !roundtrip()) return false;
     if (QCoreApplication::instance()) {
-        notifier = new QSocketNotifier(wl_display_get_fd(display), QSocketNotifier::Read, QCoreApplication::instance());
-        QObject::connect(notifier, &QSocketNotifier::activated, [this] { dispatch(); });
+        m_notifier = new QSocketNotifier(wl_display_get_fd(m_display), QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { dispatch(); });
     }
     return true;
 }
 
 void Client::dispatch()
 {
-    if (wl_display_dispatch(display) < 0) {
+    if (wl_display_dispatch(m_display) < 0) {
         // The compositor is gone: nothing more will come.
-        if (notifier) notifier->setEnabled(false);
+        if (m_notifier) m_notifier->setEnabled(false);
         return;
     }
-    wl_display_flush(display);
+    wl_display_flush(m_display);
 }
 
 bool Client::roundtrip()
 {
-    if (wl_display_roundtrip(display) < 0) {
-        if (notifier) notifier->setEnabled(false);
+    if (wl_display_roundtrip(m_display) < 0) {
+        if (m_notifier) m_notifier->setEnabled(false);
         return false;
     }
     return true;
@@ -148,68 +148,68 @@ bool Client::roundtrip()
 void Client::onGlobal(wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
 {
     const QByteArray kind(interface);
-    if (kind == wl_seat_interface.name && !seat) {
-        seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        seatName = name;
-    } else if (kind == zwlr_data_control_manager_v1_interface.name && !dataControl) {
-        dataControl = static_cast<zwlr_data_control_manager_v1 *>(
+    if (kind == wl_seat_interface.name && !m_seat) {
+        m_seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
+        m_seatName = name;
+    } else if (kind == zwlr_data_control_manager_v1_interface.name && !m_dataControl) {
+        m_dataControl = static_cast<zwlr_data_control_manager_v1 *>(
             wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
-    } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !toplevelManager) {
-        toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
+    } else if (kind == zwlr_foreign_toplevel_manager_v1_interface.name && !m_toplevelManager) {
+        m_toplevelManager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(wl_registry_bind(
             registry, name, &zwlr_foreign_toplevel_manager_v1_interface, qMin<uint32_t>(version, 2)));
-        zwlr_foreign_toplevel_manager_v1_add_listener(toplevelManager, &ToplevelManagerListener, this);
+        zwlr_foreign_toplevel_manager_v1_add_listener(m_toplevelManager, &ToplevelManagerListener, this);
     }
-    if (seat && dataControl && !dataDevice) {
-        dataDevice = zwlr_data_control_manager_v1_get_data_device(dataControl, seat);
-        zwlr_data_control_device_v1_add_listener(dataDevice, &DeviceListener, this);
+    if (m_seat && m_dataControl && !m_dataDevice) {
+        m_dataDevice = zwlr_data_control_manager_v1_get_data_device(m_dataControl, m_seat);
+        zwlr_data_control_device_v1_add_listener(m_dataDevice, &DeviceListener, this);
     }
 }
 
 void Client::onGlobalRemove(uint32_t name)
 {
-    if (name == seatName && dataDevice) onDataDeviceFinished();
+    if (name == m_seatName && m_dataDevice) onDataDeviceFinished();
 }
 
 void Client::onDataOffer(zwlr_data_control_offer_v1 *offer)
 {
     zwlr_data_control_offer_v1_add_listener(offer, &OfferListener, this);
-    offers.push_back({offer, {}});
+    m_offers.push_back({offer, {}});
 }
 
 void Client::onOfferMime(zwlr_data_control_offer_v1 *offer, const char *mimeType)
 {
-    for (Offer &o : offers)
+    for (Offer &o : m_offers)
         if (o.object == offer) o.mimeTypes.append(text(mimeType));
 }
 
 void Client::dropOffer(zwlr_data_control_offer_v1 *offer)
 {
     if (!offer) return;
-    std::erase_if(offers, [offer](const Offer &o) { return o.object == offer; });
+    std::erase_if(m_offers, [offer](const Offer &o) { return o.object == offer; });
     zwlr_data_control_offer_v1_destroy(offer);
 }
 
 void Client::onSelection(zwlr_data_control_offer_v1 *offer)
 {
-    if (selection != offer) dropOffer(selection);
-    selection = offer;
+    if (m_selection != offer) dropOffer(m_selection);
+    m_selection = offer;
 }
 
 void Client::onDataDeviceFinished()
 {
-    dropOffer(selection);
-    selection = nullptr;
-    if (dataDevice) zwlr_data_control_device_v1_destroy(dataDevice);
-    dataDevice = nullptr;
+    dropOffer(m_selection);
+    m_selection = nullptr;
+    if (m_dataDevice) zwlr_data_control_device_v1_destroy(m_dataDevice);
+    m_dataDevice = nullptr;
 }
 
-bool Client::hasSelection() { return dataDevice && roundtrip() && selection; }
+bool Client::hasSelection() { return m_dataDevice && roundtrip() && m_selection; }
 
 bool Client::selectionOffers(const char *mimeType)
 {
     if (!hasSelection()) return false;
-    for (const Offer &o : offers)
-        if (o.object == selection) return o.mimeTypes.contains(QLatin1StringView(mimeType));
+    for (const Offer &o : m_offers)
+        if (o.object == m_selection) return o.mimeTypes.contains(QLatin1StringView(mimeType));
     return false;
 }
 
@@ -218,9 +218,9 @@ QByteArray Client::readSelection(const char *mimeType, int timeoutMs, qsizetype 
     if (!selectionOffers(mimeType)) return {};
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return {};
-    zwlr_data_control_offer_v1_receive(selection, mimeType, fds[1]);
+    zwlr_data_control_offer_v1_receive(m_selection, mimeType, fds[1]);
     close(fds[1]);
-    wl_display_flush(display);
+    wl_display_flush(m_display);
     // The owner writes straight into the pipe; an owner that never answers
     // (or never closes) is given up on.
     QByteArray data;
@@ -243,28 +243,28 @@ QByteArray Client::readSelection(const char *mimeType, int timeoutMs, qsizetype 
 
 void Client::clearSelection()
 {
-    if (!dataDevice) return;
-    zwlr_data_control_device_v1_set_selection(dataDevice, nullptr);
+    if (!m_dataDevice) return;
+    zwlr_data_control_device_v1_set_selection(m_dataDevice, nullptr);
     roundtrip();
 }
 
 Toplevel *Client::toplevelOf(zwlr_foreign_toplevel_handle_v1 *handle)
 {
-    for (auto &t : toplevels)
+    for (auto &t : m_toplevels)
         if (t->handle == handle) return t.get();
     return nullptr;
 }
 
 const Toplevel *Client::findToplevel(uint64_t id) const
 {
-    for (const auto &t : toplevels)
+    for (const auto &t : m_toplevels)
         if (t->id == id) return t.get();
     return nullptr;
 }
 
 const Toplevel *Client::activeToplevel() const
 {
-    for (const auto &t : toplevels)
+    for (const auto &t : m_toplevels)
         if (t->activated) return t.get();
     return nullptr;
 }
@@ -272,7 +272,7 @@ const Toplevel *Client::activeToplevel() const
 const Toplevel *Client::lastActivated(const std::function<bool(const Toplevel &)> &pass) const
 {
     const Toplevel *last = nullptr;
-    for (const auto &t : toplevels)
+    for (const auto &t : m_toplevels)
         if (t->activatedAt && (!last || t->activatedAt > last->activatedAt) && pass(*t)) last = t.get();
     return last;
 }
@@ -281,9 +281,9 @@ void Client::onToplevel(zwlr_foreign_toplevel_handle_v1 *handle)
 {
     auto t = std::make_unique<Toplevel>();
     t->handle = handle;
-    t->id = nextToplevelId++;
+    t->id = m_nextToplevelId++;
     zwlr_foreign_toplevel_handle_v1_add_listener(handle, &ToplevelListener, this);
-    toplevels.push_back(std::move(t));
+    m_toplevels.push_back(std::move(t));
 }
 
 void Client::onToplevelDone(Toplevel &t)
@@ -293,31 +293,31 @@ void Client::onToplevelDone(Toplevel &t)
     t.appId = t.pendingAppId;
     t.activated = t.pendingActivated;
     if (!changed) return;
-    if (t.activated) t.activatedAt = ++activations;
-    const auto current = watchers;
+    if (t.activated) t.activatedAt = ++m_activations;
+    const auto current = m_watchers;
     for (const auto &w : current) w->Changed();
 }
 
 void Client::onToplevelClosed(zwlr_foreign_toplevel_handle_v1 *handle)
 {
-    std::erase_if(toplevels, [handle](const auto &t) { return t->handle == handle; });
+    std::erase_if(m_toplevels, [handle](const auto &t) { return t->handle == handle; });
     zwlr_foreign_toplevel_handle_v1_destroy(handle);
 }
 
 void Client::onManagerFinished()
 {
-    for (auto &t : toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
-    toplevels.clear();
-    zwlr_foreign_toplevel_manager_v1_destroy(toplevelManager);
-    toplevelManager = nullptr;
+    for (auto &t : m_toplevels) zwlr_foreign_toplevel_handle_v1_destroy(t->handle);
+    m_toplevels.clear();
+    zwlr_foreign_toplevel_manager_v1_destroy(m_toplevelManager);
+    m_toplevelManager = nullptr;
 }
 
 void Client::activate(uint64_t id)
 {
     const Toplevel *t = findToplevel(id);
-    if (!t || !seat) return;
-    zwlr_foreign_toplevel_handle_v1_activate(t->handle, seat);
-    wl_display_flush(display);
+    if (!t || !m_seat) return;
+    zwlr_foreign_toplevel_handle_v1_activate(t->handle, m_seat);
+    wl_display_flush(m_display);
 }
 
 void Client::watchActivation(QObject *context, std::function<void()> changed)
@@ -327,13 +327,13 @@ void Client::watchActivation(QObject *context, std::function<void()> changed)
     Watcher *raw = watcher.get();
     watcher->Changed = [this, guard, raw, changed = std::move(changed)] {
         if (!guard) {
-            std::erase_if(watchers, [raw](const auto &w) { return w.get() == raw; });
+            std::erase_if(m_watchers, [raw](const auto &w) { return w.get() == raw; });
             return;
         }
         // Queued: the listener is not the place to run the window's code.
         QMetaObject::invokeMethod(guard.data(), changed, Qt::QueuedConnection);
     };
-    watchers.push_back(std::move(watcher));
+    m_watchers.push_back(std::move(watcher));
 }
 
 }  // namespace Platform::Wayland

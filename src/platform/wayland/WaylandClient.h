@@ -42,8 +42,8 @@ public:
     static Client *instance();
     ~Client();
 
-    bool hasDataControl() const { return dataControl != nullptr; }
-    bool hasToplevels() const { return toplevelManager != nullptr; }
+    bool hasDataControl() const { return m_dataControl != nullptr; }
+    bool hasToplevels() const { return m_toplevelManager != nullptr; }
 
     // Data control: the text of the current selection in mimeType, read
     // with a time limit; empty when there is none or no answer came.
@@ -84,29 +84,29 @@ private:
     void dispatch();
     void dropOffer(zwlr_data_control_offer_v1 *offer);
 
-    wl_display *display = nullptr;
-    wl_registry *registry = nullptr;
-    wl_seat *seat = nullptr;
-    uint32_t seatName = 0;
-    zwlr_data_control_manager_v1 *dataControl = nullptr;
-    zwlr_data_control_device_v1 *dataDevice = nullptr;
+    wl_display *m_display = nullptr;
+    wl_registry *m_registry = nullptr;
+    wl_seat *m_seat = nullptr;
+    uint32_t m_seatName = 0;
+    zwlr_data_control_manager_v1 *m_dataControl = nullptr;
+    zwlr_data_control_device_v1 *m_dataDevice = nullptr;
     // Offers announced by the device, each with its mime types.
     struct Offer {
         zwlr_data_control_offer_v1 *object;
         QStringList mimeTypes;
     };
-    std::vector<Offer> offers;
-    zwlr_data_control_offer_v1 *selection = nullptr;
-    zwlr_foreign_toplevel_manager_v1 *toplevelManager = nullptr;
-    std::vector<std::unique_ptr<Toplevel>> toplevels;
-    uint64_t nextToplevelId = 1;
-    uint64_t activations = 0;
+    std::vector<Offer> m_offers;
+    zwlr_data_control_offer_v1 *m_selection = nullptr;
+    zwlr_foreign_toplevel_manager_v1 *m_toplevelManager = nullptr;
+    std::vector<std::unique_ptr<Toplevel>> m_toplevels;
+    uint64_t m_nextToplevelId = 1;
+    uint64_t m_activations = 0;
     struct Watcher {
         QObject *context;
         std::function<void()> Changed;
     };
-    std::vector<std::shared_ptr<Watcher>> watchers;
-    QPointer<QSocketNotifier> notifier;  // goes with the application object
+    std::vector<std::shared_ptr<Watcher>> m_watchers;
+    QPointer<QSocketNotifier> m_notifier;  // goes with the application object
 };
 
 }  // namespace Platform::Wayland

@@ -17,7 +17,7 @@ const Wayland::Part *waylandPart()
         std::string errors;
         using Entry = const Wayland::Part *(*)();
         const auto entry = reinterpret_cast<Entry>(
-            loadProgramPart(VORPASS_WAYLAND_FILE, VORPASS_PARTS_FROM_BINDIR, VORPASS_WAYLAND_ENTRY, &errors));
+            loadProgramPart(nullptr, VORPASS_WAYLAND_FILE, VORPASS_PARTS_FROM_BINDIR, VORPASS_WAYLAND_ENTRY, &errors));
         if (!entry) {
             // The window still works; what it cannot do here is said once.
             qWarning("vorpass: the Wayland part %s cannot be loaded: the focus does not go back after a copy, "

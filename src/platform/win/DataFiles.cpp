@@ -4,7 +4,6 @@
 #include "DataFilesRule.h"
 
 #include <QDir>
-#include <QStandardPaths>
 #include <QTemporaryFile>
 
 namespace Platform::Detail {

@@ -30,7 +30,8 @@ std::wstring programFolder()
 
 }  // namespace
 
-void *loadProgramPart(const char *fileName, const char *fromProgramFolder, const char *symbol, std::string *errors)
+void *loadProgramPart(const char *, const char *fileName, const char *fromProgramFolder, const char *symbol,
+                      std::string *errors)
 {
     const std::wstring folder = programFolder();
     if (folder.empty()) {

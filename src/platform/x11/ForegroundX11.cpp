@@ -8,7 +8,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
 #include <QPointer>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 #include <QVariant>
@@ -25,15 +24,6 @@
 
 namespace Platform {
 namespace X11 {
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // Offscreen has the native interface but no connection: X11 only when real.
 xcb_connection_t *connection()
@@ -56,38 +46,20 @@ xcb_window_t rootWindow(xcb_connection_t *c)
         std::free(host);
     else
         screen = 0;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (; it.rem && screen > 0; --screen)
-        xcb_screen_next(&it);
-    return it.rem ? it.data->root : xcb_window_t(XCB_WINDOW_NONE);
+    return screenRoot(c, screen);
 }
 
 xcb_atom_t activeWindowAtom(xcb_connection_t *c)
 {
     static xcb_atom_t atom = XCB_ATOM_NONE;
-    if (atom == XCB_ATOM_NONE) {
-        static const char name[] = "_NET_ACTIVE_WINDOW";
-        xcb_intern_atom_reply_t *reply =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
-        if (reply) {
-            atom = reply->atom;
-            std::free(reply);
-        }
-    }
+    if (atom == XCB_ATOM_NONE)
+        atom = internAtom(c, "_NET_ACTIVE_WINDOW");
     return atom;
 }
 
 WindowId readActiveWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t atom)
 {
-    xcb_get_property_reply_t *reply =
-        xcb_get_property_reply(c, xcb_get_property(c, 0, root, atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-    if (!reply)
-        return 0;
-    WindowId window = 0;
-    if (reply->type == XCB_ATOM_WINDOW && reply->format == 32 && xcb_get_property_value_length(reply) >= 4)
-        window = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
-    std::free(reply);
-    return window;
+    return windowProperty(c, root, atom);
 }
 
 }  // namespace X11
@@ -304,12 +276,12 @@ public:
         // The round trips to the X server once the event loop runs, not
         // while the first window is being made.
         QTimer::singleShot(0, context, [changed = std::move(changed), context] {
-            xcb_connection_t *c = connection();
-            const xcb_atom_t atom = c ? activeWindowAtom(c) : XCB_ATOM_NONE;
+            xcb_connection_t *now = connection();
+            const xcb_atom_t atom = now ? activeWindowAtom(now) : xcb_atom_t(XCB_ATOM_NONE);
             if (atom == XCB_ATOM_NONE)
                 return;
-            watch(c, rootWindow(c), atom)->addWatcher(context, changed);
-            xcb_flush(c);
+            watch(now, rootWindow(now), atom)->addWatcher(context, changed);
+            xcb_flush(now);
         });
         return true;
     }

@@ -1,0 +1,235 @@
+// MainWindow: turning the sealing on and off at the close, and finishing a
+// turn-on that was cut short.
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "CodePage.h"
+#include "Dialogs.h"
+#include "FileSync.h"
+#include "LineFile.h"
+#include "MainWindow.h"
+#include "Util.h"
+#include "WindowMessages.h"
+
+namespace {
+
+// The program's ".orig" copies of a file: "<name>.orig" and "<name>.orig.N".
+QStringList originalCopies(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    const QString base = info.fileName() + QStringLiteral(".orig");
+    QStringList copies;
+    for (const QString &name : info.dir().entryList(QDir::Files | QDir::Hidden)) {
+        bool numbered = false;
+        if (name.startsWith(base + u'.')) name.mid(base.size() + 1).toInt(&numbered);
+        if (name == base || numbered) copies << info.dir().filePath(name);
+    }
+    return copies;
+}
+
+bool holdsStartPassword(const QString &path)
+{
+    QByteArray bytes;
+    if (!LineFile::readFileBytes(path, &bytes, nullptr)) return false;
+    bool found = false;
+    LineFile::forEachLine(bytes, [&](const char *line, qsizetype size) {
+        if (QByteArray::fromRawData(line, size).trimmed().toLower().startsWith("ppass=")) found = true;
+    });
+    return found;
+}
+
+// A free name beside the .sec for the old one: "<name>.bak", ".bak2", ...
+QString freeCopyName(const QString &secPath)
+{
+    for (int n = 1;; ++n) {
+        const QString name = secPath + QStringLiteral(".bak") + (n > 1 ? QString::number(n) : QString());
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
+}
+
+}  // namespace
+
+void MainWindow::removeReadableCopies()
+{
+    // The .sec's copies hold every account; the .ini's hold the scrambled
+    // startup password, which opens the sealed file. An .ini copy without it
+    // holds only layout and is left as it is.
+    QStringList copies = originalCopies(m_secPathName);
+    for (const QString &copy : originalCopies(m_iniPathName))
+        if (holdsStartPassword(copy)) copies << copy;
+    for (const QString &copy : std::as_const(copies))
+        if (!QFileInfo(copy).isSymLink() && QFile::remove(copy)) m_removedCopies << copy;
+}
+
+void MainWindow::removeOwnPlainBackup(const QString &folder)
+{
+    if (!m_turnedOnNow) return;
+    const QString copy = QDir(folder).filePath(QFileInfo(m_secPathName).fileName());
+    const QFileInfo info(copy);
+    if (info.isFile() && !info.isSymLink() && QFile::remove(copy)) m_removedCopies << QDir::toNativeSeparators(copy);
+}
+
+void MainWindow::showRemovedCopies()
+{
+    if (!m_turnedOnNow || m_removedCopies.isEmpty() || m_displayGone) return;
+    Dialogs::tell(this, WindowMessages::copiesRemoved(m_encPathName, m_removedCopies), QString::fromUtf8(caption),
+                  Dialogs::BoxIcon::Information);
+}
+
+void MainWindow::finishInterruptedTurnOn(const QByteArray &text)
+{
+    m_interruptedTurnOn = false;
+    QByteArray plain;
+    // Only the same accounts: a .sec of other bytes (the Windows program's) stays.
+    if (!LineFile::readFileBytes(m_secPathName, &plain, nullptr) || plain != QByteArrayView(text)) {
+        SealedFile::wipe(plain);
+        return;
+    }
+    SealedFile::wipe(plain);
+    WindowSettings::forgetStartPassword(*m_configStore);
+    m_configStore->updateFile();
+    if (QFile::remove(m_secPathName)) m_removedCopies << m_secPathName;
+    removeReadableCopies();
+    Platform::syncFolderOf(m_secPathName);
+    m_turnedOnNow = true;  // the close removes the backup folder's plain copy too
+    Dialogs::tell(this, WindowMessages::turnOnFinished(m_removedCopies), QString::fromUtf8(caption),
+                  Dialogs::BoxIcon::Information);
+}
+
+void MainWindow::switchSealing()
+{
+    WindowSettings &values = m_pageSettings;
+    commonSettings();
+    if (values.encryptAccounts && !m_sealed) {
+        if (m_startPassword.size() < 3 || !SealedFile::init()) {
+            values.encryptAccounts = false;  // nothing to derive a key from
+            return;
+        }
+        // The plain file first holds what the sealed one will: a turn-on cut
+        // short is then told by the same text in both.
+        m_accountStore->updateFile();
+        const QByteArray text = m_accountStore->buildText();
+        if (!writeSealedChecked(text)) {
+            // No .enc was there at the start: what is there now is this attempt's.
+            QFile::remove(m_encPathName);
+            LineFile::reportWriteError(m_encPathName);
+            values.encryptAccounts = false;
+            return;
+        }
+        // Only now that the sealed file opens do the plain ones go.
+        // The scrambled password leaves the .ini before the .sec goes: killed
+        // in between, both account files stand and the sealed one is used.
+        WindowSettings::forgetStartPassword(*m_configStore);
+        WindowSettings::writeEncryptAccounts(*m_configStore, true);
+        m_configStore->updateFile();
+        m_accountStore->writeOnDestroy = false;
+        m_accountStore = sealedStore(text);
+        QFile::remove(m_secPathName);
+        removeReadableCopies();
+        Platform::syncFolderOf(m_secPathName);  // the plain file gone for good
+        m_sealed = true;
+        m_turnedOnNow = true;
+    } else if (!values.encryptAccounts && m_sealed) {
+        const QByteArray text = m_accountStore->buildText();
+        // A .sec there (the Windows program's, or one synced in) is never
+        // overwritten: it steps aside under a name of its own first.
+        if (QFileInfo::exists(m_secPathName)) {
+            const QString copy = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
+            if (!QFile::rename(m_secPathName, copy)) {
+                LineFile::reportWriteError(m_secPathName);
+                values.encryptAccounts = true;
+                return;
+            }
+        }
+        if (!LineFile::writeFileBytes(m_secPathName, text)) {
+            LineFile::reportWriteError(m_secPathName);
+            values.encryptAccounts = true;
+            return;
+        }
+        // The password is back in the .ini before the .enc goes, so no start
+        // finds the plain accounts without their password.
+        WindowSettings::writeStartPassword(*m_configStore, m_startPassword);
+        WindowSettings::writeEncryptAccounts(*m_configStore, false);
+        m_configStore->updateFile();
+        m_accountStore->writeOnDestroy = false;
+        m_accountStore = SectionStore::create(m_secPathName);
+        if (!m_accountStore) return;  // cannot be: it was just written
+        QFile::remove(m_encPathName);
+        Platform::syncFolderOf(m_encPathName);  // the old .sec's new name and the .enc's removal
+        m_sealed = false;
+        m_sealKey = SealKey();
+    }
+}
+
+void MainWindow::encryptionToggled(bool on)
+{
+    if (on && !m_sealed)
+        askBeforeEncrypting();
+    else if (!on && m_sealed)
+        askBeforeDecrypting();
+}
+
+void MainWindow::askBeforeEncrypting()
+{
+    const QString title = QString::fromUtf8(caption);
+    const auto refuse = [this] {
+        commonSettings();
+        m_pageSettings.encryptAccounts = false;
+        showCommonSettings();
+    };
+    if (!SealedFile::init()) {
+        Dialogs::tell(this, WindowMessages::sodiumMissing(SealedFile::libraryName()), title, Dialogs::BoxIcon::Error);
+        refuse();
+        return;
+    }
+    if (Dialogs::ask(this, WindowMessages::encryptQuestion(m_encPathName), title, Dialogs::BoxIcon::Warning,
+                     Dialogs::Answer::No)
+        == Dialogs::Answer::No) {
+        refuse();
+        return;
+    }
+    // The user proves to know the password that will be the only way in.
+    QString typed;
+    if (!Dialogs::askPassword(this, WindowMessages::encryptPasswordPrompt(), title, typed)) {
+        refuse();
+        return;
+    }
+    QByteArray raw;
+    const bool fits = Platform::toCodePage(typed, &raw);
+    typed.fill(QChar(u' '));
+    const bool same = fits && trimBytes(raw) == m_startPassword;
+    SealedFile::wipe(raw);
+    if (!same) {
+        showWarning(WindowMessages::encryptPasswordWrong());
+        refuse();
+    }
+}
+
+void MainWindow::askBeforeDecrypting()
+{
+    const QString title = QString::fromUtf8(caption);
+    const auto keep = [this] {
+        commonSettings();
+        m_pageSettings.encryptAccounts = true;
+        showCommonSettings();
+    };
+    if (Dialogs::ask(this, WindowMessages::stopEncryptingQuestion(), title, Dialogs::BoxIcon::Warning,
+                     Dialogs::Answer::No)
+        == Dialogs::Answer::No) {
+        keep();
+        return;
+    }
+    m_secCopyName.clear();
+    if (QFileInfo::exists(m_secPathName)) {
+        const QString copy = freeCopyName(m_secPathName);
+        if (Dialogs::ask(this, WindowMessages::replaceSecQuestion(m_secPathName, copy), title, Dialogs::BoxIcon::Warning,
+                         Dialogs::Answer::No)
+            == Dialogs::Answer::No) {
+            keep();
+            return;
+        }
+        m_secCopyName = copy;
+    }
+}
