@@ -11,7 +11,7 @@ QList<PasswordFinding> checkPasswords(const AccountBook &book, const std::array<
     QHash<QByteArray, int> uses;
     for (int t = 0; t < AccountBook::TabCount; ++t)
         for (int i = 0; i < rowsOf(t); ++i)
-            if (const QByteArray &password = book.rows(t)[i].password; !password.isEmpty())
+            if (const QByteArray &password = book.rows(t)[i].field(AccountField::Password); !password.isEmpty())
                 ++uses[password];
 
     QList<PasswordFinding> findings;
@@ -23,18 +23,20 @@ QList<PasswordFinding> checkPasswords(const AccountBook &book, const std::array<
             PasswordFinding finding;
             finding.tab = t;
             finding.row = i + 1;
-            finding.access = entry.access;
-            if (entry.password.isEmpty()) {
+            finding.access = entry.field(AccountField::Access);
+            const QByteArray &password = entry.field(AccountField::Password);
+            const QByteArray &userId = entry.field(AccountField::UserId);
+            if (password.isEmpty()) {
                 finding.problems = PasswordFinding::Empty;
             } else {
-                if (const int n = uses.value(entry.password); n > 1) {
+                if (const int n = uses.value(password); n > 1) {
                     finding.problems |= PasswordFinding::Reused;
                     finding.sharedWith = n - 1;
                 }
-                if (entry.password == entry.userId)
+                if (password == userId)
                     finding.problems |= PasswordFinding::SameAsUserId;
-                const QStringList words = {Platform::fromCodePage(entry.userId), Platform::fromCodePage(entry.access)};
-                if (PasswordStrength::isWeak(PasswordStrength::estimate(Platform::fromCodePage(entry.password), words).level))
+                const QStringList words = {Platform::fromCodePage(userId), Platform::fromCodePage(finding.access)};
+                if (PasswordStrength::isWeak(PasswordStrength::estimate(Platform::fromCodePage(password), words).level))
                     finding.problems |= PasswordFinding::Weak;
             }
             if (finding.problems)

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class SectionStore;
+#include "SectionStore.h"
 
 struct PasswordRecipe {
     enum Class : int {
@@ -24,8 +24,8 @@ struct PasswordRecipe {
     // The usual marks that sites accept; quotes, the back-quote, backslash
     // (a yen sign in Japanese fonts) and the comma are left out by default.
     static QByteArray defaultSymbols() { return QByteArrayLiteral("!#$%&()*+-./:;<=>?@[]^_{|}~"); }
-    // The password field holds 28 bytes; each generated character is one byte.
-    static constexpr int MaxLength = 28;
+    // What the password field holds; each generated character is one byte.
+    static constexpr int MaxLength = int(SectionStore::MaxScrambledBytes);
 
     int classes = DefaultClasses;
     QByteArray symbols = defaultSymbols();

@@ -457,10 +457,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         openSettingsPage(w);
         const QStringList expected = {
-            "accessEdit",         "userIdEdit",     "maskPasswordCheck", "passwordEdit", "urlEdit",
-            "rowCountSpin1",      "rowCountSpin2",  "rowCountSpin3",     "generatedPasswordEdit",
-            "passwordLengthSpin", "cellHeightSpin", "backupCheck",       "tabNameEdit1", "tabNameEdit2",
-            "tabNameEdit3",       "clipSecondsSpin"};  // no password: neither the sealing nor the lock is offered
+            "accessEdit",     "userIdEdit",     "maskPasswordCheck",     "passwordEdit",       "urlEdit",
+            "rowCountSpin1",  "rowCountSpin2",  "rowCountSpin3",         "cellHeightSpin",     "generatedPasswordEdit",
+            "passwordLengthSpin", "upperCaseCheck", "lowerCaseCheck",    "digitsCheck",        "symbolsCheck",
+            "symbolSetEdit",  "clipSecondsSpin", "lookAlikeCheck",       "backupCheck",        "tabNameEdit1",
+            "tabNameEdit2",   "tabNameEdit3"};  // no password: neither the sealing nor the lock is offered
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {
@@ -543,13 +544,13 @@ private slots:
         }
         if (size <= 14) {
             QCOMPARE(page->scale(), 1.0);
-            QCOMPARE(edit(w, "accessEdit")->geometry(), QRect(136, 14, 517, 27));
-            QCOMPARE(check(w, "maskPasswordCheck")->geometry(), QRect(8, 98, 145, 20));
-            QCOMPARE(button(w, "saveButton")->geometry(), QRect(516, 64, 131, 41));
-            QCOMPARE(button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
-            QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
-            QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
-            QCOMPARE(group->geometry(), QRect(4, 168, 653, 275));
+            QCOMPARE(edit(w, "accessEdit")->geometry(), QRect(136, 4, 517, 27));
+            QCOMPARE(check(w, "maskPasswordCheck")->geometry(), QRect(8, 68, 145, 20));
+            QCOMPARE(button(w, "saveButton")->geometry(), QRect(516, 31, 131, 31));
+            QCOMPARE(button(w, "fontButton")->geometry(), QRect(486, 22, 158, 27));
+            QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(474, 50, 49, 27));
+            QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 162, 152, 27));
+            QCOMPARE(group->geometry(), QRect(4, 124, 653, 196));
         } else {
             QVERIFY(page->scale() > 1.0);
         }
