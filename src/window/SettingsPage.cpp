@@ -319,6 +319,7 @@ void SettingsPage::showSettings(const WindowSettings &values)
     const PasswordRecipe &r = values.passwordRecipe;
     for (size_t k = 0; k < m_classChecks.size(); ++k) m_classChecks[k]->setChecked(r.classes & (1 << k));
     m_symbolSetEdit->setBytes(r.symbols);
+    m_symbolSetEdit->setCursorPosition(0);  // the set from its start
     m_lookAlikeCheck->setChecked(r.noLookAlikes);
 }
 
