@@ -193,19 +193,21 @@ private slots:
         QCOMPARE(f.value(f.ini, "Config", "ClipSec"), written);
     }
 
-    void clipboardSecondsSpinIsTheLastRow()
+    void clipboardSecondsSpinBesideTheDesignedRows()
     {
         WindowFixture f;
         MainWindow *w = open(f);
         openSettingsPage(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        // The last row of the page: Tab reaches it after the tab names.
-        edit(w, "tabNameEdit3")->setFocus();
-        QTest::keyClick(edit(w, "tabNameEdit3"), Qt::Key_Tab);
+        // A row of its own between the generator and the tab names: Tab
+        // reaches it after the generator's marks.
+        edit(w, "symbolSetEdit")->setFocus();
+        QTest::keyClick(edit(w, "symbolSetEdit"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), spinNamed(w, "clipSecondsSpin"));
-        // Inside the group, below the tab names, all of it on the page.
+        // Inside the group, above the tab names, all of it on the page.
         const QRect spin = spinNamed(w, "clipSecondsSpin")->geometry();
-        QVERIFY(spin.top() > edit(w, "tabNameEdit1")->geometry().bottom());
+        QVERIFY(spin.bottom() < edit(w, "tabNameEdit1")->geometry().top());
+        QVERIFY(spin.top() > edit(w, "symbolSetEdit")->geometry().bottom());
         QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->rect().contains(spin));
         QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->parentWidget()->rect().contains(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->geometry()));
         QVERIFY(!part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->geometry().intersects(spin));

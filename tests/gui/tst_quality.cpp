@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QHeaderView>
 #include <QTreeWidget>
 
 #include "Fixture.h"
@@ -54,6 +55,46 @@ private slots:
             const QRect r(c->mapTo(page->viewport(), QPoint(0, 0)), c->size());
             QVERIFY2(shown.contains(r), qPrintable(c->objectName() + u' ' + c->metaObject()->className()));
         }
+    }
+
+    // Large fonts: rows at least a line of the font high, the number column
+    // wide enough for "50", the header as high as its text; the cell height
+    // setting stays as the user set it.
+    void gridsFollowTheFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("cellHeight");
+        QTest::newRow("IPA Mincho 20") << QStringLiteral("IPAMincho") << 20 << 32;
+        QTest::newRow("IPA Gothic 28") << QString::fromUtf8("IPAゴシック") << 28 << 32;
+        QTest::newRow("IPA Gothic 28, higher cells set") << QString::fromUtf8("IPAゴシック") << 28 << 80;
+    }
+    void gridsFollowTheFont()
+    {
+        QFETCH(QString, family);
+        QFETCH(int, size);
+        QFETCH(int, cellHeight);
+        WindowFixture f;
+        MainWindow *w = open(f, someRows(), "CellH=" + QByteArray::number(cellHeight) + "\r\n");
+        QFont chosen(family);
+        chosen.setPointSize(size);
+        Seams::pushFontAnswer(true, chosen);
+        openSettingsPage(w);
+        button(w, "fontButton")->click();
+        Tabs(w)->setCurrentIndex(0);
+        for (int t = 1; t <= AccountBook::TabCount; ++t) {
+            AccountGrid *g = gridOf(w, t);
+            const QFontMetrics fm = g->fontMetrics();
+            QCOMPARE(g->font().pointSize(), size);
+            QCOMPARE(g->defaultRowHeight(), cellHeight);
+            QCOMPARE(g->shownRowHeight(), qMax(cellHeight, fm.height()));
+            QVERIFY(g->rowHeight(0) >= fm.height());
+            QVERIFY2(g->columnWidth(0) >= fm.horizontalAdvance(QStringLiteral("50")) + fm.horizontalAdvance(u' '),
+                     qPrintable(QString::number(g->columnWidth(0))));
+            QVERIFY(g->horizontalHeader()->sizeHint().height() >= g->horizontalHeader()->fontMetrics().height());
+        }
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "CellH"), QByteArray::number(cellHeight));
     }
 
     // PW欄へ: a password of the chosen classes and length, up to what the
