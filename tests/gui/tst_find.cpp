@@ -56,7 +56,7 @@ private slots:
         QVERIFY(finder(w) && finder(w)->isVisible());
         QCOMPARE(QApplication::focusWidget(), findField(w));
         auto *label = finder(w)->findChild<QLabel *>();
-        QCOMPARE(label->text(), QString::fromUtf8("検索:"));
+        QCOMPARE(label->text(), QString::fromUtf8("検索："));
         QCOMPARE(label->buddy(), findField(w));
         // The grids give the bar its room at the bottom.
         QVERIFY(Tabs(w)->geometry().bottom() < finder(w)->geometry().top());
