@@ -12,7 +12,14 @@
 
 namespace PasswordStrength {
 
-enum class Level { Empty, VeryWeak, Weak, Fair, Strong, VeryStrong };
+enum class Level {
+    Empty,
+    VeryWeak,
+    Weak,
+    Fair,
+    Strong,
+    VeryStrong,
+};
 
 struct Estimate {
     double bits = 0;

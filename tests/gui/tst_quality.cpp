@@ -123,8 +123,10 @@ private slots:
         const char *names[] = {"upperCaseCheck", "lowerCaseCheck", "digitsCheck", "symbolsCheck"};
         const QString letters = QStringLiteral("ULDS");
         // Ticks first, then unticks: the last class is never unticked.
-        for (int k = 0; k < 4; ++k) if (ticked.contains(letters[k])) check(w, names[k])->setChecked(true);
-        for (int k = 0; k < 4; ++k) if (!ticked.contains(letters[k])) check(w, names[k])->setChecked(false);
+        for (int k = 0; k < 4; ++k)
+            if (ticked.contains(letters[k])) check(w, names[k])->setChecked(true);
+        for (int k = 0; k < 4; ++k)
+            if (!ticked.contains(letters[k])) check(w, names[k])->setChecked(false);
         check(w, "lookAlikeCheck")->setChecked(noLookAlikes);
         spinNamed(w, "passwordLengthSpin")->setValue(length);
         QGuiApplication::clipboard()->setText(QStringLiteral("kept"));

@@ -457,11 +457,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(w));
         openSettingsPage(w);
         const QStringList expected = {
-            "accessEdit",     "userIdEdit",     "maskPasswordCheck",     "passwordEdit",       "urlEdit",
-            "rowCountSpin1",  "rowCountSpin2",  "rowCountSpin3",         "cellHeightSpin",     "generatedPasswordEdit",
-            "passwordLengthSpin", "upperCaseCheck", "lowerCaseCheck",    "digitsCheck",        "symbolsCheck",
-            "symbolSetEdit",  "clipSecondsSpin", "lookAlikeCheck",       "backupCheck",        "tabNameEdit1",
-            "tabNameEdit2",   "tabNameEdit3"};  // no password: neither the sealing nor the lock is offered
+            "accessEdit", "userIdEdit", "maskPasswordCheck", "passwordEdit", "urlEdit",
+            "rowCountSpin1", "rowCountSpin2", "rowCountSpin3", "cellHeightSpin", "generatedPasswordEdit",
+            "passwordLengthSpin", "upperCaseCheck", "lowerCaseCheck", "digitsCheck", "symbolsCheck",
+            "symbolSetEdit", "clipSecondsSpin", "lookAlikeCheck", "backupCheck", "tabNameEdit1",
+            "tabNameEdit2", "tabNameEdit3"};  // no password: neither the sealing nor the lock is offered
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {

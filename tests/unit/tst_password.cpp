@@ -254,10 +254,14 @@ void TestPassword::check()
     AccountBook book;
     // Tab 1: a strong one, a weak one, two rows sharing a password, the user
     // ID as password, an empty row, a row without password.
-    book.setRows(0, {AccountEntry{"bank", "taro", "x#9Lq$2v&Tz!", "https://bank.example"},
-                     AccountEntry{"shop", "taro", "password", ""}, AccountEntry{"mail", "taro", "G7%kq!2Zr^8w", ""},
-                     AccountEntry{"chat", "hanako2024", "hanako2024", ""}, AccountEntry{},
-                     AccountEntry{"\x8b\xe2\x8d\x73", "taro", "", ""}});
+    book.setRows(0, {
+                        AccountEntry{"bank", "taro", "x#9Lq$2v&Tz!", "https://bank.example"},
+                        AccountEntry{"shop", "taro", "password", ""},
+                        AccountEntry{"mail", "taro", "G7%kq!2Zr^8w", ""},
+                        AccountEntry{"chat", "hanako2024", "hanako2024", ""},
+                        AccountEntry{},
+                        AccountEntry{"\x8b\xe2\x8d\x73", "taro", "", ""},
+                    });
     // Tab 2: the shared password again; tab 3: a row behind the rows shown.
     book.setRows(1, {AccountEntry{"game", "t", "G7%kq!2Zr^8w", ""}});
     book.setRows(2, {AccountEntry{"a", "", "", ""}, AccountEntry{"hidden", "", "1", ""}});
