@@ -317,7 +317,11 @@ void SettingsPage::showSettings(const WindowSettings &values)
     }
     m_lockMinutesSpin->setValue(values.lockMinutes);
     const PasswordRecipe &r = values.passwordRecipe;
-    for (size_t k = 0; k < m_classChecks.size(); ++k) m_classChecks[k]->setChecked(r.classes & (1 << k));
+    for (size_t k = 0; k < m_classChecks.size(); ++k) {
+        // All at once: the rule that keeps one class ticked looks at the user's clicks only.
+        QSignalBlocker block(m_classChecks[k]);
+        m_classChecks[k]->setChecked(r.classes & (1 << k));
+    }
     m_symbolSetEdit->setBytes(r.symbols);
     m_symbolSetEdit->setCursorPosition(0);  // the set from its start
     m_lookAlikeCheck->setChecked(r.noLookAlikes);

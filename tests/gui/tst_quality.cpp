@@ -185,6 +185,12 @@ private slots:
         check(w, "lowerCaseCheck")->setChecked(false);
         check(w, "digitsCheck")->setChecked(false);
         QVERIFY(check(w, "digitsCheck")->isChecked());
+        // Shown anew from a value, that value's classes, whichever were ticked.
+        WindowSettings values;
+        values.passwordRecipe.classes = PasswordRecipe::Symbols;
+        part<SettingsPage>(w, QStringLiteral("settingsPage"))->showSettings(values);
+        QVERIFY(!check(w, "upperCaseCheck")->isChecked() && !check(w, "lowerCaseCheck")->isChecked()
+                && !check(w, "digitsCheck")->isChecked() && check(w, "symbolsCheck")->isChecked());
     }
 
     // The verdict beside the password field follows the typing, also for a
