@@ -3,7 +3,7 @@
 # with a frame: a shot for a person to look at (every setting in view, no
 # scroll bar). PW生成's neighbour PW欄へ (Alt+P) puts a password of the
 # chosen kinds into the row in one step, and 保存 stores it; the clipboard
-# stays as it was.
+# stays as it was. A grid at a large font is shot too.
 #   quality.sh VORPASS VPFILE SHOTDIR
 source "$(dirname "$0")/lib.sh"
 prog=$1 vpfile=$2 shots=${3:-$E2E_TMP}
@@ -40,3 +40,14 @@ printf '%s' "$got" | grep -q '[A-Z]' && printf '%s' "$got" | grep -q '[a-z]' && 
 [ "$(xclip -o -selection clipboard 2>/dev/null)" = kept ] || fail "PW欄へ changed the clipboard"
 close_app
 echo "ok: the settings page shot at the default size; PW欄へ and 保存 stored a password of all four kinds"
+
+# IPA Gothic 28 with the designed cell height: rows as high as the text,
+# two-digit numbers and the headers whole (a shot to look at).
+printf '[Config]\r\nnPass=1\r\nFontName=IPAGothic\r\nFontSize=28\r\nMax=12,5,5\r\nRow=11,1,1\r\nMain=10,10,900,600,0\r\n' >"$app/vorpass.ini"
+start_app "$app"
+sleep 0.6
+screenshot_window "$vp" "$shots/grid-gothic-28.png"
+close_app
+cellh=$("$vpfile" get "$app/vorpass.ini" Config CellH)
+[ "$cellh" = 32 ] || fail "the cell height became $cellh at a large font, not the 32 set"
+echo "ok: a grid at IPA Gothic 28 shot; the cell height stays as set"
