@@ -494,6 +494,9 @@ void TestStore::strayLinesTakeLittleMemory()
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer reserves memory of its own");
 #endif
+#ifndef Q_OS_LINUX
+    QSKIP("a memory limit for a child process is Linux's");
+#else
     QFETCH(QByteArray, line);
     QFETCH(int, timesFile);
     const qint64 size = LineFile::MaxFileBytes - line.size();
@@ -505,9 +508,6 @@ void TestStore::strayLinesTakeLittleMemory()
     const qint64 fileSize = bytes.size();
     bytes = QByteArray();
 
-#ifndef Q_OS_LINUX
-    QSKIP("a memory limit for a child process is Linux's");
-#else
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
