@@ -16,7 +16,8 @@ PasswordCheckDialog::PasswordCheckDialog(const QList<PasswordFinding> &findings,
 {
     setObjectName(QStringLiteral("passwordCheckDialog"));
     setWindowTitle(QStringLiteral("パスワードの点検"));
-    m_summary->setWordWrap(true);
+    // One line: a wrap in Japanese could fall inside a word.
+    m_summary->setWordWrap(false);
     m_summary->setText(findings.isEmpty()
                            ? QStringLiteral("弱いパスワード、使い回しのパスワード、空欄の行は見つかりませんでした。")
                            : QStringLiteral("見直したほうがよい行が %1 行あります。行を選ぶと、その行に移ります。")

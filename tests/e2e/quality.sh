@@ -51,3 +51,27 @@ close_app
 cellh=$("$vpfile" get "$app/vorpass.ini" Config CellH)
 [ "$cellh" = 32 ] || fail "the cell height became $cellh at a large font, not the 32 set"
 echo "ok: a grid at IPA Gothic 28 shot; the cell height stays as set"
+
+# パスワードの点検 from the row menu (its 8th item): the report lists the weak
+# row of tab 2, Enter goes there, and Ctrl+P then copies that row's password.
+printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
+"$vpfile" put "$app/vorpass.sec" B2 Name shop >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" B2 Pass 'qwerty' >/dev/null
+"$vpfile" putpass "$app/vorpass.sec" A1 Pass 'x#9Lq$2v&Tz!G7' >/dev/null
+start_app "$app"
+sleep 0.4
+xdotool key --window "$vp" shift+F10
+sleep 0.4
+for _ in $(seq 1 8); do xdotool key Down; done
+key Return
+report=$(wait_for_window 'パスワードの点検' 5) || fail "no password check report"
+sleep 0.3
+screenshot_window "$report" "$shots/password-check.png"
+key Return
+wait_until 5 sh -c '! xdotool search --onlyvisible --name "パスワードの点検" >/dev/null 2>&1' || fail "the report stayed open"
+key ctrl+p
+clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
+wait_until 5 clip_is qwerty || fail "after the report's jump Ctrl+P copied '$(paste_clipboard)', not the weak row's password"
+xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+close_app
+echo "ok: the password check's report took the user to the weak row"
