@@ -29,13 +29,16 @@ trap cleanup EXIT
 mkdir -p "$work/bin" "$work/tests"
 cp "$prog" "$(dirname "$prog")"/libvorpass-*.so "$vpfile" "$wltoken" "$badfiles" "$work/bin/"
 cp -r "$here/e2e" "$work/tests/e2e"
+# The header the window tests read the tab and field counts from.
+mkdir -p "$work/src/core"
+cp "$here/../src/core/AccountBook.h" "$work/src/core/"
 # The tests' own X tools, named by the environment.
 for tool in XPASTE XSTARTUPINFO; do
     [ -n "${!tool:-}" ] || continue
     cp "${!tool}" "$work/bin/"
     export "$tool=$work/bin/$(basename "${!tool}")"
 done
-chmod -R a+rX "$work/bin" "$work/tests"
+chmod -R a+rX "$work/bin" "$work/tests" "$work/src"
 prog=$work/bin/$(basename "$prog") vpfile=$work/bin/$(basename "$vpfile")
 wltoken=$work/bin/$(basename "$wltoken") badfiles=$work/bin/$(basename "$badfiles")
 here=$work/tests

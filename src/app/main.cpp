@@ -1,5 +1,6 @@
 // VorPass: one window, one instance.
 #include <QApplication>
+#include <QFontDatabase>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -103,6 +104,11 @@ extern "C" Q_DECL_EXPORT int VorPassGuiMain(int argc, char *argv[], int instance
                              Dialogs::BoxIcon::Error);
     });
 
+    // The font database (the system's fonts, nothing of the user's) is read
+    // before freed memory is wiped: it frees most of what a start frees. From
+    // here on the user's files and input come in.
+    QFontDatabase::families();
+    Platform::wipeFreedMemoryFromNow();
     const Platform::DataFiles files = Platform::locateDataFiles(QCoreApplication::applicationFilePath());
     MainWindow window(files.ini, files.sec);
     if (!window.isCreated()) return 1;

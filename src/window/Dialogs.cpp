@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "FontDialog.h"
 #include "Controls.h"
+#include "SectionStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -357,7 +358,7 @@ bool askPassword(QWidget *parent, const QString &text, const QString &caption, Q
     auto *field = new CodePageEdit(&dialog);
     field->setObjectName(QStringLiteral("passwordPromptEdit"));
     field->setEchoMode(QLineEdit::Password);
-    field->setMaxBytes(28);
+    field->setMaxBytes(int(SectionStore::MaxScrambledBytes));
     field->setAttribute(Qt::WA_InputMethodEnabled, false);
     field->setInputMethodHints(Qt::ImhSensitiveData | Qt::ImhNoPredictiveText | Qt::ImhHiddenText);
     label->setBuddy(field);

@@ -5,6 +5,7 @@
 #include <QToolButton>
 
 #include "Controls.h"
+#include "SectionStore.h"
 
 LoginView::LoginView(QWidget *parent) : QWidget(parent)
 {
@@ -19,7 +20,7 @@ LoginView::LoginView(QWidget *parent) : QWidget(parent)
     m_passwordEdit->setObjectName(QStringLiteral("startPasswordEdit"));
     m_passwordEdit->setGeometry(104, 48, 88, 27);
     m_passwordEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
-    m_passwordEdit->setMaxBytes(28);  // the longest text a scrambled value holds
+    m_passwordEdit->setMaxBytes(int(SectionStore::MaxScrambledBytes));  // the longest text a scrambled value holds
     m_prompt->setBuddy(m_passwordEdit);
     connect(m_passwordEdit, &QLineEdit::returnPressed, this, &LoginView::submitted);
 
@@ -77,7 +78,9 @@ void LoginView::placeControls()
     const QSize block(400, 114 + top);
     const QPoint at = m_locked ? QPoint(qMax(0, (width() - block.width()) / 2), qMax(0, (height() - block.height()) / 2))
                                : QPoint(0, 0);
-    const int promptWidth = m_prompt->fontMetrics().horizontalAdvance(m_prompt->text()) + 4;
+    // Measured only where it is used: shaping the Japanese text is most of the
+    // placing's work, and the unlocked view shows it at its designed width.
+    const int promptWidth = m_locked ? m_prompt->fontMetrics().horizontalAdvance(m_prompt->text()) + 4 : 0;
     m_lockedLabel->setGeometry(at.x(), at.y() + 8, 400, 24);
     m_lockedLabel->setAlignment(Qt::AlignCenter);
     // Locked, the prompt is centred over the field; unlocked it stands at its designed place.

@@ -100,6 +100,13 @@ private:
     void logIn();
     // A wrong password: the program ends, except at the lock.
     void refuseLogin();
+    // The first password, shown as typed, is typed again in a masked prompt:
+    // true when both are the same; otherwise nothing is set and the user may
+    // start over.
+    bool confirmFirstPassword(const QByteArray &first);
+    // What the login field would take of a typed password, trimmed as the
+    // login trims; false with the reason otherwise.
+    static bool takePassword(const QString &typed, QByteArray *bytes, QString *why);
     void resetStartPassword();
     void openSealedAccounts(const QByteArray &password);
     // The key derivation's cost for new keys; tests lower it.
@@ -177,6 +184,8 @@ private:
     void closeOpenBoxes();
     // The settings page's unsaved row kept over the lock, and brought back.
     void keepPageEdits();
+    // Once the lock has written the files: the kept row under the file's key.
+    void sealKeptEdit();
     void restorePageEdits();
 
     // ---- place and size (MainWindowGeometry.cpp)

@@ -141,16 +141,23 @@ void MainWindow::keepPageEdits()
     const bool changed = saved ? !(typed == *saved) : !typed.isEmpty();
     if (changed) {
         QByteArray packed = packEntry(typed);
-        // Sealed, only the file's key (derived again at the unlock) opens it;
-        // the plain file's accounts are on the disk as they are anyway.
-        if (m_sealed)
-            m_keptEditSealed = SealedFile::seal(packed, m_sealKey);
-        else
-            m_keptEdit = SecretBytes::fromBytes(packed);
+        // Sealed only once the lock's writes are done (sealKeptEdit): they may
+        // fail and keep the page open, or turn the sealing on or off.
+        m_keptEdit = SecretBytes::fromBytes(packed);
         SealedFile::wipe(packed);
-        if (!m_keptEditSealed.isEmpty() || !m_keptEdit.isEmpty()) m_keptEditTab = tab, m_keptEditRow = row;
+        if (!m_keptEdit.isEmpty()) m_keptEditTab = tab, m_keptEditRow = row;
     }
     wipeEntry(typed);
+}
+
+void MainWindow::sealKeptEdit()
+{
+    // Sealed, only the file's key (derived again at the unlock) opens it;
+    // the plain file's accounts are on the disk as they are anyway.
+    if (!m_sealed || m_keptEditTab < 0 || m_keptEdit.isEmpty()) return;
+    m_keptEditSealed = SealedFile::seal(m_keptEdit.view(), m_sealKey);
+    m_keptEdit.clear();
+    if (m_keptEditSealed.isEmpty()) m_keptEditTab = -1;
 }
 
 void MainWindow::restorePageEdits()
@@ -215,6 +222,7 @@ void MainWindow::lockAccountView()
     }
     m_accountStore.reset();
     m_configStore.reset();
+    sealKeptEdit();
 
     // The accounts leave memory, the models and the page's fields (which
     // screen readers read, hidden or not); a sealed file's key and password too.
@@ -246,6 +254,8 @@ void MainWindow::lockAccountView()
         return;
     }
     if (!m_sealed) m_startPassword = WindowSettings::readStartPassword(*m_configStore);
+    // Sealed at this lock perhaps: the file needs the password at every login.
+    if (m_sealed) m_login->refuseNoPassword();
     m_login->clearPassword();
     m_login->setEnabled(true);
     m_login->setLocked(true);

@@ -1,4 +1,5 @@
 // MainWindow: the login view, the startup password gate and its reset.
+#include "CodePage.h"
 #include "LoginView.h"
 #include "MainWindow.h"
 #include "Dialogs.h"
@@ -61,6 +62,7 @@ void MainWindow::logIn()
     if (stored) {
         openAccountView();
     } else if (t.size() >= 3) {
+        if (!confirmFirstPassword(t)) return;
         WindowSettings::writeStartPassword(*m_configStore, t);
         // From now on the session has a startup password: the sealing and the lock are offered.
         m_startPassword = t;
@@ -69,6 +71,49 @@ void MainWindow::logIn()
         showWarning(WindowMessages::passwordTooShort());
         m_login->focusPassword();
     }
+}
+
+bool MainWindow::takePassword(const QString &typed, QByteArray *bytes, QString *why)
+{
+    QByteArray raw;
+    const bool fits = Platform::toCodePage(typed, &raw);
+    bool control = false;
+    for (const char c : std::as_const(raw))
+        if (uchar(c) < 0x20 || uchar(c) == 0x7f) control = true;
+    if (!fits || control) {
+        *why = fits ? WindowMessages::controlCharRefused() : WindowMessages::charRefused(Platform::firstRefusedChar(typed));
+    } else if (raw.size() > SectionStore::MaxScrambledBytes) {
+        *why = WindowMessages::passwordTooLong();
+    } else {
+        *bytes = trimBytes(raw);
+        if (bytes->size() < 3) *why = WindowMessages::passwordTooShort();
+    }
+    SealedFile::wipe(raw);
+    if (why->isEmpty()) return true;
+    SealedFile::wipe(*bytes);
+    return false;
+}
+
+bool MainWindow::confirmFirstPassword(const QByteArray &first)
+{
+    // The login field shows the first entry in clear; a slip there would
+    // still become the only way in, so the same keys are asked for once more.
+    QString again;
+    const bool answered =
+        Dialogs::askPassword(this, WindowMessages::confirmPasswordPrompt(), QString::fromUtf8(caption), again);
+    QByteArray second;
+    QString why;
+    const bool same = answered && takePassword(again, &second, &why) && second == first;
+    again.fill(QChar(u' '));
+    SealedFile::wipe(second);
+    if (same) return true;
+    if (answered) {
+        // Either entry may hold the slip: the user starts over.
+        showWarning(WindowMessages::firstPasswordsDiffer());
+        m_login->clearPassword();
+    }
+    m_login->focusPassword();
+    return false;
 }
 
 void MainWindow::refuseLogin()

@@ -94,18 +94,24 @@ void MainWindow::openSealedAccounts(const QByteArray &password)
 
     // The settings page's row kept over the lock opens with the file's key;
     // if the file was sealed anew elsewhere meanwhile, with the password.
+    bool keptEditLost = false;
     if (!m_keptEditSealed.isEmpty()) {
         SealedFile::OpenResult edit = SealedFile::openWithKey(m_keptEditSealed, m_sealKey);
         if (edit.status == SealedFile::Status::WrongPasswordOrDamaged)
             runOffThread([&] { edit = SealedFile::open(m_keptEditSealed, secret); });
         m_keptEditSealed.clear();
-        if (edit.status == SealedFile::Status::Ok)
+        if (edit.status == SealedFile::Status::Ok) {
             m_keptEdit = std::move(edit.text);
-        else
+        } else {
+            // Sealed anew elsewhere with another password: the typed row is
+            // gone, and the user is told rather than shown the old values.
+            keptEditLost = m_keptEditTab >= 0;
             m_keptEditTab = -1;
+        }
     }
     openAccountView();
     if (m_keptEditTab < 0 && !m_keptEdit.isEmpty()) m_keptEdit.clear();
+    if (keptEditLost) showWarning(WindowMessages::editsNotRestored());
 }
 
 std::unique_ptr<SectionStore> MainWindow::sealedStore(const QByteArray &text)

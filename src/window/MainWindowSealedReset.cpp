@@ -6,29 +6,6 @@
 #include "Util.h"
 #include "WindowMessages.h"
 
-// What the login field would take: code page 932 text of at most 28 bytes
-// without control characters; trimmed as the login trims.
-static bool takePassword(const QString &typed, QByteArray *bytes, QString *why)
-{
-    QByteArray raw;
-    const bool fits = Platform::toCodePage(typed, &raw);
-    bool control = false;
-    for (const char c : std::as_const(raw))
-        if (uchar(c) < 0x20 || uchar(c) == 0x7f) control = true;
-    if (!fits || control) {
-        *why = fits ? WindowMessages::controlCharRefused() : WindowMessages::charRefused(Platform::firstRefusedChar(typed));
-    } else if (raw.size() > 28) {
-        *why = WindowMessages::passwordTooLong();
-    } else {
-        *bytes = trimBytes(raw);
-        if (bytes->size() < 3) *why = WindowMessages::passwordTooShort();
-    }
-    SealedFile::wipe(raw);
-    if (why->isEmpty()) return true;
-    SealedFile::wipe(*bytes);
-    return false;
-}
-
 bool MainWindow::askNewPassword(QByteArray *fresh)
 {
     const QString title = QString::fromUtf8(caption);
@@ -129,6 +106,13 @@ void MainWindow::resealWithNewPassword()
         SealedFile::wipe(fresh);
         Dialogs::tell(this, WindowMessages::passwordUnchanged(m_encPathName), title, Dialogs::BoxIcon::Error);
         return;
+    }
+    if (!m_keptEditSealed.isEmpty()) {
+        // The settings page's row kept over the lock was sealed with the old
+        // key: it moves to the new one, or the unlock could not open it.
+        const SealedFile::OpenResult kept = SealedFile::openWithKey(m_keptEditSealed, opened.key);
+        m_keptEditSealed = kept.status == SealedFile::Status::Ok ? SealedFile::seal(kept.text.view(), key) : QByteArray();
+        if (m_keptEditSealed.isEmpty()) m_keptEditTab = -1;
     }
     if (m_accountStore) {
         // The session's saves and a later turn-off use the new password.

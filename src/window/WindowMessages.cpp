@@ -29,6 +29,11 @@ QString passwordsDiffer()
     return U("確認のために入力したパスワードが一致しません。\r起動時パスワードは変えていません。もう一度入力してください。");
 }
 
+QString firstPasswordsDiffer()
+{
+    return U("確認のために入力したパスワードが一致しません。\r起動時パスワードはまだ設定していません。もう一度入力してください。");
+}
+
 QString confirmPasswordPrompt() { return U("確認のため、新しい起動時パスワードをもう一度入力してください。"); }
 
 QString lockedNote() { return U("一定時間操作がなかったため、ロックしました。"); }

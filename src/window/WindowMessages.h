@@ -17,6 +17,8 @@ QString resetPasswordQuestion();
 QString changePasswordQuestion();
 QString passwordTooLong();
 QString passwordsDiffer();
+// The first password's second entry differs: none is set.
+QString firstPasswordsDiffer();
 QString confirmPasswordPrompt();
 QString lockedNote();
 QString lockUnavailable();

@@ -57,8 +57,13 @@ track_pid $!
 win=$(wait_for_window 'VorPass Ver' 15) || { cat "$E2E_TMP/vorpass.log" >&2; fail "no window from the menu entry ($exec_line)"; }
 wait_for_active "$win" 5 || fail "window not active"
 screenshot "$E2E_TMP/login.png"
-# First start: a startup password opens the account view, and closing it
-# writes the files.
+# First start: a startup password, typed again in the prompt that confirms
+# it, opens the account view, and closing it writes the files.
+xdotool type --delay 20 'abc'
+xdotool key Return
+wait_until 5 sh -c '(($(xdotool search --onlyvisible --name "VorPass Ver" | wc -l) >= 2))' \
+    || fail "the first password was not asked for again"
+sleep 0.3
 xdotool type --delay 20 'abc'
 xdotool key Return
 sleep 0.5

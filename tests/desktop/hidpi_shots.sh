@@ -43,7 +43,13 @@ shoot() {
     wait_for_active "$win" 5 || fail "window not active at scale $scale"
     sleep 0.3
     import -window "$win" "$out/scale$scale-login.png"
-    # First start: a startup password of 3 or more characters opens the accounts.
+    # First start: a startup password of 3 or more characters, typed again in
+    # the prompt that confirms it, opens the accounts.
+    xdotool type --delay 10 'abc'
+    xdotool key Return
+    wait_until 5 two_windows || fail "the first password was not asked for again at scale $scale"
+    sleep 0.3
+    import -window root "$out/scale$scale-confirm.png"
     xdotool type --delay 10 'abc'
     xdotool key Return
     sleep 0.5

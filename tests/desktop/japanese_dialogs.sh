@@ -57,10 +57,10 @@ wait_until 5 generated || fail "Alt+G generated no password"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 
 # Top to bottom, left to right: access field -> user ID -> mask box ->
-# password -> URL -> 3 row counts -> cell height -> generated password ->
+# password -> URL -> the row counts -> cell height -> generated password ->
 # length -> 4 kinds of characters -> marks -> clipboard delay -> look-alikes
 # -> backup box (no startup password: the lock and the sealing are off).
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab
+xdotool key $(repeat $((TAB_COUNT + 15)) Tab)
 xdotool key space
 picker=$(wait_for_window 'バックアップ・フォルダ' 10) || fail "the folder picker did not open"
 sleep 0.5

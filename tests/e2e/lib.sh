@@ -9,8 +9,17 @@
 #   track_pid PID                      end PID too on exit
 #   paste_clipboard                    the clipboard's text as a focused program pastes it
 #   track_display :N                   on exit, remove a stale lock of display N (XWayland)
+#   TAB_COUNT, FIELD_COUNT             the program's account tabs and fields, read from its source
 
 set -uo pipefail
+
+# The counts as the program has them, so a test of the window's keys and
+# places follows them.
+E2E_CORE=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../src/core" && pwd)
+TAB_COUNT=$(sed -n 's/.*static constexpr int TabCount = \([0-9][0-9]*\);.*/\1/p' "$E2E_CORE/AccountBook.h")
+FIELD_COUNT=$(sed -n 's/.*std::array<AccountFieldInfo, \([0-9][0-9]*\)> AccountFields.*/\1/p' "$E2E_CORE/AccountBook.h")
+# (A count not found would turn every key sequence wrong: stop at once.)
+[ -n "$TAB_COUNT" ] && [ -n "$FIELD_COUNT" ] || { echo "FAIL: no tab or field count in $E2E_CORE/AccountBook.h" >&2; exit 1; }
 
 E2E_PIDS=()
 E2E_DISPLAYS=()
@@ -166,6 +175,21 @@ window_geometry() {
 width() { xwininfo -id "$vp" | awk '/^  Width:/{print $2}'; }
 account_view_open() { [ "$(width)" -gt 600 ]; }
 origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
+# The settings tab, after the account tabs (about 81 pixels each with the
+# default names and font): its x on the tab bar, and a click on it.
+settings_tab_x() { echo $((81 * TAB_COUNT + 47)); }
+click_settings_tab() { click_at "$(settings_tab_x)" 16; }
+# repeat N WORD: WORD N times, for a key sequence.
+repeat() {
+    local i
+    for ((i = 0; i < $1; ++i)); do printf '%s ' "$2"; done
+}
+# A number list of one value per tab: "5,5,5".
+per_tab() {
+    local out=$1 t
+    for ((t = 1; t < TAB_COUNT; ++t)); do out+=",$1"; done
+    echo "$out"
+}
 click_at() {
     local x y
     read -r x y < <(origin)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A new user's first session and the next start, through the built program:
-# first password, three accounts on two tabs through the settings page, a
+# first password (typed twice: a second entry that differs and a prompt
+# called off set nothing), three accounts on two tabs through the settings page, a
 # generated password, a copy with Ctrl+P, close, start again, all as left.
 #   new_user.sh VORPASS VPFILE SHOTDIR
 source "$(dirname "$0")/lib.sh"
@@ -17,7 +18,19 @@ type_text() { xdotool type --delay 30 "$1"; }
 clip_is() { [ "$(paste_clipboard)" = "$1" ]; }
 generated() { paste_clipboard | grep -Eq '^[A-Za-z0-9]{8}$'; }
 
-settings_tab() { click_at 290 16; }
+settings_tab() { click_settings_tab; }
+# A box or prompt of the program over its window, with the focus; sets box.
+box_up() {
+    box=$(xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" | head -n1)
+    [ -n "$box" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$box" ]
+}
+no_box() { ! xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" >/dev/null; }
+# The first password in the login field, Enter, and the prompt for the second entry.
+first_entry() {
+    type_text "$1"
+    key Return
+    wait_until 5 box_up || fail "the first password was not asked for again"
+}
 
 # Add an account on the settings page for the row selected now.
 add_account() {
@@ -29,9 +42,33 @@ add_account() {
 start
 sleep 0.5
 screenshot_window "$vp" "$shots/login.png"
+first_entry "first-pass"
+sleep 0.3
+screenshot "$shots/login-confirm.png"
+# A second entry that differs: a box says so, nothing is set, and the login
+# view takes the first password anew (its field emptied).
+type_text "first-pazz"
+key Return
+wait_until 5 box_up || fail "no box after a second entry that differs"
+sleep 0.3
+screenshot "$shots/login-confirm-differs.png"
+key Return
+wait_until 5 no_box || fail "the box stayed"
+wait_for_active "$vp" || fail "the login window did not get the focus back"
+account_view_open && fail "a second entry that differs opened the account view"
+# The prompt called off (Escape): nothing set, the field keeps what was typed.
+first_entry "first-pass"
+key Escape
+wait_until 5 no_box || fail "Escape did not close the prompt"
+wait_for_active "$vp" || fail "the login window did not get the focus back"
+account_view_open && fail "a prompt called off opened the account view"
+[ ! -e "$app/vorpass.ini" ] || fail "a first password was written before it was confirmed"
+echo "ok: a second entry that differs and a prompt called off set no first password"
+key Return
+wait_until 5 box_up || fail "the first password was not asked for again"
 type_text "first-pass"
 key Return
-wait_until 5 account_view_open || fail "the first password did not open the account view"
+wait_until 5 account_view_open || fail "the first password typed twice did not open the account view"
 [ ! -e "$app/vorpass.ini" ] || fail "the configuration file was written before the close"
 
 # Tab 1, rows 1 and 2; tab 2, row 1.
@@ -51,7 +88,7 @@ click_at 78 220  # PW生成
 wait_until 5 generated || fail "no generated password on the clipboard: '$(paste_clipboard)'"
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/settings.png"
-key ctrl+shift+Tab ctrl+shift+Tab ctrl+shift+Tab  # back to tab 1
+key $(repeat "$TAB_COUNT" ctrl+shift+Tab)  # back to tab 1
 
 # Ctrl+P on row 1 of tab 1.
 key Up

@@ -22,7 +22,7 @@ primary_is() { [ "$(primary)" = "$1" ]; }
 start_app "$app"
 wait_until 5 account_view_open || fail "the account view did not open"
 read -r x y < <(origin)  # the clicks below are at places in the window
-xdotool mousemove $((x + 290)) $((y + 16)) click 1  # the settings tab
+xdotool mousemove $((x + $(settings_tab_x))) $((y + 16)) click 1  # the settings tab
 sleep 0.5
 
 # Keys: the User ID field (Tab from the first field), then the password field.

@@ -16,6 +16,8 @@ start() {
 geometry() { window_geometry "$vp"; }
 value() { awk -F= -v k="$1" '$1 == k {sub(/\r$/, "", $2); print $2}' "$app/vorpass.ini"; }
 
+# Tab 2's row 3, the others' row 1.
+rows="1,3$(repeat $((TAB_COUNT - 2)) ,1 | tr -d ' ')"
 start
 xdotool windowmove "$vp" 200 150
 xdotool windowsize "$vp" 900 520
@@ -27,13 +29,13 @@ sleep 0.3
 before=$(geometry)
 close_app
 [ "$(value Page)" = 1 ] || fail "Page is '$(value Page)'"
-[ "$(value Row)" = 1,3,1 ] || fail "Row is '$(value Row)'"
+[ "$(value Row)" = "$rows" ] || fail "Row is '$(value Row)'"
 
 start
 after=$(geometry)
 [ "$before" = "$after" ] || fail "the window was at '$before' and came back at '$after'"
 close_app
-[ "$(value Row)" = 1,3,1 ] || fail "Row after the second start is '$(value Row)'"
+[ "$(value Row)" = "$rows" ] || fail "Row after the second start is '$(value Row)'"
 main1=$(value Main)
 start
 close_app

@@ -42,13 +42,13 @@ prompt() {
 }
 
 # 1. Ticked on the settings page (the last tab; the focus starts in the
-#    access field, the check box is the 21st stop): a box says what it means,
+#    access field, the check box is the stop after the backup box): a box says what it means,
 #    the startup password is asked once more; then closed.
 log_in "$startpw"
 wait_until 5 account_view_open || fail "the start password did not open the account view"
 xdotool key --window "$vp" ctrl+shift+Tab
 sleep 0.5
-for _ in $(seq 1 20); do xdotool key Tab; done
+for _ in $(seq 1 $((17 + TAB_COUNT))); do xdotool key Tab; done
 sleep 0.2
 key space
 wait_until 5 prompt || fail "no question when the box was ticked"

@@ -55,7 +55,7 @@ got=$("$vpfile" getpass "$app/vorpass.sec" A1 Pass)
 [ "$got" = 'pw-Secret1' ] || fail "the password saved as '$got' after the wipe keys"
 close_app
 got=$("$vpfile" get "$app/vorpass.ini" Config Max)
-[ "$got" = 5,5,5 ] || fail "the row counts saved as '$got' after the wipe keys"
+[ "$got" = "$(per_tab 5)" ] || fail "the row counts saved as '$got' after the wipe keys"
 echo "ok: Ctrl+U, Ctrl+K and Ctrl+W left every field and the clipboard alone"
 
 # Leaving for a grid tab with a typed, unsaved user ID asks first: Escape
@@ -118,7 +118,7 @@ for font in "IPAMincho 20" "IPAMincho 72"; do
     close_app
 done
 # A first start without stored widths, closed at once: the same widths for
-# all three grids.
+# all grids.
 printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
 start_app "$app"
 sleep 0.5
@@ -133,9 +133,11 @@ key Escape
 close_app
 main=$("$vpfile" get "$app/vorpass.ini" Config Main)
 IFS=, read -r -a n <<<"$main"
-[ "${#n[@]}" = 17 ] || fail "Main is '$main'"
-for c in 4 5 6 7; do
-    [ "${n[c]}" = "${n[c + 4]}" ] && [ "${n[c]}" = "${n[c + 8]}" ] || fail "the grids' default widths differ: $main"
+[ "${#n[@]}" = $((4 + TAB_COUNT * FIELD_COUNT + 1)) ] || fail "Main is '$main'"
+for ((c = 4; c < 4 + FIELD_COUNT; ++c)); do
+    for ((t = 1; t < TAB_COUNT; ++t)); do
+        [ "${n[c]}" = "${n[c + t * FIELD_COUNT]}" ] || fail "the grids' default widths differ: $main"
+    done
 done
-echo "ok: the three grids' default widths agree ($main)"
+echo "ok: the grids' default widths agree ($main)"
 echo "PASS: shots in $shots"

@@ -68,7 +68,7 @@ echo "ok: the wheel over the scroll bar moves the selection"
 
 # Masked password on the settings page: one "*" per character.
 key Up Up Up
-point_at 290 16  # the settings tab
+point_at "$(settings_tab_x)" 16  # the settings tab
 xdotool click 1
 sleep 0.3
 key Tab Tab space

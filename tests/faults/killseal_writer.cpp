@@ -36,7 +36,7 @@ int main(int argc, char **argv)
         if (grid->entries().value(0).field(AccountField::UserId) != "yamadaTaro")
             return 5;
         auto *tabs = w.findChild<QTabWidget *>(QStringLiteral("accountTabs"));
-        tabs->setCurrentIndex(3);
+        tabs->setCurrentIndex(MainWindow::SettingsTabIndex);
         auto *box = w.findChild<QCheckBox *>(QStringLiteral("encryptCheck"));
         Dialogs::Seams::enable(true);  // no answer left over from the last round
         Dialogs::Seams::pushBoxAnswer(Dialogs::Answer::Yes);  // turning it on or off asks

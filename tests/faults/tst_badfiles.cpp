@@ -140,9 +140,23 @@ QByteArray fold(const QByteArray &s) { return s.toUpper(); }
 bool programKey(const QByteArray &line, bool accountFile)
 {
     static const QList<QByteArray> account = {"NAME", "U_ID", "PASS", "URL"};
-    static const QList<QByteArray> config = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "CLIPSEC", "PAGE", "TAB1", "TAB2", "TAB3"};
+    static const QList<QByteArray> config = [] {
+        QList<QByteArray> keys = {"MAIN", "BAK", "ROW", "MAX", "KETA", "CELLH", "CLIPSEC", "PAGE"};
+        for (int t = 1; t <= AccountBook::TabCount; ++t)
+            keys << "TAB" + QByteArray::number(t);
+        return keys;
+    }();
     const qsizetype eq = line.indexOf('=');
     return eq >= 0 && (accountFile ? account : config).contains(fold(line.left(eq)));
+}
+
+// The letters of the tabs' row sections: "ABC".
+QByteArray tabLetters()
+{
+    QByteArray letters;
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        letters += AccountBook::sectionName(t, 1).left(1);
+    return letters;
 }
 
 QList<QByteArray> otherLines(const QList<QByteArray> &lines, bool accountFile)
@@ -173,7 +187,7 @@ QStringList lostLines(const QByteArray &oldBytes, const QByteArray &newBytes, bo
             break;
         }
         const int row = name.mid(1).toInt();
-        const bool rowSection = accountFile && QByteArray("ABC").contains(name.left(1)) && row >= 1 && row <= AccountBook::MaxSavedRow;
+        const bool rowSection = accountFile && tabLetters().contains(name.left(1)) && row >= 1 && row <= AccountBook::MaxSavedRow;
         const bool configSection = !accountFile && (name == "Config" || name == "TabSet");
         if (!(rowSection || configSection) || rewritten.contains(fold(name))) {
             if (after[s].lines != before[s].lines)
@@ -183,8 +197,12 @@ QStringList lostLines(const QByteArray &oldBytes, const QByteArray &newBytes, bo
         rewritten.append(fold(name));
         if (otherLines(after[s].lines, accountFile) != otherLines(before[s].lines, accountFile))
             lost << where + QStringLiteral(" other lines");
-        const QList<QByteArray> keys = accountFile ? QList<QByteArray>{"Name", "U_ID", "URL"}
-                                                   : QList<QByteArray>{"Bak", "Tab1", "Tab2", "Tab3"};
+        QList<QByteArray> keys = {"Name", "U_ID", "URL"};
+        if (!accountFile) {
+            keys = {"Bak"};
+            for (int t = 1; t <= AccountBook::TabCount; ++t)
+                keys << "Tab" + QByteArray::number(t);
+        }
         for (const QByteArray &key : keys) {
             const QByteArray was = oldView.store->readString(name, key, "<none>");
             // The close writes the tab names' defaults where there were none.

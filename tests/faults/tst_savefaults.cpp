@@ -109,7 +109,7 @@ void saveName(MainWindow *w, const QByteArray &name)
 {
     Tabs(w)->setCurrentIndex(0);
     gridOf(w, 1)->setCurrentRow(1);
-    Tabs(w)->setCurrentIndex(3);
+    Tabs(w)->setCurrentIndex(SettingsTab);
     QVERIFY(inSettings(w));
     edit(w, "accessEdit")->setBytes(name);
     button(w, "saveButton")->click();

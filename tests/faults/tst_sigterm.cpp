@@ -152,7 +152,7 @@ private slots:
 
         if (settingsSave) {
             QVERIFY(w->accountViewOpen());
-            Tabs(w)->setCurrentIndex(3);
+            Tabs(w)->setCurrentIndex(SettingsTab);
             edit(w, "accessEdit")->setText(QStringLiteral("bank"));
             button(w, "saveButton")->click();
         } else {

@@ -156,6 +156,14 @@ inline CodePageEdit *loginEdit(const QObject *w) { return edit(w, "startPassword
 inline QCheckBox *noPasswordCheck(const QObject *w) { return check(w, "noPasswordCheck"); }
 inline QLabel *loginPrompt(const QObject *w) { return part<QLabel>(w, QStringLiteral("loginPrompt")); }
 inline void logIn(const QObject *w) { part<QToolButton>(w, QStringLiteral("loginButton"))->click(); }
+// A first start's password: typed in the login field, then again in the
+// prompt that confirms it.
+inline void setFirstPassword(const QObject *w, const QString &password)
+{
+    Dialogs::Seams::pushPasswordAnswer(true, password);
+    loginEdit(w)->setText(password);
+    logIn(w);
+}
 inline constexpr int SettingsTab = MainWindow::SettingsTabIndex;
 // The grids of the tabs, in tab order.
 inline std::array<AccountGrid *, AccountBook::TabCount> gridsOf(const QObject *w)
@@ -202,3 +210,21 @@ inline int lastFilledRow(const QList<AccountEntry> &rows)
 }
 // Rows of a tab as the window holds them (1-based tab).
 inline const QList<AccountEntry> &rowsOf(const QObject *w, int tab) { return gridOf(w, tab)->entries(); }
+
+// One value per tab: the first as given, the remaining tabs' as rest.
+inline QList<int> perTabList(const QList<int> &first, int rest)
+{
+    QList<int> values = first.mid(0, AccountBook::TabCount);
+    while (values.size() < AccountBook::TabCount)
+        values << rest;
+    return values;
+}
+
+// Numbers as the configuration file lists them: "5,5,5".
+inline QByteArray numberList(const QList<int> &numbers)
+{
+    QByteArrayList texts;
+    for (int n : numbers)
+        texts << QByteArray::number(n);
+    return texts.join(',');
+}

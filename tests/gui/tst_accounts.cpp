@@ -303,6 +303,10 @@ private slots:
         QFETCH(QList<int>, last);
         QFETCH(bool, lone);
         QFETCH(QList<int>, rowCounts);
+        // The tabs the row leaves out are empty: 5 rows and the new one, or with
+        // "Max" the fewest (a missing number reads as 0).
+        last = perTabList(last, 0);
+        rowCounts = perTabList(rowCounts, config.contains("Max=") ? 4 : 6);
         WindowFixture f;
         QList<QPair<QByteArray, QByteArray>> names;  // section, name
         {
@@ -400,8 +404,7 @@ private slots:
         QCOMPARE(clipboardText(), QStringLiteral("before"));
         QVERIFY(Seams::takeShownBoxes().isEmpty());
 
-        loginEdit(w)->setText(QStringLiteral("abc"));
-        logIn(w);
+        setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
         for (QAction *a : rowCommands) QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
     }

@@ -33,22 +33,21 @@ private slots:
     {
         WindowFixture f;
         MainWindow *w = f.start();
-        loginEdit(w)->setText(QStringLiteral("abc"));
-        logIn(w);
+        setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
         QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
-        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) {
+        for (AccountGrid *g : gridsOf(w)) {
             QCOMPARE(g->dataRowCount(), 5);
             QCOMPARE(g->currentRow(), 1);
             QCOMPARE(g->defaultRowHeight(), 32);
-            for (int c = 1; c <= 4; ++c) {
+            for (int c = 1; c <= AccountEntry::FieldCount; ++c) {
                 QVERIFY2(headerShowsWhole(g, c), qPrintable(QString::number(c)));
                 QVERIFY(g->columnWidth(c) >= 64);
             }
         }
         QByteArray widths;
-        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)})
-            for (int c = 1; c <= 4; ++c) widths += QByteArray::number(g->columnWidth(c)) + ',';
+        for (AccountGrid *g : gridsOf(w))
+            for (int c = 1; c <= AccountEntry::FieldCount; ++c) widths += QByteArray::number(g->columnWidth(c)) + ',';
         QCOMPARE(rowsOf(w, 1), QList<AccountEntry>(6));
         QCOMPARE(Tabs(w)->currentIndex(), 0);
         QCOMPARE(Tabs(w)->tabText(0), QString::fromUtf8("分類１"));
@@ -62,8 +61,8 @@ private slots:
         QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
         f.close();
         QCOMPARE(f.value(f.ini, "Config", "Main"), "9,9,680,380," + widths + "0");
-        QCOMPARE(f.value(f.ini, "Config", "Row"), QByteArray("1,1,1"));
-        QCOMPARE(f.value(f.ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.value(f.ini, "Config", "Row"), numberList(perTabList({}, 1)));
+        QCOMPARE(f.value(f.ini, "Config", "Max"), numberList(perTabList({}, 5)));
         QCOMPARE(f.value(f.ini, "Config", "Keta"), QByteArray("8"));
         QCOMPARE(f.value(f.ini, "Config", "CellH"), QByteArray("32"));
         QCOMPARE(f.value(f.ini, "TabSet", "Page"), QByteArray("0"));
@@ -88,7 +87,10 @@ private slots:
         QTest::newRow("Row 2,3,4") << QByteArray("Row=2,3,4\r\n") << QList<int>{6, 6, 6} << QList<int>{2, 3, 4} << 0 << 32;
         QTest::newRow("CellH 10") << QByteArray("CellH=10\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 10;
         QTest::newRow("Page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 2 << 32;
-        QTest::newRow("Page 3") << QByteArray("[TabSet]\r\nPage=3\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
+        QTest::addRow("Page %d", AccountBook::TabCount)
+            << "[TabSet]\r\nPage=" + QByteArray::number(AccountBook::TabCount) + "\r\n"
+            << QList<int>{6, 6, 6} << QList<int>{1, 1, 1}
+            << 0 << 32;
         QTest::newRow("Page -1") << QByteArray("[TabSet]\r\nPage=-1\r\n") << QList<int>{6, 6, 6} << QList<int>{1, 1, 1} << 0 << 32;
     }
     void restoredValues()
@@ -98,6 +100,10 @@ private slots:
         QFETCH(QList<int>, rows);
         QFETCH(int, page);
         QFETCH(int, cellH);
+        // The tabs the row leaves out: 5 rows and the new one, or with "Max" the
+        // fewest (a missing number reads as 0); row 1.
+        rowCounts = perTabList(rowCounts, config.contains("Max=") ? 4 : 6);
+        rows = perTabList(rows, 1);
         WindowFixture f;
         MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
@@ -112,8 +118,7 @@ private slots:
         f.close();
         QCOMPARE(f.value(f.ini, "TabSet", "Page"), QByteArray::number(page));
         QCOMPARE(f.value(f.ini, "Config", "CellH"), QByteArray::number(qMax(20, cellH)));
-        QCOMPARE(f.value(f.ini, "Config", "Row"),
-                 QByteArray::number(rows[0]) + ',' + QByteArray::number(rows[1]) + ',' + QByteArray::number(rows[2]));
+        QCOMPARE(f.value(f.ini, "Config", "Row"), numberList(rows));
     }
 
     void mainNumberList()
@@ -153,14 +158,15 @@ private slots:
     {
         QFETCH(QByteArray, config);
         QFETCH(QList<int>, stored);
+        stored.resize(AccountBook::TabCount * AccountEntry::FieldCount);  // the tabs after the list's: not stored
         WindowFixture f;
         MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
         const auto grids = gridsOf(w);
         for (int t = 0; t < AccountBook::TabCount; ++t)
-            for (int c = 1; c <= 4; ++c) {
+            for (int c = 1; c <= AccountEntry::FieldCount; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
-                if (const int width = stored[t * 4 + c - 1]) {
+                if (const int width = stored[t * AccountEntry::FieldCount + c - 1]) {
                     QCOMPARE(grids[t]->columnWidth(c), width);
                 } else {
                     QVERIFY2(headerShowsWhole(grids[t], c), where);
@@ -193,8 +199,7 @@ private slots:
         MainWindow *w;
         if (withPassword) {
             w = f.start();
-            loginEdit(w)->setText(QStringLiteral("abc"));
-            logIn(w);
+            setFirstPassword(w, QStringLiteral("abc"));
         } else {
             w = f.startOpen();
         }
@@ -208,9 +213,9 @@ private slots:
         }
         f.close();
         const QList<QByteArray> main = f.value(f.ini, "Config", "Main").split(',');
-        QCOMPARE(main.size(), 17);
-        QCOMPARE(main.mid(8, 4), main.mid(4, 4));
-        QCOMPARE(main.mid(12, 4), main.mid(4, 4));
+        QCOMPARE(main.size(), 4 + AccountBook::TabCount * AccountEntry::FieldCount + 1);
+        for (int t = 1; t < AccountBook::TabCount; ++t)
+            QCOMPARE(main.mid(4 + t * AccountEntry::FieldCount, AccountEntry::FieldCount), main.mid(4, AccountEntry::FieldCount));
     }
 
     // A place no screen shows whole is brought inside the available area

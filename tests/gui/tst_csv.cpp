@@ -26,7 +26,13 @@ mode_t modeOf(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : mode_t(-1);
 }
 
-QList<QList<AccountEntry>> lists(MainWindow *w) { return {rowsOf(w, 1), rowsOf(w, 2), rowsOf(w, 3)}; }
+QList<QList<AccountEntry>> lists(MainWindow *w)
+{
+    QList<QList<AccountEntry>> out;
+    for (int t = 1; t <= AccountBook::TabCount; ++t)
+        out << rowsOf(w, t);
+    return out;
+}
 
 // The filled entries of a list, in order.
 QList<AccountEntry> filled(const QList<AccountEntry> &list)
@@ -200,7 +206,7 @@ private slots:
         Seams::takeShownBoxes();
     }
 
-    void roundTripOfAllThreeTabs()
+    void roundTripOfAllTabs()
     {
         WindowFixture from;
         MainWindow *w = open(from);

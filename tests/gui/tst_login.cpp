@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "Fixture.h"
+#include "WindowMessages.h"
 
 using namespace Dialogs;
 
@@ -49,7 +50,9 @@ private slots:
         QCOMPARE(boxes[0].caption, QStringLiteral("VorPass Ver1.8"));
         QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Warning));
         QVERIFY(!w->accountViewOpen());
+        QVERIFY(Seams::takePasswordPrompts().isEmpty());  // too short: not asked again
 
+        Seams::pushPasswordAnswer(true, QStringLiteral("abc"));
         type(w, QStringLiteral(" abc "));
         QVERIFY(w->accountViewOpen());
         QVERIFY(Tabs(w)->isVisible());
@@ -129,10 +132,68 @@ private slots:
         storePassword(f, "ab");
         MainWindow *w = f.start();
         QCOMPARE(loginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
-        type(w, QStringLiteral("newpass"));
+        setFirstPassword(w, QStringLiteral("newpass"));
         QVERIFY(w->accountViewOpen());
         f.close();
         QCOMPARE(f.scrambled(f.ini, "Config", "pPass"), QByteArray("newpass"));
+    }
+
+    // The first password is typed again, masked, by the login field's rules:
+    // only the same text is set. A second entry that differs sets nothing and
+    // says so, with the field emptied to start over; a prompt called off sets
+    // nothing and leaves the field as typed.
+    void firstPasswordIsTypedTwice_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<bool>("answered");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("same") << "Start-12" << true << "Start-12" << true;
+        QTest::newRow("same, spaces around") << " Start-12" << true << "  Start-12 " << true;
+        QTest::newRow("28 bytes, the most the field takes")
+            << "abcdefghijklmnopqrstuvwxyz12" << true << "abcdefghijklmnopqrstuvwxyz12" << true;
+        QTest::newRow("Japanese") << QString::fromUtf8("銀行の鍵") << true << QString::fromUtf8("銀行の鍵") << true;
+        QTest::newRow("one key differs") << "Start-12" << true << "Start-13" << false;
+        QTest::newRow("other case") << "Start-12" << true << "start-12" << false;
+        QTest::newRow("a key more than the field takes")
+            << "abcdefghijklmnopqrstuvwxyz12" << true << "abcdefghijklmnopqrstuvwxyz123" << false;
+        QTest::newRow("empty") << "Start-12" << true << "" << false;
+        QTest::newRow("called off") << "Start-12" << false << "" << false;
+    }
+    void firstPasswordIsTypedTwice()
+    {
+        QFETCH(QString, first);
+        QFETCH(bool, answered);
+        QFETCH(QString, again);
+        QFETCH(bool, opens);
+        WindowFixture f;
+        MainWindow *w = f.start();
+        Seams::pushPasswordAnswer(answered, again);
+        type(w, first);
+        QCOMPARE(Seams::takePasswordPrompts(), QList<QString>{WindowMessages::confirmPasswordPrompt()});
+        QCOMPARE(w->accountViewOpen(), opens);
+        const auto boxes = Seams::takeShownBoxes();
+        QByteArray stored;
+        QVERIFY(Platform::toCodePage(first.trimmed(), &stored));
+        if (!opens) {
+            QCOMPARE(boxes.size(), answered ? 1 : 0);
+            if (answered) {
+                QCOMPARE(boxes[0].text, WindowMessages::firstPasswordsDiffer());
+                QCOMPARE(boxes[0].style, Dialogs::BoxStyle::message(Dialogs::BoxIcon::Warning));
+            }
+            QVERIFY(w->isVisible());
+            QCOMPARE(loginEdit(w)->text(), answered ? QString() : first);
+            QCOMPARE(loginPrompt(w)->text(), QString::fromUtf8("※初期パスワードを設定してください※"));
+            QVERIFY(!QFile::exists(f.ini));
+            // Tried again, it takes.
+            stored = "Other-34";
+            setFirstPassword(w, QString::fromLatin1(stored));
+            QVERIFY(w->accountViewOpen());
+        } else {
+            QVERIFY(boxes.isEmpty());
+        }
+        f.close();
+        QCOMPARE(f.scrambled(f.ini, "Config", "pPass"), stored);
     }
 
     void noPasswordModeIsWrittenAtOnce()
@@ -218,8 +279,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.start();
         QVERIFY(w->minimumWidth() < 400);
-        loginEdit(w)->setText(QStringLiteral("abc"));
-        logIn(w);
+        setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
         // The default 680-wide window is not widened; larger stays above 688.
         QTRY_COMPARE(w->frameGeometry().width(), 680);

@@ -529,6 +529,7 @@ private slots:
         WindowFixture f;
         MainWindow *w = f.start();
         QCOMPARE(loginPrompt(w)->text(), QStringLiteral("※初期パスワードを設定してください※"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("First12"));
         type(w, "First12");
         QVERIFY(w->accountViewOpen());
         QVERIFY(encryptCheckOf(w)->isEnabled());
@@ -686,6 +687,7 @@ private slots:
             // file opens with a first password the user now sets.
             QCOMPARE(filesIn(f.dir.path()), before);
             QCOMPARE(loginPrompt(w)->text(), QStringLiteral("※初期パスワードを設定してください※"));
+            Seams::pushPasswordAnswer(true, QString::fromLatin1(Password));
             type(w, Password);
             QVERIFY(w->accountViewOpen());
             QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
@@ -824,6 +826,126 @@ private slots:
 
     // A menu or a box open when the time is up is closed (a box answered as
     // cancelled), and the lock follows.
+    // The row typed on the settings page and not saved survives what the lock
+    // and the lock view do to the sealed file: the sealing turned off at the
+    // lock, a write that fails (the accounts stay open, the page as typed),
+    // the password changed at the lock view.
+    void lockKeepsPageEditsOverTheSealedFile_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("turned off at the lock") << "off";
+        QTest::newRow("a file unwritable at the lock") << "unwritable";
+        QTest::newRow("password changed while locked") << "changed";
+    }
+    void lockKeepsPageEditsOverTheSealedFile()
+    {
+        QFETCH(QString, how);
+        WindowFixture f;
+        prepareSealed(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(20);
+        MainWindow *w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        QCheckBox *box = encryptCheckOf(w);
+        if (how == "off") {
+            Seams::pushBoxAnswer(Answer::Yes);
+            box->setChecked(false);
+        } else if (how == "unwritable") {
+            // The configuration file turns into a folder: the lock's write of
+            // the changed setting fails.
+            QVERIFY(QFile::remove(f.ini));
+            QVERIFY(QDir().mkdir(f.ini));
+            spinNamed(w, "lockMinutesSpin")->setValue(3);
+        }
+        edit(w, "passwordEdit")->setText(QStringLiteral("NewPw-typed"));
+        QByteArray opensWith = Password;
+        if (how == "unwritable") {
+            QTest::qWait(300);  // several lock times
+            QVERIFY(w->accountViewOpen());
+            QVERIFY(QDir().rmdir(f.ini));
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+            if (how == "changed") {
+                opensWith = "Newer-34";
+                Seams::pushBoxAnswer(Answer::Yes);
+                Seams::pushPasswordAnswer(true, QString::fromLatin1(Password));
+                Seams::pushPasswordAnswer(true, QString::fromLatin1(opensWith));
+                Seams::pushPasswordAnswer(true, QString::fromLatin1(opensWith));
+                Seams::takeShownBoxes();
+                action(menu(w), "resetStartPasswordAction")->trigger();
+                QCOMPARE(Seams::takeShownBoxes().value(1).text, WindowMessages::passwordChanged());
+            }
+            type(w, opensWith);
+            QVERIFY(w->accountViewOpen());
+        }
+        QVERIFY(inSettings(w));
+        QCOMPARE(edit(w, "passwordEdit")->text(), QStringLiteral("NewPw-typed"));
+        QCOMPARE(edit(w, "accessEdit")->text(), QString::fromLatin1(AccountAccess));
+        // Still unsaved.
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::Password), QByteArray(AccountPassword));
+        button(w, "saveButton")->click();
+        f.close();
+        if (how == "off") {
+            QCOMPARE(f.scrambled(f.sec, "A1", "Pass"), QByteArray("NewPw-typed"));
+        } else {
+            QByteArray file = WindowFixture::readFile(enc(f));
+            const SealedFile::OpenResult opened = SealedFile::open(file, SecretBytes::fromBytes(opensWith));
+            QCOMPARE(opened.status, SealedFile::Status::Ok);
+            QVERIFY(opened.text.view().toByteArray().contains("Pass="));
+            QVERIFY(!file.contains("NewPw-typed"));
+        }
+    }
+
+    // The file sealed anew with another password while locked (on another
+    // machine, synced in): its password opens the accounts, and the row
+    // typed before the lock, which only the old key opens, is said to be lost.
+    void lockSaysWhenPageEditsCannotComeBack()
+    {
+        WindowFixture f;
+        prepareSealed(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(20);
+        MainWindow *w = f.start();
+        type(w, Password);
+        openSettingsPage(w);
+        edit(w, "passwordEdit")->setText(QStringLiteral("NewPw-typed"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        Seams::takeShownBoxes();
+        f.writeFile(enc(f), SealedFile::seal(plainAccounts(), SecretBytes::fromBytes("Other-56"), KdfParams::minimal()));
+        type(w, "Other-56");
+        QVERIFY(w->accountViewOpen());
+        const auto boxes = Seams::takeShownBoxes();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes[0].text, WindowMessages::editsNotRestored());
+        QVERIFY(!inSettings(w));
+        openSettingsPage(w);
+        QCOMPARE(edit(w, "passwordEdit")->text(), QString::fromLatin1(AccountPassword));
+        f.close();
+    }
+
+    // Turned on at a lock, the sealing holds at the lock view as at a start:
+    // the box for starting without a password, which a sealed file cannot
+    // honour, is off and disabled, and the password opens the sealed file.
+    void turnedOnAtTheLock()
+    {
+        WindowFixture f;
+        preparePlain(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(20);
+        MainWindow *w = f.start();
+        type(w, Password);
+        tick(encryptCheckOf(w), Answer::Yes, Password);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QVERIFY(w->accountsSealed());
+        QVERIFY(QFile::exists(enc(f)));
+        QVERIFY(!QFile::exists(f.sec));
+        QVERIFY(!noPasswordCheck(w)->isEnabled());
+        QVERIFY(!noPasswordCheck(w)->isChecked());
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(gridOf(w, 1)->entries().value(0).field(AccountField::UserId), QByteArray(AccountUser));
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "nPass"), QByteArray("<none>"));
+    }
+
     void lockClosesWhatIsOpen_data()
     {
         QTest::addColumn<bool>("box");

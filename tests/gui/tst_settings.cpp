@@ -162,7 +162,7 @@ private slots:
         edit(w, "tabNameEdit3")->setText(QStringLiteral("Games"));
         Tabs(w)->setCurrentIndex(0);
         QCOMPARE(spinNamed(w, "cellHeightSpin")->value(), 20);
-        for (AccountGrid *g : {gridOf(w, 1), gridOf(w, 2), gridOf(w, 3)}) QCOMPARE(g->defaultRowHeight(), 20);
+        for (AccountGrid *g : gridsOf(w)) QCOMPARE(g->defaultRowHeight(), 20);
         QCOMPARE(spinNamed(w, "passwordLengthSpin")->value(), 4);
         QCOMPARE(Tabs(w)->tabText(1), QString());
         QCOMPARE(Tabs(w)->tabText(2), QStringLiteral("Games"));
@@ -289,7 +289,7 @@ private slots:
         const QByteArray fileBefore = WindowFixture::readFile(f.sec);
         Seams::takeShownBoxes();
         if (answer >= 0) Seams::pushBoxAnswer(Answer(answer));
-        Tabs(w)->setCurrentIndex(2);
+        Tabs(w)->setCurrentIndex(SettingsTab - 1);
 
         const auto boxes = Seams::takeShownBoxes();
         QCOMPARE(boxes.size(), edited ? 1 : 0);
@@ -299,7 +299,7 @@ private slots:
             QCOMPARE(boxes[0].style, BoxStyle::askingOrCancel(BoxIcon::Question, Answer::Yes));
         }
         QCOMPARE(inSettings(w), !left);
-        QCOMPARE(Tabs(w)->currentIndex(), left ? 2 : 3);
+        QCOMPARE(Tabs(w)->currentIndex(), left ? SettingsTab - 1 : SettingsTab);
         QCOMPARE(rowsOf(w, 1).at(1).field(AccountField::UserId), QByteArray(saved ? "typed-id" : "u2"));
         QCOMPARE(f.value(f.sec, "A2", "U_ID"), QByteArray(saved ? "typed-id" : "u2"));
         if (!saved) QCOMPARE(WindowFixture::readFile(f.sec), fileBefore);
@@ -456,12 +456,22 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         openSettingsPage(w);
-        const QStringList expected = {
-            "accessEdit", "userIdEdit", "maskPasswordCheck", "passwordEdit", "urlEdit",
-            "rowCountSpin1", "rowCountSpin2", "rowCountSpin3", "cellHeightSpin", "generatedPasswordEdit",
-            "passwordLengthSpin", "upperCaseCheck", "lowerCaseCheck", "digitsCheck", "symbolsCheck",
-            "symbolSetEdit", "clipSecondsSpin", "lookAlikeCheck", "backupCheck", "tabNameEdit1",
-            "tabNameEdit2", "tabNameEdit3"};  // no password: neither the sealing nor the lock is offered
+        QStringList expected = {"accessEdit", "userIdEdit", "maskPasswordCheck", "passwordEdit", "urlEdit"};
+        for (int t = 1; t <= AccountBook::TabCount; ++t)
+            expected << QStringLiteral("rowCountSpin%1").arg(t);
+        expected << "cellHeightSpin"
+                 << "generatedPasswordEdit"
+                 << "passwordLengthSpin"
+                 << "upperCaseCheck"
+                 << "lowerCaseCheck"
+                 << "digitsCheck"
+                 << "symbolsCheck"
+                 << "symbolSetEdit"
+                 << "clipSecondsSpin"
+                 << "lookAlikeCheck"
+                 << "backupCheck";  // no password: neither the sealing nor the lock is offered
+        for (int t = 1; t <= AccountBook::TabCount; ++t)
+            expected << QStringLiteral("tabNameEdit%1").arg(t);
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {
@@ -734,7 +744,7 @@ private slots:
         spinNamed(w, "passwordLengthSpin")->setValue(12);
         edit(w, "tabNameEdit1")->setText(QStringLiteral("Work"));
         f.close();
-        QCOMPARE(f.value(f.ini, "Config", "Max"), QByteArray("5,5,5"));
+        QCOMPARE(f.value(f.ini, "Config", "Max"), numberList(perTabList({}, 5)));
         QCOMPARE(f.value(f.ini, "Config", "Keta"), QByteArray("12"));
         QCOMPARE(f.value(f.ini, "TabSet", "Tab1"), QByteArray("Work"));
     }

@@ -53,12 +53,18 @@ done
 rm -rf "$runtime"
 trap - EXIT
 
-# Its window, on a real display: the first password opens the account view.
+# Its window, on a real display: the first password, typed again in the
+# prompt that confirms it, opens the account view.
 set +e
 source "$src/tests/e2e/lib.sh"
 x_start
 app=$(app_dir "$build/bin/vorpass")
 start_app "$app"
+xdotool type --delay 30 "first-pass"
+xdotool key Return
+prompt_up() { xdotool search --onlyvisible --name 'VorPass' | grep -vx "$vp" >/dev/null; }
+wait_until 5 prompt_up || fail "the null program did not ask for the first password again"
+sleep 0.3
 xdotool type --delay 30 "first-pass"
 xdotool key Return
 wait_until 5 account_view_open || fail "the null program's first password did not open the account view"

@@ -283,7 +283,9 @@ void TestCsvAccounts::hugeFields()
     CsvImport r = importAccountsCsv("name,url,username,password\nx,,," + big + "\n" + big + ",,,\nok,,,\n", tabs, 0,
                                      codec());
     QCOMPARE(refusals(r), (QStringList{"2 password", "3 long"}));
-    QCOMPARE(show(tabs), (Tabs{{"ok|||"}, {}, {}}));
+    Tabs onlyOk{{"ok|||"}};
+    onlyOk.resize(AccountBook::TabCount);
+    QCOMPARE(show(tabs), onlyOk);
 
     // The longest value the account file gives back still goes in; a byte more does not.
     tabs = make({});

@@ -38,10 +38,40 @@ WindowSettings with(const std::function<void(WindowSettings &)> &change)
 }
 
 // "Main" with the place and size given, a stored width 64 for every tab and field, and flags 0.
-QByteArray mainLine(const QByteArray &placeAndSize)
+QByteArray mainKey(const QByteArray &placeAndSize)
 {
-    return "[Config]\r\nMain=" + placeAndSize + QByteArray(",64").repeated(AccountBook::TabCount * AccountEntry::FieldCount)
-        + ",0\r\n";
+    return "Main=" + placeAndSize + QByteArray(",64").repeated(AccountBook::TabCount * AccountEntry::FieldCount) + ",0\r\n";
+}
+
+QByteArray mainLine(const QByteArray &placeAndSize) { return "[Config]\r\n" + mainKey(placeAndSize); }
+
+// The first tabs' values as given, the remaining tabs' as rest.
+template <typename T>
+std::array<T, AccountBook::TabCount> tabValues(const QList<T> &first, const T &rest)
+{
+    std::array<T, AccountBook::TabCount> values = perTab(rest);
+    for (int t = 0; t < AccountBook::TabCount && t < first.size(); ++t)
+        values[t] = first[t];
+    return values;
+}
+
+// One number per tab, as the file lists them.
+QByteArray numberList(const std::array<int, AccountBook::TabCount> &numbers)
+{
+    QByteArrayList texts;
+    for (int n : numbers)
+        texts << QByteArray::number(n);
+    return texts.join(',');
+}
+
+// The "TabSet" keys of the default tab names, but the one of tab skip.
+QByteArray defaultNameKeys(int skip = -1)
+{
+    QByteArray keys;
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        if (t != skip)
+            keys += "Tab" + QByteArray::number(t + 1) + '=' + WindowSettings::defaultTabName(t) + "\r\n";
+    return keys;
 }
 
 // The widths of the lists below, 71.. 81.. 91.., as the Windows program's
@@ -194,9 +224,10 @@ void TestWindowSettings::read_data()
 
     // "Row", "TabSet"/"Page"
     QTest::newRow("selected rows as read") << QByteArray("[Config]\r\nRow=7,-2\r\n")
-                                           << with([](WindowSettings &s) { s.selectedRows = {7, -2, 0}; });
-    for (const char *page : {"3", "-1", "x", ""})
-        QTest::addRow("page '%s'", page) << "[TabSet]\r\nPage=" + QByteArray(page) + "\r\n" << defaults();
+                                           << with([](WindowSettings &s) { s.selectedRows = tabValues({7, -2}, 0); });
+    for (const QByteArray &page : {QByteArray::number(AccountBook::TabCount), QByteArray("-1"), QByteArray("x"), QByteArray()})
+        QTest::addRow("page '%s'", page.constData()) << "[TabSet]\r\nPage=" + page + "\r\n"
+                                                     << defaults();
     QTest::newRow("page 2") << QByteArray("[TabSet]\r\nPage=2\r\n") << with([](WindowSettings &s) { s.page = 2; });
 
     // Integers: as read, garbage 0; the clipboard seconds never below 0.
@@ -228,7 +259,7 @@ void TestWindowSettings::read_data()
         << QByteArray("[Config]\r\nFontName=IPAGothic  \r\nBak=   \r\n[TabSet]\r\nTab1=\r\nTab2=  two  \r\nTab3=\x81\r\n")
         << with([](WindowSettings &s) {
                s.fontName = "IPAGothic", s.backupFolder = "";
-               s.tabNames = {"", "  two", "\x81"};
+               s.tabNames[0] = "", s.tabNames[1] = "  two", s.tabNames[2] = "\x81";
            });
     QTest::newRow("backup folder") << QByteArray("[Config]\r\nBak=/home/u/\x83\x6f\x83\x62\x83\x4e\r\n")
                                    << with([](WindowSettings &s) { s.backupFolder = "/home/u/\x83\x6f\x83\x62\x83\x4e"; });
@@ -281,13 +312,14 @@ void TestWindowSettings::fitting()
     QFETCH(QList<int>, selected);
     QFETCH(QList<int>, fittedCounts);
     QFETCH(QList<int>, fittedRows);
+    // The tabs the rows leave out keep the defaults: 5 rows, row 1, none stored.
     WindowSettings s;
-    s.rowCounts = {rowCounts[0], rowCounts[1], rowCounts[2]};
-    s.selectedRows = {selected[0], selected[1], selected[2]};
-    s.showStoredRows({stored[0], stored[1], stored[2]});
+    s.rowCounts = tabValues(rowCounts, 5);
+    s.selectedRows = tabValues(selected, 1);
+    s.showStoredRows(tabValues(stored, 0));
     s.fitSelectedRows();
-    QCOMPARE(QList<int>(s.rowCounts.begin(), s.rowCounts.end()), fittedCounts);
-    QCOMPARE(QList<int>(s.selectedRows.begin(), s.selectedRows.end()), fittedRows);
+    QCOMPARE(s.rowCounts, tabValues(fittedCounts, 5));
+    QCOMPARE(s.selectedRows, tabValues(fittedRows, 1));
 }
 
 void TestWindowSettings::write_data()
@@ -298,58 +330,61 @@ void TestWindowSettings::write_data()
 
     WindowSettings fresh = defaults();
     fresh.fitSelectedRows();
-    const QByteArray names = "Tab1=\x95\xaa\x97\xde\x82\x50\r\nTab2=\x95\xaa\x97\xde\x82\x51\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n";
+    const QByteArray names = defaultNameKeys();
+    const QByteArray main = mainKey("9,9,680,380");
+    const QByteArray maxKey = "Max=" + numberList(perTab(5)) + "\r\n";
+    const QByteArray firstRows = "Row=" + numberList(perTab(1)) + "\r\n";
+    const QByteArray noRows = "Row=" + numberList(perTab(0)) + "\r\n";
     // New sections and keys go to the end in the order written.
     QTest::newRow("defaults into an empty file")
         << QByteArray() << fresh
-        << "[TabSet]\r\nPage=0\r\n" + names
-               + "\r\n[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=1,1,1\r\n"
-                 "Max=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n";
+        << "[TabSet]\r\nPage=0\r\n" + names + "\r\n[Config]\r\n" + main + firstRows + maxKey
+            + "Keta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n";
     // Existing keys are replaced where they stand; other lines stay.
     QTest::newRow("over existing keys")
         << QByteArray("[Config]\r\nnPass=1\r\nketa=3\r\nExtra = x \r\nBak=/old\r\n[TabSet]\r\nTab2=old\r\n")
         << with([](WindowSettings &s) {
-               s.selectedRows = {2, 3, 4};
+               s.selectedRows = tabValues({2, 3, 4}, 0);
                s.passwordLength = 12;
                s.backupFolder = "/new";
                s.tabNames[1] = "two";
            })
-        << QByteArray("[Config]\r\nnPass=1\r\nKeta=12\r\nExtra = x \r\nBak=/new\r\n"
-           "Main=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=2,3,4\r\nMax=5,5,5\r\nCellH=32\r\nClipSec=30\r\n\r\n"
-           "[TabSet]\r\nTab2=two\r\nPage=0\r\nTab1=\x95\xaa\x97\xde\x82\x50\r\nTab3=\x95\xaa\x97\xde\x82\x52\r\n\r\n");
+        << "[Config]\r\nnPass=1\r\nKeta=12\r\nExtra = x \r\nBak=/new\r\n" + main + "Row="
+            + numberList(tabValues({2, 3, 4}, 0)) + "\r\n" + maxKey + "CellH=32\r\nClipSec=30\r\n\r\n"
+            + "[TabSet]\r\nTab2=two\r\nPage=0\r\n" + defaultNameKeys(1) + "\r\n";
     // Set, they come after "ClipSec"; off, their keys go.
     QTest::newRow("crypt and lock")
         << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\n")
         << with([](WindowSettings &s) { s.encryptAccounts = true, s.lockMinutes = 5; })
-        << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\n"
-                      "Row=0,0,0\r\nMax=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n" + names + "\r\n");
+        << "[Config]\r\nCrypt=1\r\nLockMin=5\r\n" + main + noRows + maxKey
+            + "Keta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n" + names + "\r\n";
     QTest::newRow("crypt and lock off")
         << QByteArray("[Config]\r\nCrypt=1\r\nLockMin=5\r\n") << fresh
-        << "[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\n"
-           "Row=1,1,1\r\nMax=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n" + names + "\r\n";
+        << "[Config]\r\n" + main + firstRows + maxKey + "Keta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n[TabSet]\r\nPage=0\r\n"
+            + names + "\r\n";
     QTest::newRow("new keys at the end")
         << QByteArray() << with([](WindowSettings &s) { s.encryptAccounts = true, s.lockMinutes = 5; })
-        << "[TabSet]\r\nPage=0\r\n" + names
-               + "\r\n[Config]\r\nMain=9,9,680,380,64,64,64,64,64,64,64,64,64,64,64,64,0\r\nRow=0,0,0\r\n"
-                 "Max=5,5,5\r\nKeta=8\r\nCellH=32\r\nClipSec=30\r\nCrypt=1\r\nLockMin=5\r\n\r\n";
+        << "[TabSet]\r\nPage=0\r\n" + names + "\r\n[Config]\r\n" + main + noRows + maxKey
+            + "Keta=8\r\nCellH=32\r\nClipSec=30\r\nCrypt=1\r\nLockMin=5\r\n\r\n";
     // The lower limits of the close; empty texts remove their keys.
     QTest::newRow("odd values")
         << QByteArray("[Config]\r\nBak=/old\r\n[TabSet]\r\nTab1=a\r\nTab2=b\r\nTab3=c\r\n")
         << with([](WindowSettings &s) {
                s.left = -20, s.top = INT_MIN, s.width = 5, s.height = 0;
-               s.columnWidths = {{{1, 2, 3, 4}, {-1, 0, 70, 80}, {INT_MAX, 64, 64, 64}}};
+               s.columnWidths[0] = {1, 2, 3, 4}, s.columnWidths[1] = {-1, 0, 70, 80}, s.columnWidths[2][0] = INT_MAX;
                s.maskPassword = true;
-               s.rowCounts = {1, 2, 99};
-               s.selectedRows = {-1, 0, 1000};
+               s.rowCounts = tabValues({1, 2, 99}, 5);
+               s.selectedRows = tabValues({-1, 0, 1000}, 0);
                s.page = 2;
                s.passwordLength = -5, s.cellHeight = 19, s.clipboardSeconds = -1;
-               s.tabNames = {"", " ", ""};
+               s.tabNames = tabValues<QByteArray>({"", " ", ""}, "");
                s.backupFolder = "";
                s.fontName = "ignored", s.fontSize = 99;
            })
-        << QByteArray("[Config]\r\nMain=-20,-2147483648,5,0,1,2,3,4,-1,0,70,80,2147483647,64,64,64,1\r\n"
-                      "Row=-1,0,1000\r\nMax=3,3,99\r\nKeta=4\r\nCellH=20\r\nClipSec=0\r\n\r\n"
-                      "[TabSet]\r\nTab2= \r\nPage=2\r\n\r\n");
+        << QByteArray("[Config]\r\nMain=-20,-2147483648,5,0,1,2,3,4,-1,0,70,80,2147483647,64,64,64")
+            + QByteArray(",64").repeated(AccountEntry::FieldCount * (AccountBook::TabCount - 3)) + ",1\r\n"
+            + "Row=" + numberList(tabValues({-1, 0, 1000}, 0)) + "\r\nMax=" + numberList(tabValues({3, 3, 99}, 5))
+            + "\r\nKeta=4\r\nCellH=20\r\nClipSec=0\r\n\r\n[TabSet]\r\nTab2= \r\nPage=2\r\n\r\n";
 }
 
 void TestWindowSettings::write()

@@ -55,11 +55,17 @@ close_wine() {
     wait_until 30 sh -c "! kill -0 $pid" || fail "the program did not close"
 }
 
-# The login window, a first password, closed.
+# The login window, a first password (typed twice), closed.
 start_wine
 sleep 1
 screenshot_window "$vp" "$shots/wine_login.png"
 [ "$(xdotool getwindowname "$vp")" = "VorPass Ver1.8" ] || fail "caption is '$(xdotool getwindowname "$vp")'"
+xdotool type --delay 60 first-pass
+xdotool key Return
+# Typed again in the prompt that confirms it.
+prompt_up() { xdotool search --onlyvisible --name "$caption" | grep -vx "$vp" >/dev/null; }
+wait_until 30 prompt_up || fail "the first password was not asked for again"
+sleep 1
 xdotool type --delay 60 first-pass
 xdotool key Return
 wait_until 15 account_view_open || fail "the first password did not open the account view"

@@ -3,4 +3,5 @@
 
 namespace Platform {
 bool protectProcessMemory() { return false; }
+void wipeFreedMemoryFromNow() {}
 }  // namespace Platform

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,11 @@ namespace {
 // starter's. Without that, every symbol the GUI libraries bind at load walks
 // past the starter and its 17 libraries (Qt Core and its own) first: 4 % of
 // the login window's start. Not where something is put in ahead of the
-// libraries (a preloaded library, a sanitizer's malloc, the starter's own
-// free): the part's libraries would not see it, and memory from one malloc
-// would go to the other's free.
+// libraries (a preloaded library, a sanitizer's malloc): the part's libraries
+// would not see it, and memory from one malloc would go to the other's free.
+// The starter's own free and realloc, which wipe, are no such thing: the part
+// defines both and hands its libraries' calls on to them
+// (linux/FreedMemoryPart.cpp).
 // Valgrind's own preloads redirect functions by their address, whatever
 // binds to them: the part sees them either way.
 bool onlyValgrindPreloads(const std::string &list)
@@ -44,12 +47,14 @@ int partBinding()
     struct stat preloadList;
     if (::stat("/etc/ld.so.preload", &preloadList) == 0 && preloadList.st_size > 0) return 0;
     // The allocator the starter calls is the C library's, not one put in
-    // ahead of it (a sanitizer's, or a free that wipes what it frees: the
-    // part's libraries would free past it).
+    // ahead of it, but for the starter's own free and realloc.
     void *libc = ::dlopen("libc.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    const bool starterWipes = ::dlsym(RTLD_DEFAULT, "vorpassWipeFreedMemory") != nullptr;
     bool plain = libc != nullptr;
-    for (const char *name : {"malloc", "free", "realloc", "calloc"})
-        plain = plain && ::dlsym(libc, name) == ::dlsym(RTLD_DEFAULT, name);
+    for (const char *name : {"malloc", "calloc", "free", "realloc"}) {
+        const bool handedOn = starterWipes && (std::strcmp(name, "free") == 0 || std::strcmp(name, "realloc") == 0);
+        plain = plain && (handedOn || ::dlsym(libc, name) == ::dlsym(RTLD_DEFAULT, name));
+    }
     if (libc) ::dlclose(libc);
     return plain ? RTLD_DEEPBIND : 0;
 #else

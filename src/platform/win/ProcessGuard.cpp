@@ -5,4 +5,6 @@
 
 namespace Platform {
 bool protectProcessMemory() { return false; }
+// The Windows starter keeps the system's allocator.
+void wipeFreedMemoryFromNow() {}
 }  // namespace Platform
