@@ -198,6 +198,7 @@ void MainWindow::createRowMenu()
     connect(m_rowMenu, &RowMenu::insertRow, this, &MainWindow::insertRow);
     connect(m_rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
     connect(m_rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
+    connect(m_rowMenu, &RowMenu::checkPasswords, this, &MainWindow::checkPasswords);
     connect(m_rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
     connect(m_rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
     connect(m_rowMenu, &RowMenu::exitProgram, this, &QWidget::close);

@@ -154,6 +154,8 @@ private:
     void moveRowUp();
     void moveRowDown();
     void moveSelectionByWheel(int delta);
+    // The report of weak, reused and empty passwords; choosing a row there selects it.
+    void checkPasswords();
     // The entry of the selected row; nullptr for a row without entry.
     const AccountEntry *selectedEntry() const;
     void copyText(const QByteArray &text, bool secret);

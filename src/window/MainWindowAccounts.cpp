@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Foreground.h"
 #include "MainWindow.h"
+#include "PasswordCheckDialog.h"
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
@@ -124,4 +125,26 @@ void MainWindow::moveSelectionByWheel(int delta)
     else
         r = qMin(m_currentGrid->dataRowCount(), r + 1);
     if (r != m_currentGrid->currentRow()) m_currentGrid->setCurrentRow(r);
+}
+
+void MainWindow::checkPasswords()
+{
+    if (!m_mainOpen) return;
+    std::array<int, AccountBook::TabCount> shown;
+    QStringList tabNames;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        shown[t] = m_grids[t]->dataRowCount();
+        tabNames << m_tabs->tabText(t);
+    }
+    auto *report = new PasswordCheckDialog(::checkPasswords(m_book, shown), tabNames, this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    connect(report, &PasswordCheckDialog::rowChosen, this, [this](int tab, int row) {
+        if (m_inSettings || tab < 0 || tab >= AccountBook::TabCount) return;
+        m_tabs->setCurrentIndex(tab);
+        setCurrentGrid(m_grids[tab]);
+        m_grids[tab]->setCurrentRow(row);
+        m_grids[tab]->setFocus();
+    });
+    // Window-modal without a loop of its own: the lock closes it like any box.
+    report->open();
 }

@@ -14,6 +14,7 @@
 #include "LineFile.h"
 #include "LoginView.h"
 #include "MainWindow.h"
+#include "PasswordCheckDialog.h"
 #include "RowMenu.h"
 #include "SettingsPage.h"
 #include "Util.h"
@@ -194,6 +195,8 @@ void MainWindow::lockAccountView()
         });
         return;
     }
+    // The password check's report, open beside the window, names rows.
+    for (PasswordCheckDialog *report : findChildren<PasswordCheckDialog *>()) report->close();
     keepPageEdits();
     if (m_inSettings) {
         // Unasked: the page's edits are kept over the lock.

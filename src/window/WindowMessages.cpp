@@ -86,8 +86,8 @@ QString csvExportQuestion()
 {
     return U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
              "誰でも読める場所に置かず、使い終わったら削除してください。\r"
-             "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
-             "数式として扱われることがあります。\r\r書き出しますか？");
+             "表計算ソフトで開くと、「=」「+」「-」「@」で始まる値は数式と見なされ、\r"
+             "表示が変わったり計算されたりすることがあります。\r\r書き出しますか？");
 }
 
 QString replaceLinkQuestion(const QString &path, const QString &target)
@@ -128,9 +128,9 @@ QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
 QString stopEncryptingQuestion()
 {
     return U("アカウントファイルの暗号化をやめますか？\r\r"
-             "終了時にアカウントを暗号化しないファイルに戻し、起動時パスワードも\r"
-             "これまでの形で設定ファイルに残します。ファイルを手にした人は、\r"
-             "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
+             "終了時にアカウントファイルは暗号化されないファイルに戻り、起動時パスワードは\r"
+             "以前と同じく、暗号化ではなくスクランブルした形で設定ファイルに保存されます。\r"
+             "ファイルを手にした人は、パスワードを知らなくてもすべてのアカウントを読めるようになります。");
 }
 
 QString currentPasswordPrompt()
