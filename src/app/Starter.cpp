@@ -45,7 +45,7 @@ int main(int argc, char *argv[])
         std::string text;
         if (start == Platform::InstanceStart::Blocked || start == Platform::InstanceStart::Elsewhere)
             text = blocked.toUtf8().replace('\r', ' ').toStdString() + "\n";
-        text += "VorPass の画面部分を読み込めません。配布されたフォルダーのファイルを、"
+        text += "VorPass の画面部分を読み込めません。配布されたフォルダのファイルを、"
                 "すべて同じ場所に置いてください。\n";
         text += std::string("the window part ") + VORPASS_GUI_FILE + " cannot be loaded:" + errors;
         Platform::reportStartFailure(text);

@@ -40,11 +40,36 @@ static AccountEntry readEntry(SectionStore &store, int tab, int row)
     return e;
 }
 
+void AccountBook::setRows(int tab, const QList<AccountEntry> &rows)
+{
+    m_tabs[tab] = rows;
+    m_origins[tab].clear();
+    for (int i = 0; i < rows.size(); ++i) m_origins[tab].append(i);
+}
+
+void AccountBook::rebaseOrigins()
+{
+    for (int t = 0; t < TabCount; ++t) {
+        m_origins[t].clear();
+        for (int i = 0; i < m_tabs[t].size(); ++i) m_origins[t].append(i);
+    }
+}
+
 void AccountBook::load(SectionStore &store, const std::array<int, TabCount> &dataRows)
 {
     for (int tab = 0; tab < TabCount; ++tab)
-        for (int row = 1; row <= dataRows[tab] + 1; ++row)
+        for (int row = 1; row <= dataRows[tab] + 1; ++row) {
+            fitOrigins(tab);
+            m_origins[tab].append(int(m_tabs[tab].size()));
             m_tabs[tab].append(readEntry(store, tab, row));
+        }
+}
+
+void AccountBook::fitOrigins(int tab)
+{
+    QList<int> &origins = m_origins[tab];
+    while (origins.size() < m_tabs[tab].size()) origins.append(int(origins.size()));
+    origins.resize(m_tabs[tab].size());
 }
 
 int AccountBook::lastStoredRow(SectionStore &store, int tab)
@@ -103,7 +128,9 @@ bool AccountBook::deleteRow(int tab, int row)
     const int i = row - 1;
     if (i < 0 || i >= list.size())
         return false;
+    fitOrigins(tab);
     list.removeAt(i);
+    m_origins[tab].removeAt(i);
     return true;
 }
 
@@ -118,7 +145,9 @@ AccountBook::InsertResult AccountBook::insertEmptyRow(int tab, int row)
     constexpr int lastSaved = MaxSavedRow - 1;
     if (i <= lastSaved && list.size() > lastSaved && !list[lastSaved].isEmpty())
         return InsertResult::WouldLoseRow;
+    fitOrigins(tab);
     list.insert(i, AccountEntry());
+    m_origins[tab].insert(i, -1);
     return InsertResult::Inserted;
 }
 
@@ -128,7 +157,9 @@ bool AccountBook::moveUp(int tab, int row)
     const int i = row - 1;
     if (i < 1 || i >= list.size())
         return false;
+    fitOrigins(tab);
     list.swapItemsAt(i - 1, i);
+    m_origins[tab].swapItemsAt(i - 1, i);
     return true;
 }
 
@@ -138,7 +169,9 @@ bool AccountBook::moveDown(int tab, int row, int dataRows)
     const int i = row - 1;
     if (i < 0 || row >= dataRows || i >= list.size() - 1)
         return false;
+    fitOrigins(tab);
     list.swapItemsAt(i, i + 1);
+    m_origins[tab].swapItemsAt(i, i + 1);
     return true;
 }
 
@@ -154,8 +187,11 @@ int AccountBook::lastFilledRow(int tab) const
 void AccountBook::fillUpTo(int tab, int row)
 {
     QList<AccountEntry> &list = m_tabs[tab];
-    while (list.size() < row)
+    fitOrigins(tab);
+    while (list.size() < row) {
         list.append(AccountEntry());
+        m_origins[tab].append(-1);
+    }
 }
 
 void AccountBook::setEntry(int tab, int row, const AccountEntry &e)

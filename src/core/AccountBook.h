@@ -81,7 +81,8 @@ public:
     static QByteArray sectionName(int tab, int row);
 
     const QList<AccountEntry> &rows(int tab) const { return m_tabs[tab]; }
-    void setRows(int tab, const QList<AccountEntry> &rows) { m_tabs[tab] = rows; }
+    // Rows read or imported as a whole: each its own origin.
+    void setRows(int tab, const QList<AccountEntry> &rows);
     int count(int tab) const { return int(m_tabs[tab].size()); }
     // nullptr for a row without entry.
     const AccountEntry *entry(int tab, int row) const;
@@ -118,10 +119,24 @@ public:
     // The settings page's save: the row gets an entry if it had none.
     void setEntry(int tab, int row, const AccountEntry &entry);
 
-    friend bool operator==(const AccountBook &, const AccountBook &) = default;
+    // Where each row came from since the rows were last read or written:
+    // the index it had then, -1 for a row made since. The row commands move
+    // them with the rows, so a merge with another machine's file knows which
+    // of its rows this session moved, inserted or deleted.
+    using Origins = std::array<QList<int>, TabCount>;
+    const Origins &origins() const { return m_origins; }
+    void setOrigins(const Origins &origins) { m_origins = origins; }
+    // The rows were written: each is its own origin now.
+    void rebaseOrigins();
+
+    friend bool operator==(const AccountBook &a, const AccountBook &b) { return a.m_tabs == b.m_tabs; }
 
 private:
+    // The origins as long as the rows (rows set from outside count as read).
+    void fitOrigins(int tab);
+
     std::array<QList<AccountEntry>, TabCount> m_tabs;
+    Origins m_origins;
 };
 
 // A value for each tab.

@@ -19,7 +19,7 @@ QString fileUnreadable(const QString &fileName, const QString &reason)
         + QStringLiteral("\r\r") + reason;
 }
 
-QString notAFile() { return QStringLiteral("普通のファイルではありません（フォルダーや特殊なファイルです）。"); }
+QString notAFile() { return QStringLiteral("普通のファイルではありません（フォルダや特殊なファイルです）。"); }
 
 QString fileTooLarge(int megabytes) { return QStringLiteral("%1 MB を超えるファイルは読み込みません。").arg(megabytes); }
 
@@ -30,8 +30,8 @@ QString fileUnwritable(const QString &fileName)
 
 QString originalKept(const QString &fileName, const QString &copyName)
 {
-    return QStringLiteral("以下のファイルには、このソフトが書き戻さない内容があります。\r"
-                          "書き込む前に、元のファイルを別の名前で残しました。\r\r")
+    return QStringLiteral("以下のファイルには、このソフトでは保存できない内容が含まれています。\r"
+                          "その内容が失われないよう、書き込む前に元のファイルを別の名前で保存しました。\r\r")
         + nativePath(fileName) + QStringLiteral("\r→ ") + nativePath(copyName);
 }
 

@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QDir>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QSysInfo>
 #include <QTemporaryFile>
 
 #include <utility>
@@ -96,9 +99,63 @@ void LineFile::reportWriteError(const QString &fileName)
 
 namespace {
 
-// The temporary file of a save: "<name>.saving-" and six letters or digits.
-// A name no one gives a file by hand, so stale ones can be removed safely.
+// The temporary file of a save: "<name>.saving-", the machine's name and the
+// process id, each followed by "-", then six letters or digits. A name no one
+// gives a file by hand; in a folder that a sync tool shares, it tells whose
+// save it is. (Earlier saves left the six characters alone.)
 constexpr char kTempInfix[] = ".saving-";
+
+bool isAsciiAlnum(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9'); }
+
+QString machineTag()
+{
+    QString host;
+    for (const QChar c : QSysInfo::machineHostName())
+        if (isAsciiAlnum(c.unicode())) host += c;
+    return host.isEmpty() ? QStringLiteral("host") : host.left(32);
+}
+
+QString savingTag()
+{
+    return machineTag() + QLatin1Char('-') + QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-');
+}
+
+// Whose a temporary file's name says it is: host empty for an earlier save's.
+struct TemporaryName {
+    bool valid = false;
+    QString host;
+    qint64 pid = 0;
+};
+
+TemporaryName parseTemporaryName(const QString &name, const QString &fileName)
+{
+    const QString prefix = fileName + QLatin1String(kTempInfix);
+    TemporaryName parsed;
+    if (!name.startsWith(prefix) || name.size() < prefix.size() + 6) return parsed;
+    const QString rest = name.mid(prefix.size());
+    for (qsizetype i = rest.size() - 6; i < rest.size(); ++i)
+        if (!isAsciiAlnum(rest[i].unicode())) return parsed;
+    if (rest.size() == 6) {
+        parsed.valid = true;
+        return parsed;
+    }
+    // host "-" pid "-" and the six
+    if (rest.size() < 6 + 4 || rest[rest.size() - 7] != QLatin1Char('-')) return parsed;
+    const QString owner = rest.left(rest.size() - 7);
+    const qsizetype dash = owner.lastIndexOf(QLatin1Char('-'));
+    if (dash <= 0 || dash > 32) return parsed;
+    for (qsizetype i = 0; i < dash; ++i)
+        if (!isAsciiAlnum(owner[i].unicode())) return parsed;
+    bool ok = false;
+    const QString pidText = owner.mid(dash + 1);
+    for (const QChar c : pidText)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return parsed;
+    parsed.pid = pidText.toLongLong(&ok);
+    if (!ok) return parsed;
+    parsed.host = owner.left(dash);
+    parsed.valid = true;
+    return parsed;
+}
 
 // false and reason set (when given) on any failure.
 bool writeAllBytes(QFile &file, const QByteArray &bytes, QString *reason = nullptr)
@@ -137,7 +194,7 @@ Replaced writeBesideAndReplace(const QString &target, bool keepAccess, const QBy
 {
     QString tempName;
     {
-        QTemporaryFile temp(target + QLatin1String(kTempInfix) + QStringLiteral("XXXXXX"));
+        QTemporaryFile temp(target + QLatin1String(kTempInfix) + savingTag() + QStringLiteral("XXXXXX"));
         temp.setAutoRemove(true);
         if (!temp.open()) {
             reason = temp.errorString();
@@ -199,15 +256,7 @@ bool LineFile::writeFileBytes(const QString &fileName, const QByteArray &text, A
 // every start.
 bool LineFile::isTemporaryFileName(const QString &name, const QString &fileName)
 {
-    const QString prefix = fileName + QLatin1String(kTempInfix);
-    if (name.size() != prefix.size() + 6 || !name.startsWith(prefix))
-        return false;
-    for (qsizetype i = prefix.size(); i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
-            return false;
-    }
-    return true;
+    return parseTemporaryName(name, fileName).valid;
 }
 
 void LineFile::removeStaleTemporaryFiles(const QString &fileName)
@@ -218,10 +267,17 @@ void LineFile::removeStaleTemporaryFiles(const QString &fileName)
     const QFileInfo target(targetName);
     const QDir folder = target.absoluteDir();
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!isTemporaryFileName(name, target.fileName()))
+        const TemporaryName owner = parseTemporaryName(name, target.fileName());
+        if (!owner.valid)
             continue;
         const QFileInfo entry(folder.filePath(name));
-        if (!entry.isSymLink())
+        // Only this machine's whose process is gone: another machine's save
+        // may be in flight (its file synced here), and an earlier save's
+        // names no machine. Any a day old is stale.
+        const bool ours = owner.host == machineTag()
+            && (owner.pid == QCoreApplication::applicationPid() || !Platform::processRunning(owner.pid));
+        const bool old = entry.lastModified().secsTo(QDateTime::currentDateTime()) > 24 * 3600;
+        if (!entry.isSymLink() && (ours || old))
             QFile::remove(entry.absoluteFilePath());
     }
 }

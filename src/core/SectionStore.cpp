@@ -186,6 +186,7 @@ void SectionStore::parseBytes(const QByteArray &bytes)
             current->lines.append(QByteArray(data, size));
     });
     m_savedText.squeeze();
+    m_diskText = m_savedText;
     QSet<QByteArray> names;
     for (Section &section : m_sections) {
         section.lines.squeeze();
@@ -262,6 +263,7 @@ bool SectionStore::updateFile(bool retryFailed)
     // Also after a failed write: the same text is not tried (and reported) again.
     m_savedText = text;
     m_writeFailed = !written;
+    if (written) m_diskText = text;
     return written;
 }
 

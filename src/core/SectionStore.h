@@ -70,6 +70,9 @@ public:
     // The text buildLines would write now.
     QByteArray buildText() const;
     const QByteArray &savedText() const { return m_savedText; }
+    // The text the file held when this store last read or wrote it: a failed
+    // write's text is in savedText, never here.
+    const QByteArray &diskText() const { return m_diskText; }
 
     // The longest value readString gives back, and the longest text a
     // scrambled value carries.
@@ -99,6 +102,7 @@ private:
 
     QString m_fileName;
     QByteArray m_savedText;
+    QByteArray m_diskText;
     QList<Section> m_sections;
     // No section name twice (the file had none): then any match is the first.
     bool m_namesUnique = true;

@@ -97,6 +97,7 @@ void WindowSettings::read(const SectionStore &ini)
     clipboardSeconds = readClipboardSeconds(ini);
     encryptAccounts = ini.readInteger("Config", "Crypt", 0) == 1;
     lockMinutes = qMax(0, ini.readInteger("Config", "LockMin", 0));
+    passwordRecipe.read(ini);
     {
         const QByteArray rows = cutNumberList(ini.readString("Config", "Row", QByteArray()));
         const char *p = rows.constData();
@@ -141,6 +142,7 @@ void WindowSettings::write(SectionStore &ini) const
     writeClipboardSeconds(ini, clipboardSeconds);
     ini.writeOrDelete("Config", "Crypt", encryptAccounts ? QByteArray("1") : QByteArray());
     ini.writeOrDelete("Config", "LockMin", lockMinutes > 0 ? QByteArray::number(lockMinutes) : QByteArray());
+    passwordRecipe.write(ini);
     for (int t = 0; t < AccountBook::TabCount; ++t)
         ini.writeOrDelete("TabSet", "Tab" + QByteArray::number(t + 1), tabNames[t]);
 }

@@ -7,6 +7,7 @@
 #include <array>
 
 #include "AccountBook.h"
+#include "PasswordGenerator.h"
 
 class SectionStore;
 
@@ -39,6 +40,7 @@ struct CommonSettings {
     int clipboardSeconds = 30;                               // 0 keeps the clipboard
     bool encryptAccounts = false;                            // "Crypt": the accounts sealed in the .enc file
     int lockMinutes = 0;                                     // "LockMin": 0 never locks
+    PasswordRecipe passwordRecipe;                           // "PwKind", "PwSymbols": written when not the default
 
     friend bool operator==(const CommonSettings &, const CommonSettings &) = default;
 };
@@ -65,8 +67,9 @@ struct WindowSettings : WindowLayout, CommonSettings {
     void fitSelectedRows();
 
     // What the close writes, in its order: "Page", "Main", "Bak", "Row",
-    // "Max", "Keta", "CellH", "ClipSec", "Crypt", "LockMin", "Tab1".."Tab3".
-    // "Crypt" and "LockMin" are written only when set, so a file that never
+    // "Max", "Keta", "CellH", "ClipSec", "Crypt", "LockMin", "PwKind",
+    // "PwSymbols", "Tab1".."Tab3". "Crypt", "LockMin" and the generator's
+    // keys are written only when set, so a file that never
     // used them stays as the Windows program writes it. An empty tab name or
     // folder removes its key.
     void write(SectionStore &ini) const;

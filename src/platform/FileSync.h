@@ -18,5 +18,9 @@ bool moveIntoPlace(const QString &source, const QString &target, QString *reason
 // Pushes the folder holding file (its new or changed entry) to the disk, as
 // far as the system can; nothing is reported.
 void syncFolderOf(const QString &file);
+// Whether a process of this machine with that id runs now; true where the
+// system cannot tell, so a temporary file of a save in flight is never
+// taken for a stale one.
+bool processRunning(qint64 pid);
 
 }  // namespace Platform

@@ -11,7 +11,7 @@ QString nativePath(const QString &path) { return QDir::toNativeSeparators(path);
 
 QString instanceFolderNotPrivate(const QString &folder)
 {
-    return QStringLiteral("以下のフォルダーはほかのユーザーのものか、ほかのユーザーも使えるため、"
+    return QStringLiteral("以下のフォルダはほかのユーザーのものか、ほかのユーザーも使えるため、"
                           "二重起動の確認に使えません。\r\r")
         + nativePath(folder);
 }
@@ -49,7 +49,7 @@ QString instanceFileUncreatable(const QString &lockFile)
 
 QString noWriteThroughOtherUsersLink(const QString &link)
 {
-    return QStringLiteral("ほかのユーザーが作ったリンクを通しては書き込みません。\r") + nativePath(link);
+    return QStringLiteral("このリンクはほかのユーザーが作ったものなので、リンク先には書き込みません。\r") + nativePath(link);
 }
 
 QString noWriteThroughLink(const QString &link)

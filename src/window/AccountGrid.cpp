@@ -170,7 +170,10 @@ void AccountGrid::changeEvent(QEvent *event)
     // The header is in the grid's font, always: a style or platform theme may
     // give header views a small font of their own, which would not follow the
     // window's (and the default column widths are measured in it).
-    if (event->type() == QEvent::FontChange) horizontalHeader()->setFont(font());
+    if (event->type() == QEvent::FontChange) {
+        horizontalHeader()->setFont(font());
+        fitToFont();
+    }
     QTableView::changeEvent(event);
 }
 
@@ -232,7 +235,11 @@ AccountField AccountGrid::currentField() const
 
 int AccountGrid::fieldWidth(AccountField field) const { return columnWidth(columnOf(field)); }
 void AccountGrid::setFieldWidth(AccountField field, int width) { setColumnWidth(columnOf(field), width); }
-void AccountGrid::setNumberColumnWidth(int width) { setColumnWidth(int(GridColumn::Number), width); }
+void AccountGrid::setNumberColumnWidth(int width)
+{
+    m_numberWidth = width;
+    fitToFont();
+}
 int AccountGrid::headerTextWidth(AccountField field) const
 {
     // The style's margins and a blank's room, so the text does not touch the lines.
@@ -241,9 +248,19 @@ int AccountGrid::headerTextWidth(AccountField field) const
 }
 void AccountGrid::setDefaultRowHeight(int height)
 {
-    verticalHeader()->setDefaultSectionSize(qMax(1, height));
+    m_rowHeight = height;
+    fitToFont();
 }
-int AccountGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int AccountGrid::shownRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+
+void AccountGrid::fitToFont()
+{
+    const QFontMetrics fm = fontMetrics();
+    verticalHeader()->setDefaultSectionSize(qMax(qMax(1, m_rowHeight), fm.height()));
+    // The highest row number with a blank's room, as the header gives its texts.
+    const int number = fm.horizontalAdvance(QStringLiteral("50")) + fm.horizontalAdvance(QLatin1Char(' '));
+    setColumnWidth(int(GridColumn::Number), qMax(m_numberWidth, number));
+}
 
 void AccountGrid::mousePressEvent(QMouseEvent *event)
 {

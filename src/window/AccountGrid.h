@@ -80,8 +80,12 @@ public:
     void setFieldWidth(AccountField field, int width);
     void setNumberColumnWidth(int width);
     int headerTextWidth(AccountField field) const;  // the width that shows the header text whole
+    // The row height as set (the cell height setting); rows are never lower
+    // than a line of the grid's font, and the number column never narrower
+    // than "50" in it, whatever the font becomes.
     void setDefaultRowHeight(int height);
-    int defaultRowHeight() const;
+    int defaultRowHeight() const { return m_rowHeight; }
+    int shownRowHeight() const;
 
 signals:
     // A left double-click on a cell or on the header: acts on the selected cell.
@@ -102,4 +106,7 @@ private:
     int m_tabIndex;
     const AccountBook *m_book;
     AccountGridModel *m_gridModel;
+    int m_rowHeight = 0;
+    int m_numberWidth = 0;
+    void fitToFont();
 };

@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListView>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QPushButton>
@@ -69,8 +71,8 @@ QString withLineBreaks(QString text)
 
 // Japanese text may wrap between any two characters, so a line a little
 // wider than Qt's usual box breaks inside a word (書か|れます). Where the
-// screen has the room the box widens to hold every line whole; only a line
-// longer than that still wraps.
+// screen has the room the box widens to hold every line whole; a line
+// longer than that widens it to the screen's room and still wraps.
 void keepLinesWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
@@ -83,7 +85,7 @@ void keepLinesWhole(QMessageBox &box)
     int widest = 0;
     for (const QString &line : box.text().split(u'\n'))
         widest = qMax(widest, label->fontMetrics().horizontalAdvance(line) + 2);
-    if (widest <= room) label->setMinimumWidth(widest);
+    label->setMinimumWidth(qMin(widest, room));
 }
 
 int openCount = 0;
@@ -133,6 +135,30 @@ struct OpenDialog {
     ~OpenDialog() { --openCount; }
     OpenDialog(const OpenDialog &) = delete;
     OpenDialog &operator=(const OpenDialog &) = delete;
+};
+
+// Qt's own file dialog (where the desktop gives none) makes its sidebar as
+// wide as a short Latin name, so 「コンピュータ」 shows as 「コン…」: while one
+// of the program's pickers is open, the sidebar widens to its longest entry.
+class SidebarFit final : public QObject {
+public:
+    SidebarFit() { qApp->installEventFilter(this); }
+    ~SidebarFit() override { qApp->removeEventFilter(this); }
+    SidebarFit(const SidebarFit &) = delete;
+    SidebarFit &operator=(const SidebarFit &) = delete;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || !qobject_cast<QFileDialog *>(watched)) return false;
+        auto *bar = watched->findChild<QListView *>(QStringLiteral("sidebar"));
+        if (!bar || !bar->model()) return false;
+        int widest = 0;
+        for (int r = 0; r < bar->model()->rowCount(); ++r)
+            widest = qMax(widest, bar->sizeHintForIndex(bar->model()->index(r, 0)).width());
+        bar->setMinimumWidth(widest + 2 * bar->frameWidth() + bar->verticalScrollBar()->sizeHint().width());
+        return false;
+    }
 };
 
 }  // namespace
@@ -236,6 +262,7 @@ bool pickFolder(QWidget *parent, const QString &title, QString &folder)
     // Without a parent the static picker is application-modal, so the
     // program's other windows stay blocked while it is open.
     OpenDialog open;
+    SidebarFit fit;
     const QString chosen = QFileDialog::getExistingDirectory(ownerOr(parent), title, folder);
     if (chosen.isEmpty())
         return false;
@@ -284,6 +311,7 @@ bool pickFile(QWidget *parent, const QString &title, QString &path, Dialog dialo
     QString chosen;
     {
         OpenDialog open;
+        SidebarFit fit;
         chosen = dialog(ownerOr(parent));
     }
     if (chosen.isEmpty())

@@ -12,7 +12,7 @@ FindBar::FindBar(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("findBar"));
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 3, 6, 3);
-    m_caption = new QLabel(QString::fromUtf8("検索:"), this);
+    m_caption = new QLabel(QString::fromUtf8("検索："), this);
     m_field = new QLineEdit(this);
     m_field->setObjectName(QStringLiteral("findField"));
     m_caption->setBuddy(m_field);

@@ -41,7 +41,9 @@ QStringList fontFamiliesOffered(const QString &inUse)
     for (QFontDatabase::WritingSystem ws : {QFontDatabase::Japanese, QFontDatabase::Any}) {
         const int before = int(offered.size());
         for (const QString &f : QFontDatabase::families(ws))
-            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@')) add(Platform::japaneseFamilyName(f));
+            // A fallback family (Droid Sans Fallback) draws kanji in Chinese forms and is no choice of its own.
+            if (!QFontDatabase::isPrivateFamily(f) && !f.startsWith(u'@') && !f.endsWith(QLatin1String("Fallback")))
+                add(Platform::japaneseFamilyName(f));
         if (offered.size() > before) break;
     }
     return offered;

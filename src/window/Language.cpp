@@ -24,10 +24,14 @@ public:
         if (qstrcmp(context, "QAbstractFileIconProvider") != 0 || !source)
             return {};
         static const QHash<QByteArray, QString> texts = {
-            {"Drive", QStringLiteral("ドライブ")},       {"File", QStringLiteral("ファイル")},
-            {"File Folder", QStringLiteral("ファイル フォルダー")}, {"Folder", QStringLiteral("フォルダ")},
-            {"Alias", QStringLiteral("エイリアス")},     {"Shortcut", QStringLiteral("ショートカット")},
-            {"Unknown", QStringLiteral("不明")}};
+            {"Drive", QStringLiteral("ドライブ")},
+            {"File", QStringLiteral("ファイル")},
+            {"File Folder", QStringLiteral("ファイル フォルダ")},
+            {"Folder", QStringLiteral("フォルダ")},
+            {"Alias", QStringLiteral("エイリアス")},
+            {"Shortcut", QStringLiteral("ショートカット")},
+            {"Unknown", QStringLiteral("不明")},
+        };
         return texts.value(QByteArray(source));
     }
 };

@@ -69,6 +69,7 @@ void MainWindow::openStores(const QString &iniPath, const QString &secPath)
     m_iniPathName = iniPath;
     m_secPathName = secPath;
     m_encPathName = sealedPathFor(secPath);
+    waitForSwappedFiles(iniPath, secPath);
     // A sealed file holds the accounts whatever the setting says: read past,
     // its accounts would be lost at the next save.
     m_sealed = QFileInfo::exists(m_encPathName) || QFileInfo(m_encPathName).isSymLink();
@@ -197,6 +198,7 @@ void MainWindow::createRowMenu()
     connect(m_rowMenu, &RowMenu::insertRow, this, &MainWindow::insertRow);
     connect(m_rowMenu, &RowMenu::moveRowUp, this, &MainWindow::moveRowUp);
     connect(m_rowMenu, &RowMenu::moveRowDown, this, &MainWindow::moveRowDown);
+    connect(m_rowMenu, &RowMenu::checkPasswords, this, &MainWindow::checkPasswords);
     connect(m_rowMenu, &RowMenu::resetStartPassword, this, &MainWindow::resetStartPassword);
     connect(m_rowMenu, &RowMenu::openHelp, this, [] { openHelpPage(); });
     connect(m_rowMenu, &RowMenu::exitProgram, this, &QWidget::close);

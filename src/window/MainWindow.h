@@ -12,6 +12,7 @@
 #include "CodePage.h"
 #include "Controls.h"
 #include "AccountBook.h"
+#include "AccountMerge.h"
 #include "FindText.h"
 #include "Foreground.h"
 #include "SealedFile.h"
@@ -19,6 +20,7 @@
 #include "WindowSettings.h"
 
 class AccountGrid;
+class QFileSystemWatcher;
 struct AccountTabs;
 struct ImportResult;
 class ClipboardHelper;
@@ -49,7 +51,7 @@ public:
     bool opensWithoutPassword() const;
     // The account view is open (past the login).
     bool accountViewOpen() const { return m_mainOpen; }
-    // Row commands changed rows that only the close writes.
+    // Row commands changed rows in this session (each is written when made).
     bool hasUnsavedRows() const { return m_rowsChanged; }
     // The account tab the row commands act on (0-based); -1 before the account view.
     int currentTab() const;
@@ -143,8 +145,6 @@ private:
 
     // ---- account rows and row commands (MainWindowAccounts.cpp)
     void loadRows();
-    void saveRow(int tab, int row);
-    void saveAllRows();
     void actOnSelectedCell();
     void copyField(AccountField field);
     void copyUserId() { copyField(AccountField::UserId); }
@@ -155,6 +155,8 @@ private:
     void moveRowUp();
     void moveRowDown();
     void moveSelectionByWheel(int delta);
+    // The report of weak, reused and empty passwords; choosing a row there selects it.
+    void checkPasswords();
     // The entry of the selected row; nullptr for a row without entry.
     const AccountEntry *selectedEntry() const;
     void copyText(const QByteArray &text, bool secret);
@@ -215,6 +217,45 @@ private:
     void chooseFont();
     void openSettingsHelp();
 
+    // ---- several machines sharing the files (MainWindowSync.cpp)
+    // The accounts' file missing where the configuration says there may be
+    // accounts: a sync tool swapping it. Waits a moment for it.
+    void waitForSwappedFiles(const QString &iniPath, const QString &secPath);
+    void watchFolder();
+    // The folder changed or the window came to the front: the files are read again soon.
+    void recheckSoon();
+    void recheckFiles();
+    enum class DiskState { Ok,
+                           Missing,
+                           Unreadable,
+                           OtherPassword };
+    // The account file as it is on disk now, in a store that writes it as
+    // the session's does.
+    std::unique_ptr<SectionStore> accountsOnDisk(DiskState *state);
+    // The sealed file opens with neither the session's key nor its password:
+    // the new password, asked for.
+    bool askChangedPassword(const QByteArray &file, SealedFile::OpenResult *opened);
+    // Another machine turned the encryption on while this one is plain.
+    bool encryptedElsewhere() const;
+    // What another machine wrote since this process last read or wrote the
+    // file, merged with this session's rows into the grids; the disk's text
+    // becomes the one last read. false when nothing may be written (told).
+    bool takeInDiskRows(AccountMergeResult *merged);
+    void showMergedRows(const TabRows &rows);
+    // The one way the rows go to the account file: merged with the disk's
+    // first, and only what differs; what came in is told, or handed back in
+    // tookIn. false when it could not be written.
+    bool writeAccountsMerged(AccountMergeResult *tookIn = nullptr, bool retryFailed = false);
+    bool diskMovedSinceRead() const;
+    void tellMerged(const AccountMergeResult &merged, const QString &copyName = {});
+    // The sync tools' conflict copies beside the files: merged, then removed.
+    void mergeConflictCopies();
+    static bool isSecurityKey(const QByteArray &key);
+    // The configuration file by key: only what this session changed goes
+    // over the disk's; security keys never back towards the plain mode.
+    bool writeConfigurationMerged();
+
+    // ---- CSV export and import (MainWindowCsv.cpp)
     // ---- CSV export and import (MainWindowCsv.cpp), a database's import
     // Asks before an existing file (or what a link leads to) is replaced.
     bool confirmReplace(const QString &path);
@@ -294,4 +335,11 @@ private:
     QString m_csvFolder;           // where the last CSV file was picked: the pickers open there again
     QString m_fontFamily;          // as configured and shown; font() holds the installed family drawing it
     bool m_fullMinimum = false;    // the user has resized the account view
+    // ---- several machines
+    QFileSystemWatcher *m_folderWatch = nullptr;
+    QTimer *m_recheckTimer = nullptr;
+    bool m_syncing = false;                                  // a merge and write is under way
+    bool m_encryptedElsewhere = false;                       // said once; nothing plain is written after it
+    QStringList m_unreadableCopies;                          // conflict copies said once, kept
+    bool m_sealedFileAtOpen = false, m_cryptAtOpen = false;  // as this session found the files
 };

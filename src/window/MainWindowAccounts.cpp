@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "Foreground.h"
 #include "MainWindow.h"
+#include "PasswordCheckDialog.h"
 #include "SettingsPage.h"
 #include "Shell.h"
 #include "Util.h"
@@ -23,15 +24,14 @@ void MainWindow::loadRows()
     for (int t = 0; t < AccountBook::TabCount; ++t) m_grids[t]->accounts().setRows(loaded.rows(t));
 }
 
-// The two places rows go back: one row, and all of them.
-void MainWindow::saveRow(int tab, int row) { m_book.saveRow(*m_accountStore, tab, row); }
-
-void MainWindow::saveAllRows() { m_book.saveAll(*m_accountStore); }
+// The rows go back through writeAccountsMerged (MainWindowSync.cpp) alone.
 
 void MainWindow::rowsChangedBy(bool changed)
 {
     if (!changed) return;
     m_rowsChanged = true;
+    // Written when made, as 保存 is: the other machines see it at once.
+    writeAccountsMerged();
 }
 
 void MainWindow::actOnSelectedCell()
@@ -125,4 +125,26 @@ void MainWindow::moveSelectionByWheel(int delta)
     else
         r = qMin(m_currentGrid->dataRowCount(), r + 1);
     if (r != m_currentGrid->currentRow()) m_currentGrid->setCurrentRow(r);
+}
+
+void MainWindow::checkPasswords()
+{
+    if (!m_mainOpen) return;
+    std::array<int, AccountBook::TabCount> shown;
+    QStringList tabNames;
+    for (int t = 0; t < AccountBook::TabCount; ++t) {
+        shown[t] = m_grids[t]->dataRowCount();
+        tabNames << m_tabs->tabText(t);
+    }
+    auto *report = new PasswordCheckDialog(::checkPasswords(m_book, shown), tabNames, this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    connect(report, &PasswordCheckDialog::rowChosen, this, [this](int tab, int row) {
+        if (m_inSettings || tab < 0 || tab >= AccountBook::TabCount) return;
+        m_tabs->setCurrentIndex(tab);
+        setCurrentGrid(m_grids[tab]);
+        m_grids[tab]->setCurrentRow(row);
+        m_grids[tab]->setFocus();
+    });
+    // Window-modal without a loop of its own: the lock closes it like any box.
+    report->open();
 }

@@ -51,9 +51,10 @@ void MainWindow::openAccountView()
 
     // From now on the timer runs only while another program is active.
     if (!made) connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
-        if (state == Qt::ApplicationActive)
+        if (state == Qt::ApplicationActive) {
             m_foreignWindowTimer->stop();
-        else
+            recheckSoon();  // the other machine's rows before the user edits
+        } else
             m_foreignWindowTimer->start();
     });
 
@@ -67,6 +68,8 @@ void MainWindow::openAccountView()
     m_currentGrid->setFocus();
     applyMinimumSize();
     startLockTimer();
+    watchFolder();
+    QTimer::singleShot(0, this, &MainWindow::recheckFiles);
     // After a lock: the settings page's unsaved row as it was typed.
     restorePageEdits();
 }
@@ -191,12 +194,15 @@ bool MainWindow::closeAccountView()
         if (!unwritten.contains(fileName)) unwritten.append(fileName);
     });
 
-    if (m_rowsChanged) saveAllRows();
+    // Merged with what other machines wrote first; a text that failed
+    // earlier in the session (保存 on a full disk) is tried once more.
+    AccountMergeResult tookIn;
+    const bool rowsWritten = writeAccountsMerged(&tookIn, true);
     switchSealing();
     writeConfiguration();
-    // A text that failed earlier in the session (保存 on a full disk) is tried once more.
-    const bool accountsWritten = m_accountStore->updateFile(true);
-    const bool configWritten = m_configStore->updateFile(true);
+    const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
+    const bool configWritten = writeConfigurationMerged();
+    if (tookIn.tookIn()) reports.append([this, tookIn] { tellMerged(tookIn); });
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);

@@ -108,16 +108,9 @@ void MainWindow::applyImport(const ImportResult &result, const AccountTabs &tabs
         }
         grid->accounts().setRows(tabs.book.rows(t));
     }
-    // The account file once, with the rows that came in. After row
-    // commands the file's rows no longer match the lists: every row that
-    // differs goes then, and the others keep their bytes.
-    if (m_rowsChanged) {
-        m_book.saveChangedRows(*m_accountStore);
-    } else {
-        for (int t = 0; t < AccountBook::TabCount; ++t)
-            for (int row : result.addedRows[t]) saveRow(t, row);
-    }
-    m_accountStore->updateFile();
+    // Merged with what another machine wrote meanwhile, and written as
+    // every row is: only what differs.
+    writeAccountsMerged();
 }
 
 AccountTabs MainWindow::accountTabs() const

@@ -14,6 +14,7 @@
 #include "LineFile.h"
 #include "LoginView.h"
 #include "MainWindow.h"
+#include "PasswordCheckDialog.h"
 #include "RowMenu.h"
 #include "SettingsPage.h"
 #include "Util.h"
@@ -194,6 +195,8 @@ void MainWindow::lockAccountView()
         });
         return;
     }
+    // The password check's report, open beside the window, names rows.
+    for (PasswordCheckDialog *report : findChildren<PasswordCheckDialog *>()) report->close();
     keepPageEdits();
     if (m_inSettings) {
         // Unasked: the page's edits are kept over the lock.
@@ -206,11 +209,11 @@ void MainWindow::lockAccountView()
     if (m_findBar) m_findBar->hide();
 
     // Written as the close writes them; the clipboard keeps its own delay.
-    if (m_rowsChanged) saveAllRows();
+    const bool rowsWritten = writeAccountsMerged(nullptr, true);
     switchSealing();
     writeConfiguration();
-    const bool accountsWritten = m_accountStore->updateFile(true);
-    if (!accountsWritten || !m_configStore->updateFile(true)) {
+    const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
+    if (!accountsWritten || !writeConfigurationMerged()) {
         // Said by the write's box; the accounts stay open rather than lost,
         // and the lock is tried again after the set minutes.
         restorePageEdits();

@@ -118,14 +118,12 @@ bool MainWindow::pageEditsUnsaved() const
 
 void MainWindow::storePageEntry()
 {
-    const int tab = m_currentGrid->tab();
     const int r = m_currentGrid->currentRow();
     // A row without entry gets empty entries up to it, so the list covers it.
     m_currentGrid->accounts().setEntry(r, settingsPage()->entry());
     QCoreApplication::processEvents();
     if (!m_accountStore) return;
-    saveRow(tab, r);
-    m_accountStore->updateFile();
+    writeAccountsMerged();
 }
 
 bool MainWindow::confirmLeavingSettings()

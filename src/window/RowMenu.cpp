@@ -24,6 +24,7 @@ RowMenu::RowMenu(QWidget *hostWindow) : QMenu(hostWindow), m_host(hostWindow)
                       item("insertRowAction", "この行に挿入(&I)", {}, &RowMenu::insertRow),
                       item("moveRowUpAction", "１行上へ移動", {}, &RowMenu::moveRowUp),
                       item("moveRowDownAction", "１行下へ移動", {}, &RowMenu::moveRowDown)};
+    m_rowCommands += item("checkPasswordsAction", "パスワードの点検(&K)...", {}, &RowMenu::checkPasswords);
     addSeparator();
     item("resetStartPasswordAction", "起動時パスワードの初期化", {}, &RowMenu::resetStartPassword);
     item("helpAction", "ヘルプと最新版表示", QKeySequence(Qt::Key_F1), &RowMenu::openHelp);

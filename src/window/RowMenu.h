@@ -29,6 +29,7 @@ signals:
     void insertRow();
     void moveRowUp();
     void moveRowDown();
+    void checkPasswords();
     void resetStartPassword();
     void openHelp();
     void exitProgram();

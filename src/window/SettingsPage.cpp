@@ -5,16 +5,19 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QRandomGenerator>
 
 #include "Controls.h"
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "FontFamily.h"
 #include "Shell.h"
+#include "StrengthBar.h"
 #include "WindowSettings.h"
 
 namespace {
+// The page as designed, at 96 dots per inch and the designed font.
+constexpr QSize ContentSize(657, 321);
+
 QLabel *makeLabel(const char *caption, QWidget *parent)
 {
     return new QLabel(U(caption), parent);
@@ -103,7 +106,7 @@ void SettingsPage::fitToFont()
         p.widget->setGeometry(QRect(QPoint(scaled(r.x()), scaled(r.y())),
                                     QPoint(scaled(r.x() + r.width()) - 1, scaled(r.y() + r.height()) - 1)));
     }
-    m_content->setFixedSize(scaled(657), scaled(446));
+    m_content->setFixedSize(scaled(ContentSize.width()), scaled(ContentSize.height()));
 }
 
 SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
@@ -116,19 +119,23 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     // The scroll area is no stop of its own on the way through the fields.
     setFocusPolicy(Qt::NoFocus);
     QWidget *p = m_content = new QWidget;
-    p->setFixedSize(657, 446);
+    p->setFixedSize(ContentSize);
     setWidget(p);
 
-    QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 16, 110, 19);
-    m_accessEdit = place(makeEdit(editName(AccountField::Access), p, false), 136, 14, 517, 27);
-    QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 56, 80, 19);
-    m_userIdEdit = place(makeEdit(editName(AccountField::UserId), p, true), 136, 54, 337, 27);
+    // The designed rows, drawn closer together so that the page fits the
+    // default window; the settings added since sit beside the designed ones.
+    QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 8, 110, 19);
+    m_accessEdit = place(makeEdit(editName(AccountField::Access), p, false), 136, 4, 517, 27);
+    QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 38, 80, 19);
+    m_userIdEdit = place(makeEdit(editName(AccountField::UserId), p, true), 136, 34, 337, 27);
     m_maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
     m_maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
-    place(m_maskPasswordCheck, 8, 98, 145, 20);
-    m_passwordEdit = place(makeEdit(editName(AccountField::Password), p, true), 136, 94, 289, 27);
-    QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 136, 70, 19);
-    m_urlEdit = place(makeEdit(editName(AccountField::Url), p, true), 136, 134, 517, 27);
+    place(m_maskPasswordCheck, 8, 68, 145, 20);
+    m_passwordEdit = place(makeEdit(editName(AccountField::Password), p, true), 136, 64, 289, 27);
+    m_passwordStrength = place(new StrengthBar(p), 432, 64, 215, 27);
+    m_passwordStrength->setObjectName(QStringLiteral("passwordStrength"));
+    QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 98, 70, 19);
+    m_urlEdit = place(makeEdit(editName(AccountField::Url), p, true), 136, 94, 517, 27);
     m_entryEdits = {m_accessEdit, m_userIdEdit, m_passwordEdit, m_urlEdit};
     for (const AccountFieldInfo &info : AccountFields) {
         CodePageEdit *edit = m_entryEdits[size_t(info.field)];
@@ -146,7 +153,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     }
     m_saveButton = new QPushButton(U("保存(&S)"), p);
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
-    place(m_saveButton, 516, 64, 131, 41);
+    place(m_saveButton, 516, 31, 131, 31);
     m_saveButton->setFocusPolicy(Qt::NoFocus);
     for (auto [label, edit] : {std::pair{accessLabel, m_accessEdit}, {userIdLabel, m_userIdEdit}, {urlLabel, m_urlEdit}}) {
         label->setBuddy(edit);
@@ -156,56 +163,81 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
     m_commonGroup = new QGroupBox(U("共通設定"), p);
     m_commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
-    place(m_commonGroup, 4, 168, 653, 275);
+    place(m_commonGroup, 4, 124, 653, 196);
     QWidget *g = m_commonGroup;
-    QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 32, 100, 19);
+    QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 26, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        m_rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 28, 49, 29);
+        m_rowCountSpins[t] = place(makeSpin(QStringLiteral("rowCountSpin%1").arg(t + 1), g), 144 + 64 * t, 22, 49, 27);
         m_rowCountSpins[t]->setAccessibleName(U("登録可能数 %1").arg(t + 1));
         // No more rows than the account file holds.
         m_rowCountSpins[t]->setMaximum(AccountBook::MaxSavedRow);
     }
     rowCountLabel->setBuddy(m_rowCountSpins[0]);
+    QLabel *heightLabel = place(makeLabel("セルの高さ", g), 328, 26, 98, 19);
+    m_cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 428, 22, 49, 27);
+    heightLabel->setBuddy(m_cellHeightSpin);
     // Their access keys in the caption, as Japanese programs show them.
     m_fontButton = new QPushButton(U("フォント設定(&F)"), g);
     m_fontButton->setObjectName(QStringLiteral("fontButton"));
-    place(m_fontButton, 472, 22, 161, 38);
+    place(m_fontButton, 486, 22, 158, 27);
     m_fontButton->setFocusPolicy(Qt::NoFocus);
-    // The two buttons take no focus, as designed: a shortcut is their keyboard way in.
+    // The buttons take no focus, as designed: a shortcut is their keyboard way in.
     m_fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+
     m_generateButton = new QPushButton(U("PW生成(&G)"), g);
     m_generateButton->setObjectName(QStringLiteral("generateButton"));
-    place(m_generateButton, 22, 74, 105, 27);
+    place(m_generateButton, 22, 50, 105, 27);
     m_generateButton->setFocusPolicy(Qt::NoFocus);
     m_generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
     setButtonHint(m_generateButton, U("パスワードを生成してコピーします"));
-    m_generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 144, 74, 241, 27);
+    m_generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 134, 50, 236, 27);
     m_generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_generatedEdit->setAccessibleName(U("生成されたパスワード"));
-    // Up to its spin edit, wider than designed: the arrow is wider in the fonts here.
-    QLabel *lengthLabel = place(makeLabel("←PW桁数", g), 416, 77, 96, 19);
-    m_passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 514, 73, 49, 29);
+    QLabel *lengthLabel = place(makeLabel("←PW桁数", g), 376, 54, 96, 19);
+    m_passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 474, 50, 49, 27);
     lengthLabel->setBuddy(m_passwordLengthSpin);
-    QLabel *heightLabel = place(makeLabel("セルの高さ", g), 18, 116, 100, 19);
-    m_cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 144, 112, 49, 29);
-    heightLabel->setBuddy(m_cellHeightSpin);
-    QLabel *clipSecondsLabel = place(makeLabel("クリップボード消去（秒）", g), 18, 200, 250, 19);
-    clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
-    m_clipSecondsSpin = place(makeSpin(QStringLiteral("clipSecondsSpin"), g), 272, 196, 49, 29);
-    clipSecondsLabel->setBuddy(m_clipSecondsSpin);
+    m_fillPasswordButton = new QPushButton(U("PW欄へ(&P)"), g);
+    m_fillPasswordButton->setObjectName(QStringLiteral("fillPasswordButton"));
+    place(m_fillPasswordButton, 530, 50, 112, 27);
+    m_fillPasswordButton->setFocusPolicy(Qt::NoFocus);
+    m_fillPasswordButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    setButtonHint(m_fillPasswordButton, U("パスワードを生成して、この行のPassword欄に入れます（28文字まで）"));
+
+    const char *const classCaptions[] = {"大文字", "小文字", "数字", "記号"};
+    const char *const classNames[] = {"upperCaseCheck", "lowerCaseCheck", "digitsCheck", "symbolsCheck"};
+    const int classPlaces[][2] = {{18, 84}, {104, 84}, {190, 65}, {257, 65}};
+    for (size_t k = 0; k < m_classChecks.size(); ++k) {
+        m_classChecks[k] = new QCheckBox(U(classCaptions[k]), g);
+        m_classChecks[k]->setObjectName(QLatin1String(classNames[k]));
+        place(m_classChecks[k], classPlaces[k][0], 82, classPlaces[k][1], 20);
+    }
+    m_symbolSetEdit = place(makeEdit(QStringLiteral("symbolSetEdit"), g, true), 326, 78, 110, 27);
+    m_symbolSetEdit->setAccessibleName(U("使う記号"));
+    m_symbolSetEdit->setToolTip(U("生成に使う記号（半角）"));
+    m_generatedStrength = place(new StrengthBar(g), 442, 78, 204, 27);
+    m_generatedStrength->setObjectName(QStringLiteral("generatedStrength"));
+    m_lookAlikeCheck = new QCheckBox(U("似た字を除く"), g);
+    m_lookAlikeCheck->setObjectName(QStringLiteral("lookAlikeCheck"));
+    m_lookAlikeCheck->setToolTip(U("見分けにくい 0 O o 1 l I | を使いません"));
+    place(m_lookAlikeCheck, 508, 110, 142, 20);
+
     m_backupCheck = new QCheckBox(U("終了時バックアップ"), g);
     m_backupCheck->setObjectName(QStringLiteral("backupCheck"));
-    place(m_backupCheck, 376, 118, 265, 20);
+    place(m_backupCheck, 18, 138, 200, 20);
     m_encryptCheck = new QCheckBox(U("アカウントファイルを暗号化する"), g);
     m_encryptCheck->setObjectName(QStringLiteral("encryptCheck"));
-    place(m_encryptCheck, 336, 200, 312, 20);
+    place(m_encryptCheck, 226, 138, 316, 20);
     m_encryptCheck->setEnabled(false);
-    m_lockLabel = place(makeLabel("自動ロック（分）", g), 18, 240, 250, 19);
-    m_lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 272, 236, 49, 29);
+    QLabel *clipSecondsLabel = place(makeLabel("クリップボード消去（秒）", g), 18, 110, 230, 19);
+    clipSecondsLabel->setObjectName(QStringLiteral("clipSecondsLabel"));
+    m_clipSecondsSpin = place(makeSpin(QStringLiteral("clipSecondsSpin"), g), 250, 106, 49, 27);
+    clipSecondsLabel->setBuddy(m_clipSecondsSpin);
+    m_lockLabel = place(makeLabel("自動ロック（分）", g), 304, 110, 154, 19);
+    m_lockMinutesSpin = place(makeSpin(QStringLiteral("lockMinutesSpin"), g), 458, 106, 47, 27);
     m_lockLabel->setBuddy(m_lockMinutesSpin);
-    QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 158, 100, 19);
+    QLabel *tabNameLabel = place(makeLabel("タブの名称", g), 18, 166, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
-        m_tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 154, 152, 27);
+        m_tabNameEdits[t] = place(makeEdit(QStringLiteral("tabNameEdit%1").arg(t + 1), g, false), 144 + 168 * t, 162, 152, 27);
         m_tabNameEdits[t]->setAccessibleName(U("タブの名称 %1").arg(t + 1));
     }
     tabNameLabel->setBuddy(m_tabNameEdits[0]);
@@ -213,11 +245,23 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     // Tab order: top to bottom as the page shows them, left to right in a row.
     QList<QWidget *> order = {m_accessEdit, m_userIdEdit, m_maskPasswordCheck, m_passwordEdit, m_urlEdit};
     order.append(QList<QWidget *>(m_rowCountSpins.begin(), m_rowCountSpins.end()));
-    order << m_generatedEdit << m_passwordLengthSpin << m_cellHeightSpin << m_backupCheck;
+    order << m_cellHeightSpin << m_generatedEdit << m_passwordLengthSpin;
+    order.append(QList<QWidget *>(m_classChecks.begin(), m_classChecks.end()));
+    order << m_symbolSetEdit << m_clipSecondsSpin << m_lockMinutesSpin << m_lookAlikeCheck << m_backupCheck
+          << m_encryptCheck;
     order.append(QList<QWidget *>(m_tabNameEdits.begin(), m_tabNameEdits.end()));
-    order << m_clipSecondsSpin << m_encryptCheck << m_lockMinutesSpin;
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
 
+    connect(m_fillPasswordButton, &QPushButton::clicked, this, &SettingsPage::fillPasswordField);
+    for (CodePageEdit *e : {m_accessEdit, m_userIdEdit, m_passwordEdit})
+        connect(e, &QLineEdit::textChanged, this, &SettingsPage::showRowStrength);
+    connect(m_generatedEdit, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_generatedStrength->showStrength(text); });
+    // At least one class stays ticked: a generator without characters makes nothing.
+    for (QCheckBox *c : m_classChecks)
+        connect(c, &QCheckBox::toggled, this, [this, c](bool on) {
+            if (!on && recipe().classes == 0) c->setChecked(true);
+        });
     connect(m_saveButton, &QPushButton::clicked, this, &SettingsPage::saveRequested);
     // Enter in a row field saves, as 保存 does.
     for (CodePageEdit *e : m_entryEdits) connect(e, &QLineEdit::returnPressed, this, &SettingsPage::saveRequested);
@@ -272,6 +316,15 @@ void SettingsPage::showSettings(const WindowSettings &values)
         m_encryptCheck->setChecked(values.encryptAccounts);
     }
     m_lockMinutesSpin->setValue(values.lockMinutes);
+    const PasswordRecipe &r = values.passwordRecipe;
+    for (size_t k = 0; k < m_classChecks.size(); ++k) {
+        // All at once: the rule that keeps one class ticked looks at the user's clicks only.
+        QSignalBlocker block(m_classChecks[k]);
+        m_classChecks[k]->setChecked(r.classes & (1 << k));
+    }
+    m_symbolSetEdit->setBytes(r.symbols);
+    m_symbolSetEdit->setCursorPosition(0);  // the set from its start
+    m_lookAlikeCheck->setChecked(r.noLookAlikes);
 }
 
 void SettingsPage::offerEncryption(bool offered) { m_encryptCheck->setEnabled(offered); }
@@ -311,6 +364,26 @@ void SettingsPage::readSettings(WindowSettings &values) const
     values.clipboardSeconds = m_clipSecondsSpin->value();
     values.encryptAccounts = m_encryptCheck->isChecked();
     values.lockMinutes = m_lockMinutesSpin->value();
+    values.passwordRecipe = recipe();
+}
+
+PasswordRecipe SettingsPage::recipe() const
+{
+    PasswordRecipe r;
+    r.classes = 0;
+    for (size_t k = 0; k < m_classChecks.size(); ++k)
+        if (m_classChecks[k]->isChecked()) r.classes |= 1 << k;
+    // An emptied set of marks falls back to the usual one.
+    r.symbols = PasswordRecipe::cleanSymbols(m_symbolSetEdit->bytes());
+    if (r.symbols.isEmpty()) r.symbols = PasswordRecipe::defaultSymbols();
+    r.noLookAlikes = m_lookAlikeCheck->isChecked();
+    return r;
+}
+
+void SettingsPage::showRowStrength()
+{
+    // The account's other texts count as guessable parts of its password.
+    m_passwordStrength->showStrength(m_passwordEdit->text(), {m_userIdEdit->text(), m_accessEdit->text()});
 }
 
 void SettingsPage::showFontName(const QString &family) { setButtonHint(m_fontButton, family); }
@@ -319,20 +392,29 @@ void SettingsPage::fitGenerateButton() { m_generateButton->resize(m_generateButt
 
 char SettingsPage::randomPasswordChar()
 {
-    // From the system's cryptographic source, each of the 62 letters and digits
-    // equally likely (bounded() rejects the biased range).
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    return alphabet[QRandomGenerator::system()->bounded(62)];
+    // The letters and digits of the default recipe, each equally likely.
+    static PasswordGenerator generator;
+    return generator.generate(PasswordRecipe(), 1).at(0);
 }
 
 void SettingsPage::generatePassword()
 {
     // Far above any useful password; a huge length would hang the window.
     const int length = qMin(m_passwordLengthSpin->value(), MaxGeneratedLength);
-    QByteArray s;
-    while (s.size() < length) s += randomPasswordChar();
+    const QByteArray s = PasswordGenerator().generate(recipe(), length);
     m_generatedEdit->setBytes(s);
     emit passwordGenerated(s);
+}
+
+void SettingsPage::fillPasswordField()
+{
+    // No longer than the field holds; not copied: it is saved with the row.
+    const int length = qBound(0, m_passwordLengthSpin->value(), m_passwordEdit->maxBytes());
+    const QByteArray s = PasswordGenerator().generate(recipe(), length);
+    m_generatedEdit->setBytes(s);
+    m_passwordEdit->setBytes(s);
+    m_passwordEdit->setFocus();
+    emit passwordFilled();
 }
 
 void SettingsPage::chooseBackupFolder()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AccountBook.h"
+#include "PasswordGenerator.h"
 #include "WindowSettings.h"
 
 class CodePageEdit;
@@ -16,6 +17,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class StrengthBar;
 
 class SettingsPage : public QScrollArea {
     Q_OBJECT
@@ -58,6 +60,8 @@ signals:
     void fontRequested();
     // PW生成 made a password and shows it; the window copies it.
     void passwordGenerated(const QByteArray &password);
+    // A generated password went into the row's password field.
+    void passwordFilled();
     // Text of the password field copied or cut by the user (code page 932).
     void passwordCopied(const QByteArray &text);
     // The user turned the sealing of the accounts on or off.
@@ -68,6 +72,10 @@ protected:
 
 private:
     void generatePassword();
+    // A password from the generator's settings straight into the row's field.
+    void fillPasswordField();
+    PasswordRecipe recipe() const;
+    void showRowStrength();
     void chooseBackupFolder();
     // Places every control at its designed place, all enlarged alike when
     // the font would not fit there.
@@ -95,6 +103,11 @@ private:
     std::array<NumberSpin *, AccountBook::TabCount> m_rowCountSpins;
     QPushButton *m_fontButton, *m_generateButton;
     CodePageEdit *m_generatedEdit;
+    QPushButton *m_fillPasswordButton;
+    std::array<QCheckBox *, 4> m_classChecks;  // 大文字, 小文字, 数字, 記号
+    CodePageEdit *m_symbolSetEdit;
+    QCheckBox *m_lookAlikeCheck;
+    StrengthBar *m_passwordStrength, *m_generatedStrength;
     NumberSpin *m_passwordLengthSpin, *m_cellHeightSpin, *m_clipSecondsSpin;
     QCheckBox *m_backupCheck;
     QCheckBox *m_encryptCheck;

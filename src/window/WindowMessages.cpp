@@ -86,8 +86,8 @@ QString csvExportQuestion()
 {
     return U("書き出すCSVファイルには、すべてのパスワードが暗号化されずにそのまま書かれます。\r"
              "誰でも読める場所に置かず、使い終わったら削除してください。\r"
-             "値はそのまま書かれるため、表計算ソフトで開くと「=」「+」「-」「@」で始まる値が"
-             "数式として扱われることがあります。\r\r書き出しますか？");
+             "表計算ソフトで開くと、「=」「+」「-」「@」で始まる値は数式と見なされ、\r"
+             "表示が変わったり計算されたりすることがあります。\r\r書き出しますか？");
 }
 
 QString replaceLinkQuestion(const QString &path, const QString &target)
@@ -128,9 +128,9 @@ QString sealedFileUnopenable(const QString &encPath, SealedFile::Status status)
 QString stopEncryptingQuestion()
 {
     return U("アカウントファイルの暗号化をやめますか？\r\r"
-             "終了時にアカウントを暗号化しないファイルに戻し、起動時パスワードも\r"
-             "これまでの形で設定ファイルに残します。ファイルを手にした人は、\r"
-             "パスワードを知らなくてもすべてのアカウントを読めるようになります。");
+             "終了時にアカウントファイルは暗号化されないファイルに戻り、起動時パスワードは\r"
+             "以前と同じく、暗号化ではなくスクランブルした形で設定ファイルに保存されます。\r"
+             "ファイルを手にした人は、パスワードを知らなくてもすべてのアカウントを読めるようになります。");
 }
 
 QString currentPasswordPrompt()
@@ -242,6 +242,56 @@ QString charRefused(const QString &character)
 }
 
 QString cannotLaunch(int errorNumber) { return QStringLiteral("起動できません。（エラーNo%1）").arg(errorNumber); }
+
+QString mergedFromOther(int added, int changed, int deleted)
+{
+    QStringList parts;
+    if (added) parts.append(U("追加 %1 行").arg(added));
+    if (changed) parts.append(U("変更 %1 行").arg(changed));
+    if (deleted) parts.append(U("削除 %1 行").arg(deleted));
+    if (parts.isEmpty()) return U("他の端末の変更を取り込みました。");
+    return U("他の端末の変更を取り込みました（%1）").arg(parts.join(U("、")));
+}
+
+QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAccess, int otherRow, const QString &otherAccess)
+{
+    return U("同じ行がこの端末と他の端末で別々に変更されたため、両方を残しました。\r"
+             "%1のNo%2「%3」：この端末の内容\r%1のNo%4「%5」：他の端末の内容")
+        .arg(tabName)
+        .arg(ourRow)
+        .arg(ourAccess)
+        .arg(otherRow)
+        .arg(otherAccess);
+}
+
+QString conflictCopyMerged(const QString &copy, int added, int conflicts)
+{
+    return U("同期ツールが作った競合コピーを取り込み、削除しました（追加 %1 行、両方を残した行 %2 行）。\r\r%3")
+        .arg(added)
+        .arg(conflicts)
+        .arg(copy);
+}
+
+QString conflictCopyUnreadable(const QString &copy)
+{
+    return U("同期ツールが作った競合コピーを開けませんでした。ファイルはそのまま残しています。\r\r%1").arg(copy);
+}
+
+QString noRoomForOther(const QString &tabName)
+{
+    return U("他の端末の変更を取り込む空き行が「%1」にありません。何も書き込んでいません。\r"
+             "行を削除するか空けてから、もう一度保存してください。")
+        .arg(tabName);
+}
+
+QString passwordChangedElsewhere() { return U("起動時パスワードが他の端末で変更されました。\r新しい起動時パスワードを入力してください。"); }
+
+QString encryptedElsewhere()
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末では暗号化されていないファイルを書き込みません。この後の変更は保存されません。\r"
+             "終了して起動し直し、起動時パスワードを入力してください。");
+}
 
 QString kdbxDialogTitle() { return U("KeePassXCデータベースから読み込み"); }
 

@@ -74,6 +74,17 @@ QString controlCharRefused();
 QString charRefused(const QString &character);
 QString cannotLaunch(int errorNumber);
 
+// ---- several machines sharing the files through a sync tool
+// What came in from the other machine's file: 「（追加 1 行）」 and so on.
+QString mergedFromOther(int added, int changed, int deleted);
+QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAccess, int otherRow,
+                     const QString &otherAccess);
+QString conflictCopyMerged(const QString &copy, int added, int conflicts);
+QString conflictCopyUnreadable(const QString &copy);
+QString noRoomForOther(const QString &tabName);
+QString passwordChangedElsewhere();
+QString encryptedElsewhere();
+
 #ifdef VORPASS_KDBX
 QString kdbxUnopenable(const QString &path, KdbxReader::Status status);
 #endif

@@ -39,7 +39,7 @@ xdotool key --window "$win" ctrl+shift+Tab
 sleep 0.3
 xdotool type --delay 20 'abc'
 xdotool key ctrl+a
-# The field's own menu (the field lies at 136,14 on the page, below a tab
+# The field's own menu (the field lies at 136,4 on the page, below a tab
 # bar of about 33 pixels).
 xdotool mousemove --window "$win" 394 60 click 3
 sleep 0.4
@@ -56,9 +56,11 @@ generated() { paste_clipboard 2>/dev/null | grep -qxE '[A-Za-z0-9]{8}'; }
 wait_until 5 generated || fail "Alt+G generated no password"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 
-# Top to bottom: access field -> user ID -> mask box -> password -> URL ->
-# the row counts -> generated password -> length -> cell height -> backup box.
-xdotool key $(repeat $((TAB_COUNT + 8)) Tab)
+# Top to bottom, left to right: access field -> user ID -> mask box ->
+# password -> URL -> the row counts -> cell height -> generated password ->
+# length -> 4 kinds of characters -> marks -> clipboard delay -> look-alikes
+# -> backup box (no startup password: the lock and the sealing are off).
+xdotool key $(repeat $((TAB_COUNT + 15)) Tab)
 xdotool key space
 picker=$(wait_for_window 'バックアップ・フォルダ' 10) || fail "the folder picker did not open"
 sleep 0.5

@@ -43,7 +43,7 @@ wait_for_active "$win" 5 || fail "window not active"
 xdotool key --window "$win" ctrl+shift+Tab
 sleep 0.3
 # The access field is the page's first row: click into it (tab bar ~33 px,
-# field at 136,14 size 517x27 on the page).
+# field at 136,4 size 517x27 on the page).
 xdotool mousemove --window "$win" 394 60 click 1
 sleep 0.2
 xdotool type --delay "$delay" "$name"
@@ -52,10 +52,11 @@ xdotool type --delay "$delay" "$uid"
 # User ID -> password check box -> password -> URL.
 xdotool key Tab Tab Tab
 xdotool type --delay "$delay" "$url"
-# URL -> the row counts -> generated password -> length -> cell height ->
-# backup -> first tab name, whose default text is replaced (entering a field
-# selects nothing).
-xdotool key $(repeat $((TAB_COUNT + 5)) Tab) ctrl+a
+# URL -> the row counts -> cell height -> generated password -> length -> 4
+# kinds of characters -> marks -> clipboard delay -> look-alikes -> backup ->
+# first tab name, whose default text is replaced (entering a field selects
+# nothing; no startup password: the lock and the sealing are off).
+xdotool key $(repeat $((TAB_COUNT + 12)) Tab) ctrl+a
 xdotool type --delay "$delay" "$tab"
 sleep 0.2
 screenshot "$E2E_TMP/typed.png"

@@ -33,12 +33,12 @@ key Return
 wait_until 10 account_view_open || fail "the password did not open the sealed accounts"
 
 # The settings page: the access field gets a new name, not saved; then the
-# backup box (the stop after the cell height) opens the folder picker, left open.
+# backup box (the stop after the look-alikes box) opens the folder picker, left open.
 xdotool key --window "$vp" ctrl+shift+Tab
 sleep 0.5
 key ctrl+a
 xdotool type --delay 30 'TypedShop'
-for _ in $(seq 1 $((8 + TAB_COUNT))); do xdotool key Tab; done
+for _ in $(seq 1 $((16 + TAB_COUNT))); do xdotool key Tab; done
 key space
 wait_until 5 picker_open || fail "the folder picker did not open"
 echo "ok: the folder picker is open on the settings page"

@@ -37,11 +37,11 @@ sleep 0.5
 printf 'before' | xclip -selection primary
 wait_until 3 primary_is before || fail "xclip could not set the primary selection"
 # Control: a drag across User ID does reach it.
-ux=$((x + 150)) uy=$((y + 101))
+ux=$((x + 150)) uy=$((y + 81))
 xdotool mousemove $((ux + 200)) $uy mousedown 1 mousemove $((ux - 20)) $uy mouseup 1
 wait_until 3 primary_is alice-id ||
     fail "a drag across User ID did not reach the primary selection ('$(primary)'): the test cannot see the fault"
-fx=$((x + 150)) fy=$((y + 141))
+fx=$((x + 150)) fy=$((y + 111))
 xdotool mousemove $fx $fy click --repeat 2 --delay 80 1
 sleep 0.5
 [ "$(primary)" != s3cretPW ] || fail "the password selected by a double-click is in the primary selection"

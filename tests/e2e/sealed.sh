@@ -42,13 +42,13 @@ prompt() {
 }
 
 # 1. Ticked on the settings page (the last tab; the focus starts in the
-#    access field, the check box is the stop after the clipboard seconds): a box says what it means,
+#    access field, the check box is the stop after the backup box): a box says what it means,
 #    the startup password is asked once more; then closed.
 log_in "$startpw"
 wait_until 5 account_view_open || fail "the start password did not open the account view"
 xdotool key --window "$vp" ctrl+shift+Tab
 sleep 0.5
-for _ in $(seq 1 $((10 + 2 * TAB_COUNT))); do xdotool key Tab; done
+for _ in $(seq 1 $((17 + TAB_COUNT))); do xdotool key Tab; done
 sleep 0.2
 key space
 wait_until 5 prompt || fail "no question when the box was ticked"
@@ -105,7 +105,7 @@ key ctrl+p
 wait_until 5 clip_is 'Pw4Yamada!' || fail "Ctrl+P copied '$(paste_clipboard 2>/dev/null)'"
 echo "ok: the right password opens the accounts and Ctrl+P copies the password"
 
-# 5. 「起動時パスワードの初期化」 (the 8th item of the row menu): yes, the
+# 5. 「起動時パスワードの初期化」 (the 9th item of the row menu): yes, the
 #    current password, a new one typed twice. A second entry that differs
 #    changes nothing and asks again; a new one longer than the login field
 #    takes is cut where the login field cuts it, so the same keys open the
@@ -113,7 +113,7 @@ echo "ok: the right password opens the accounts and Ctrl+P copies the password"
 newpw='Neu-Pw8-abcdefghijklmnopqrstuvw'  # 31 bytes: the fields keep the first 28
 key shift+F10
 sleep 0.3
-for _ in $(seq 1 8); do xdotool key Down; done
+for _ in $(seq 1 9); do xdotool key Down; done
 key Return
 wait_until 5 prompt || fail "no question for the reset"
 key y

@@ -410,17 +410,11 @@ private slots:
         QCOMPARE(st.st_mode & 0777, 0600u);
         QVERIFY(readBytes(file) != bytes);  // written as the program writes it
 
-        // Once: the next close writes the same file without a copy.
+        // Once: the next session, on the file as the program wrote it, makes
+        // no copy. (Row commands are written when made: a move down and back
+        // up writes rows now, and a file still not in code page 932 is then
+        // kept again, as any first write of a session keeps it.)
         QVERIFY(f.start()->accountViewOpen());
-        {
-            // Down and back up: the same rows, left for the close to write.
-            MainWindow *w = f.W.get();
-            gridOf(w, 1)->setCurrentRow(1);
-            action(w, "moveRowDownAction")->trigger();
-            gridOf(w, 1)->setCurrentRow(2);
-            action(w, "moveRowUpAction")->trigger();
-            QVERIFY(w->hasUnsavedRows());
-        }
         f.close();
         QCOMPARE(Dialogs::Seams::takeShownBoxes().size(), 0);
 

@@ -8,12 +8,16 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
+#include <QListView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "Dialogs.h"
@@ -44,6 +48,7 @@ private slots:
     void typingDoesNotAnswerABoxOverIt();
     void linesStayWholeWhereThereIsRoom_data();
     void linesStayWholeWhereThereIsRoom();
+    void fileDialogSidebarShowsItsNames();
     void seamDefaults_data();
     void seamDefaults();
     void seamQueues();
@@ -237,7 +242,43 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
     Dialogs::tell(nullptr, text, QStringLiteral("t"), BoxIcon::None);
     QVERIFY(labelWidth > 0);
     QCOMPARE(widest <= labelWidth, whole);
-    QVERIFY(boxWidth <= QGuiApplication::primaryScreen()->availableGeometry().width());
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    QVERIFY(boxWidth <= screenWidth);
+    // A line too long for the screen widens the box to the room it has, not Qt's narrower usual box.
+    const int room = (screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000)) - 120;
+    if (!whole) QVERIFY2(labelWidth >= room, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(room)));
+}
+
+// Qt's own folder picker: every sidebar entry (「コンピュータ」, the home
+// folder's name) shows whole, not cut to 「コン…」.
+void TestDialogs::fileDialogSidebarShowsItsNames()
+{
+    // In the window's font, as the program shows the picker.
+    const QFont before = QApplication::font();
+    QApplication::setFont(QFont(QStringLiteral("IPAGothic"), 14));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    QStringList cut;
+    bool seen = false;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QTRY_VERIFY(dialog->isVisible());
+        QCoreApplication::processEvents();
+        if (auto *bar = dialog->findChild<QListView *>(QStringLiteral("sidebar"))) {
+            seen = bar->model()->rowCount() > 0;
+            for (int r = 0; r < bar->model()->rowCount(); ++r) {
+                const QModelIndex i = bar->model()->index(r, 0);
+                const int text = bar->fontMetrics().horizontalAdvance(i.data().toString());
+                if (bar->viewport()->width() < text + bar->iconSize().width()) cut << i.data().toString();
+            }
+        }
+        dialog->reject();
+    });
+    QVERIFY(!Dialogs::pickFolder(nullptr, QStringLiteral("バックアップ・フォルダ"), folder));
+    QVERIFY(seen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u',')));
 }
 
 void TestDialogs::seamDefaults_data()

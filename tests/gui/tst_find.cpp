@@ -56,7 +56,7 @@ private slots:
         QVERIFY(finder(w) && finder(w)->isVisible());
         QCOMPARE(QApplication::focusWidget(), findField(w));
         auto *label = finder(w)->findChild<QLabel *>();
-        QCOMPARE(label->text(), QString::fromUtf8("検索:"));
+        QCOMPARE(label->text(), QString::fromUtf8("検索："));
         QCOMPARE(label->buddy(), findField(w));
         // The grids give the bar its room at the bottom.
         QVERIFY(Tabs(w)->geometry().bottom() < finder(w)->geometry().top());
@@ -193,20 +193,21 @@ private slots:
         QCOMPARE(f.value(f.ini, "Config", "ClipSec"), written);
     }
 
-    void clipboardSecondsSpinIsTheLastRow()
+    void clipboardSecondsSpinBesideTheDesignedRows()
     {
         WindowFixture f;
         MainWindow *w = open(f);
         openSettingsPage(w);
         QVERIFY(QTest::qWaitForWindowActive(w));
-        // The last row of the page: Tab reaches it after the tab names.
-        auto *lastTabName = part<CodePageEdit>(w, QStringLiteral("tabNameEdit%1").arg(AccountBook::TabCount));
-        lastTabName->setFocus();
-        QTest::keyClick(lastTabName, Qt::Key_Tab);
+        // A row of its own between the generator and the tab names: Tab
+        // reaches it after the generator's marks.
+        edit(w, "symbolSetEdit")->setFocus();
+        QTest::keyClick(edit(w, "symbolSetEdit"), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), spinNamed(w, "clipSecondsSpin"));
-        // Inside the group, below the tab names, all of it on the page.
+        // Inside the group, above the tab names, all of it on the page.
         const QRect spin = spinNamed(w, "clipSecondsSpin")->geometry();
-        QVERIFY(spin.top() > edit(w, "tabNameEdit1")->geometry().bottom());
+        QVERIFY(spin.bottom() < edit(w, "tabNameEdit1")->geometry().top());
+        QVERIFY(spin.top() > edit(w, "symbolSetEdit")->geometry().bottom());
         QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->rect().contains(spin));
         QVERIFY(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->parentWidget()->rect().contains(part<QGroupBox>(w, QStringLiteral("commonSettingsGroup"))->geometry()));
         QVERIFY(!part<QLabel>(w, QStringLiteral("clipSecondsLabel"))->geometry().intersects(spin));

@@ -2,7 +2,7 @@
 // (tests/fixtures/roundtrip) opened, used as the row says and closed come
 // back as the program that made them wrote them.
 // With VORPASS_ROUNDTRIP_OUT set to a folder, the files written are also
-// copied there (to make the *.saved.sec files with a known good build).
+// copied there (to make the *.moved.sec files with a known good build).
 #include <QDir>
 #include <QScreen>
 
@@ -20,15 +20,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");        // of the files given: NAME.ini, NAME.sec
         QTest::addColumn<QByteArray>("password");  // empty: the account view opens at once
-        QTest::addColumn<bool>("moveRow");        // a row down and back up: all rows are saved
+        QTest::addColumn<bool>("moveRow");         // a row down and back up: the rows it moved are written anew
         QTest::addColumn<QString>("ini");         // expected files
         QTest::addColumn<QString>("sec");
         QTest::newRow("a user's files") << "user" << QByteArray("first-pass") << false << "user.ini" << "user.sec";
-        QTest::newRow("a user's files, all rows saved")
-            << "user" << QByteArray("first-pass") << true << "user.ini" << "user.saved.sec";
+        QTest::newRow("a user's files, a row moved and back")
+            << "user" << QByteArray("first-pass") << true << "user.ini"
+            << "user.moved.sec";
         QTest::newRow("odd files") << "odd" << QByteArray() << false << "odd.out.ini" << "odd.out.sec";
-        QTest::newRow("odd files, all rows saved") << "odd" << QByteArray() << true << "odd.out.ini"
-                                                   << "odd.saved.sec";
+        QTest::newRow("odd files, a row moved and back") << "odd" << QByteArray() << true << "odd.out.ini"
+                                                         << "odd.moved.sec";
     }
 
     void roundTrip()

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "Fixture.h"
+#include "PasswordCheckDialog.h"
 #include "SealedFile.h"
 #include "Util.h"
 #include "WindowMessages.h"
@@ -986,6 +987,23 @@ private slots:
             type(w, Password);  // the password stands: the question was answered no
             QVERIFY(w->accountViewOpen());
         }
+        f.close();
+    }
+
+    // The password check's report names rows: the lock closes it with the rest.
+    void lockClosesThePasswordCheck()
+    {
+        WindowFixture f;
+        prepareSealed(f, "LockMin=2\r\n");
+        MainWindow::setLockMinuteForTests(50);
+        MainWindow *w = f.start();
+        type(w, Password);
+        QVERIFY(w->accountViewOpen());
+        action(menu(w), "checkPasswordsAction")->trigger();
+        QPointer<PasswordCheckDialog> report = w->findChild<PasswordCheckDialog *>();
+        QVERIFY(report && report->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->accountViewOpen(), 5000);
+        QTRY_VERIFY(report.isNull());
         f.close();
     }
 

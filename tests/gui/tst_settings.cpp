@@ -459,13 +459,19 @@ private slots:
         QStringList expected = {"accessEdit", "userIdEdit", "maskPasswordCheck", "passwordEdit", "urlEdit"};
         for (int t = 1; t <= AccountBook::TabCount; ++t)
             expected << QStringLiteral("rowCountSpin%1").arg(t);
-        expected << "generatedPasswordEdit"
+        expected << "cellHeightSpin"
+                 << "generatedPasswordEdit"
                  << "passwordLengthSpin"
-                 << "cellHeightSpin"
-                 << "backupCheck";
+                 << "upperCaseCheck"
+                 << "lowerCaseCheck"
+                 << "digitsCheck"
+                 << "symbolsCheck"
+                 << "symbolSetEdit"
+                 << "clipSecondsSpin"
+                 << "lookAlikeCheck"
+                 << "backupCheck";  // no password: neither the sealing nor the lock is offered
         for (int t = 1; t <= AccountBook::TabCount; ++t)
             expected << QStringLiteral("tabNameEdit%1").arg(t);
-        expected << "clipSecondsSpin";  // no password: neither the sealing nor the lock is offered
         QStringList visited;
         int lastTop = -1;
         for (int i = 0; i < expected.size(); ++i) {
@@ -548,13 +554,13 @@ private slots:
         }
         if (size <= 14) {
             QCOMPARE(page->scale(), 1.0);
-            QCOMPARE(edit(w, "accessEdit")->geometry(), QRect(136, 14, 517, 27));
-            QCOMPARE(check(w, "maskPasswordCheck")->geometry(), QRect(8, 98, 145, 20));
-            QCOMPARE(button(w, "saveButton")->geometry(), QRect(516, 64, 131, 41));
-            QCOMPARE(button(w, "fontButton")->geometry(), QRect(472, 22, 161, 38));
-            QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(514, 73, 49, 29));
-            QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 154, 152, 27));
-            QCOMPARE(group->geometry(), QRect(4, 168, 653, 275));
+            QCOMPARE(edit(w, "accessEdit")->geometry(), QRect(136, 4, 517, 27));
+            QCOMPARE(check(w, "maskPasswordCheck")->geometry(), QRect(8, 68, 145, 20));
+            QCOMPARE(button(w, "saveButton")->geometry(), QRect(516, 31, 131, 31));
+            QCOMPARE(button(w, "fontButton")->geometry(), QRect(486, 22, 158, 27));
+            QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(474, 50, 49, 27));
+            QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 162, 152, 27));
+            QCOMPARE(group->geometry(), QRect(4, 124, 653, 196));
         } else {
             QVERIFY(page->scale() > 1.0);
         }

@@ -1,11 +1,14 @@
 // LineFile: line splitting on load, and the safe save with its error report.
 #include "LineFile.h"
+#include "FileSync.h"
 #include "CoreMessages.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -48,6 +51,8 @@ private slots:
     void writesThroughLinks();
     void staleTemporaryFiles_data();
     void staleTemporaryFiles();
+    void othersTemporaryFilesStay_data();
+    void othersTemporaryFilesStay();
     void fullDiskKeepsOldFile_data();
     void fullDiskKeepsOldFile();
     void writeErrorText();
@@ -312,8 +317,9 @@ void TestLineFile::writesThroughLinks()
 #endif
 }
 
-// What a save cut short leaves ("<name>.saving-" and six letters or digits) is
-// removed at start; nothing else is, whatever its name.
+// What a save cut short leaves ("<name>.saving-" and six letters or digits,
+// here a day old: whose it is the name does not say) is removed at start;
+// nothing else is, whatever its name.
 void TestLineFile::staleTemporaryFiles_data()
 {
     QTest::addColumn<QString>("name");
@@ -330,6 +336,57 @@ void TestLineFile::staleTemporaryFiles_data()
     QTest::newRow("the file itself") << "vorpass.sec" << false;
 }
 
+namespace {
+void dayOld(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite))
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-25 * 3600), QFileDevice::FileModificationTime);
+}
+// The machine's name as a save's temporary file carries it.
+QString machineTag()
+{
+    QString host;
+    for (const QChar c : QSysInfo::machineHostName())
+        if (c.unicode() < 128 && c.isLetterOrNumber()) host += c;
+    return host.isEmpty() ? QStringLiteral("host") : host.left(32);
+}
+}  // namespace
+
+// In a folder that a sync tool shares, a save's temporary file names its
+// machine and process: a start removes only this machine's whose process is
+// gone, and any a day old; another machine's save in flight stays.
+void TestLineFile::othersTemporaryFilesStay_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("removed");
+    const QString here = machineTag();
+    QTest::newRow("this process's") << here + QStringLiteral("-%1").arg(QCoreApplication::applicationPid()) << false << true;
+    QTest::newRow("this machine's, its process gone") << here + QStringLiteral("-2147483632") << false << true;
+    QTest::newRow("another machine's") << QStringLiteral("elsewhere-4242") << false << false;
+    QTest::newRow("another machine's, a day old") << QStringLiteral("elsewhere-4242") << true << true;
+    QTest::newRow("an earlier save's") << QString() << false << false;
+}
+
+void TestLineFile::othersTemporaryFilesStay()
+{
+    QFETCH(QString, owner);
+    QFETCH(bool, old);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
+    QVERIFY(writeAll(path, "[A1]\r\n"));
+    const QString temp = path + QStringLiteral(".saving-") + (owner.isEmpty() ? QString() : owner + QLatin1Char('-')) + QStringLiteral("aZ09bY");
+    QVERIFY(LineFile::isTemporaryFileName(QFileInfo(temp).fileName(), QStringLiteral("vorpass.sec")));
+    QVERIFY(writeAll(temp, "[A1]\r\nName=in flight"));
+    if (old) dayOld(temp);
+    // Where the system cannot tell a process gone, only age counts.
+    if (owner.endsWith(QStringLiteral("-2147483632")) && Platform::processRunning(2147483632)) removed = false;
+    LineFile::removeStaleTemporaryFiles(path);
+    QCOMPARE(!QFileInfo::exists(temp), removed);
+}
+
 void TestLineFile::staleTemporaryFiles()
 {
     QFETCH(QString, name);
@@ -338,6 +395,7 @@ void TestLineFile::staleTemporaryFiles()
     const QString path = dir.filePath(QStringLiteral("vorpass.sec"));
     QVERIFY(writeAll(path, "[A1]\r\n"));
     QVERIFY(writeAll(dir.filePath(name), "[A1]\r\nName=cut"));
+    dayOld(dir.filePath(name));
     // The same name as a folder is never touched.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir(name));

@@ -45,4 +45,7 @@ bool moveIntoPlace(const QString &source, const QString &target, QString *reason
     return false;
 }
 
+// Qt cannot ask for another process: every one counts as running.
+bool processRunning(qint64) { return true; }
+
 }  // namespace Platform

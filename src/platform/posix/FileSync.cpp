@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace Platform {
@@ -43,6 +44,13 @@ bool moveIntoPlace(const QString &source, const QString &target, QString *reason
     }
     if (reason) *reason = QString::fromLocal8Bit(std::strerror(errno));
     return false;
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || pid != qint64(pid_t(pid))) return false;
+    // Another user's process answers "not permitted": it runs.
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 }  // namespace Platform

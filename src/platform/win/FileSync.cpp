@@ -6,6 +6,7 @@
 #include <QFileDevice>
 
 #include <io.h>
+#include <windows.h>
 
 #include <algorithm>
 
@@ -116,6 +117,17 @@ bool moveIntoPlace(const QString &source, const QString &target, QString *reason
         Sleep(DWORD(std::min<ULONGLONG>(pause, kRetryMilliseconds - spent)));
         pause = std::min(pause * 2, kLongestPause);
     }
+}
+
+bool processRunning(qint64 pid)
+{
+    if (pid <= 0 || pid > 0xFFFFFFFFll) return false;
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, DWORD(pid));
+    if (!process) return GetLastError() == ERROR_ACCESS_DENIED;
+    DWORD code = 0;
+    const bool running = GetExitCodeProcess(process, &code) && code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
 }
 
 }  // namespace Platform
