@@ -16,6 +16,8 @@ StrengthBar::StrengthBar(QWidget *parent) : QWidget(parent), m_bar(new QProgress
     m_bar->setTextVisible(false);
     m_bar->setMaximumHeight(qMax(6, fontMetrics().height() / 2));
     m_bar->setAccessibleName(QStringLiteral("パスワードの強度"));
+    // The meter gives way to the verdict's words where the room is short.
+    m_bar->setMinimumWidth(16);
     m_label->setObjectName(QStringLiteral("strengthVerdict"));
     layout->addWidget(m_bar, 1);
     layout->addWidget(m_label);

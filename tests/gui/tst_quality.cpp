@@ -4,6 +4,7 @@
 // default window.
 #include <QAccessible>
 #include <QLabel>
+#include <QLayout>
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QHeaderView>
@@ -215,8 +216,12 @@ private slots:
         edit(w, "passwordEdit")->setText(password);
         StrengthBar *bar = strength(w, "passwordStrength");
         QCOMPARE(bar->verdict(), verdict);
-        const QString shown = part<QLabel>(bar, QStringLiteral("strengthVerdict"))->text();
+        const QLabel *label = part<QLabel>(bar, QStringLiteral("strengthVerdict"));
+        const QString shown = label->text();
         QCOMPARE(shown, verdict.isEmpty() ? QString() : QStringLiteral("強度：") + verdict);
+        // The whole verdict shows: the meter gives way, not the words.
+        bar->layout()->activate();
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(QString::number(label->width())));
         const auto *meter = bar->findChild<QProgressBar *>();
         QCOMPARE(meter->accessibleDescription(), shown);
         QCOMPARE(meter->value(), int(bar->level()));
