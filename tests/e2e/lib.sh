@@ -221,3 +221,37 @@ paste_clipboard() {
     "${XPASTE:?the test needs XPASTE, the paster built beside the program}" || rc=$?
     [ "$rc" -le 1 ]
 }
+
+# The window's row menu and boxes, for scripts that keep the window in vp.
+# menu_item UPS: opens the row menu and picks the item UPS steps above its end.
+menu_item() {
+    xdotool windowactivate --sync "$vp" >/dev/null 2>&1
+    xdotool key shift+F10
+    sleep 0.5
+    for _ in $(seq 1 "$1"); do xdotool key Up; sleep 0.1; done
+    xdotool key Return
+}
+# dialog NAME: waits for a dialog window and makes it active.
+dialog() {
+    local id
+    id=$(wait_for_window "$1") || fail "no '$1' window"
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1
+    wait_for_active "$id" || true
+    sleep 0.4
+    echo "$id"
+}
+# box: the newest box over the window (it has the window's caption too).
+box() {
+    local id
+    wait_until 20 sh -c '[ "$(xdotool search --onlyvisible --name "VorPass Ver1.8" | wc -l)" -ge 2 ]' ||
+        fail "no box"
+    id=$(xdotool search --onlyvisible --name 'VorPass Ver1.8' | grep -v "^$vp\$" | tail -n1)
+    xdotool windowactivate --sync "$id" >/dev/null 2>&1
+    sleep 0.3
+    echo "$id"
+}
+# box_gone: waits until only the window is left.
+box_gone() {
+    wait_until 20 sh -c '[ "$(xdotool search --onlyvisible --name "VorPass Ver1.8" | wc -l)" -le 1 ]' ||
+        fail "a box stayed open"
+}
