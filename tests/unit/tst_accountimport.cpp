@@ -2,14 +2,13 @@
 // groups to tabs, rows past a full tab, files in code page 932, and each
 // manager's own export read as it is.
 #include "AccountImport.h"
+#include "AccountTabsText.h"
 #include "CodePage.h"
 #include "CsvAccounts.h"
 
 #include <QFile>
 #include <QtTest>
 
-using Tab = QStringList;  // entries as "name|user|pass|url"; "" for an empty entry
-using Tabs = QList<Tab>;
 using Columns = QList<int>;  // title, user, password, url, group, type; then the note columns
 
 namespace {
@@ -17,47 +16,7 @@ namespace {
 const std::array<QString, AccountBook::TabCount> TabNames = {QString::fromUtf8("仕事"), QString::fromUtf8("銀行"),
                                                              QString::fromUtf8("趣味")};
 
-CodePageCodec codec() { return {Platform::toCodePage, Platform::fromCodePage}; }
-
-QByteArray codePageBytes(const QString &text)
-{
-    QByteArray out;
-    if (!Platform::toCodePage(text, &out))
-        qFatal("not code page 932: %s", qPrintable(text));
-    return out;
-}
-
-AccountTabs make(const Tabs &tabs)
-{
-    AccountTabs t;
-    t.names = TabNames;
-    for (int i = 0; i < AccountBook::TabCount; ++i) {
-        QList<AccountEntry> list;
-        for (const QString &entry : tabs.value(i)) {
-            const QStringList f = entry.split(u'|');
-            list.append(entry.isEmpty() ? AccountEntry()
-                                        : AccountEntry{codePageBytes(f.value(0)), codePageBytes(f.value(1)),
-                                                       codePageBytes(f.value(2)), codePageBytes(f.value(3))});
-        }
-        t.book.setRows(i, list);
-    }
-    return t;
-}
-
-Tabs show(const AccountTabs &t)
-{
-    Tabs out;
-    for (int i = 0; i < AccountBook::TabCount; ++i) {
-        Tab tab;
-        for (const AccountEntry &entry : t.book.rows(i)) {
-            QStringList f;
-            for (AccountField field : AccountEntry::Fields) f << Platform::fromCodePage(entry.field(field));
-            tab << (entry.isEmpty() ? QString() : f.join(u'|'));
-        }
-        out << tab;
-    }
-    return out;
-}
+AccountTabs make(const Tabs &tabs) { return tabsOf(TabNames, tabs); }
 
 Tab filled(int n)
 {

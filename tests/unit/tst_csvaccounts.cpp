@@ -1,5 +1,6 @@
 // Accounts as CSV: what the export writes, where the import puts each row,
 // which rows it refuses and why, and files it refuses whole.
+#include "AccountTabsText.h"
 #include "CsvAccounts.h"
 #include "CodePage.h"
 #include "CsvText.h"
@@ -8,53 +9,12 @@
 #include <QDir>
 #include <QtTest>
 
-using Tab = QStringList;  // entries as "name|user|pass|url" in UTF-8; "" for ",,,,"
-using Tabs = QList<Tab>;
 
 namespace {
 
-CodePageCodec codec() { return {Platform::toCodePage, Platform::fromCodePage}; }
-
-QByteArray codePageBytes(const QString &text)
-{
-    QByteArray out;
-    if (!Platform::toCodePage(text, &out)) qFatal("not code page 932: %s", qPrintable(text));
-    return out;
-}
-
 AccountTabs make(const Tabs &tabs)
 {
-    AccountTabs t;
-    t.names = {QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")};
-    for (int i = 0; i < AccountBook::TabCount; ++i) {
-        QList<AccountEntry> list;
-        for (const QString &entry : tabs.value(i)) {
-            const QStringList f = entry.split(u'|');
-            list.append(entry.isEmpty() ? AccountEntry()
-                                        : AccountEntry{codePageBytes(f.value(0)), codePageBytes(f.value(1)), codePageBytes(f.value(2)), codePageBytes(f.value(3))});
-        }
-        t.book.setRows(i, list);
-    }
-    return t;
-}
-
-Tabs show(const AccountTabs &t)
-{
-    Tabs out;
-    for (int i = 0; i < AccountBook::TabCount; ++i) {
-        Tab tab;
-        for (const AccountEntry &entry : t.book.rows(i)) {
-            if (entry.isEmpty()) {
-                tab << QString();
-                continue;
-            }
-            QStringList f;
-            for (AccountField field : AccountEntry::Fields) f << Platform::fromCodePage(entry.field(field));
-            tab << f.join(u'|');
-        }
-        out << tab;
-    }
-    return out;
+    return tabsOf({QString::fromUtf8("分類１"), QStringLiteral("Work"), QString::fromUtf8("銀行, \"本店\"")}, tabs);
 }
 
 const char *reasonName(CsvRefusal r)
