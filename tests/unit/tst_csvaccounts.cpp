@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QtTest>
 
-
 namespace {
 
 AccountTabs make(const Tabs &tabs)
