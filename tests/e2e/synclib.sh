@@ -191,14 +191,26 @@ sync_offline() {
     local end=$((SECONDS + 10))
     while st_connected a || st_connected b; do ((SECONDS < end)) || fail "the machines still see each other"; sleep 0.1; done
 }
+# A dial that reaches the other side while it is still paused can leave both waiting for their next
+# redial, so a round that does not connect pauses both again and starts over.
 sync_online() {
-    st_pause_other a false
-    st_pause_other b false
-    local end=$((SECONDS + 20))
-    until st_connected a && st_connected b; do
-        ((SECONDS < end)) || { tail -n 8 "$E2E_TMP/st-a.log" "$E2E_TMP/st-b.log" >&2; fail "the two Syncthings did not connect"; }
-        sleep 0.1
+    local round end
+    for round in 1 2 3; do
+        st_pause_other a false
+        st_pause_other b false
+        end=$((SECONDS + 8))
+        until st_connected a && st_connected b; do
+            ((SECONDS < end)) || break
+            sleep 0.1
+        done
+        st_connected a && st_connected b && return 0
+        echo "the two Syncthings did not connect in round $round" >&2
+        st_pause_other a true
+        st_pause_other b true
+        sleep 1
     done
+    tail -n 8 "$E2E_TMP/st-a.log" "$E2E_TMP/st-b.log" >&2
+    fail "the two Syncthings did not connect"
 }
 
 vp_start() {
