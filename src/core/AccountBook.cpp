@@ -13,10 +13,12 @@ bool AccountEntry::isEmpty() const
 
 bool AccountEntry::countsAsFilled() const
 {
-    // The length the row has as comma text (quotes included), as the rule was made for.
+    // The length the row has as comma text (quotes included) without its
+    // commas: the rule was made for more than 6 bytes with the 4 commas of a
+    // row of four fields.
     QList<QByteArray> items(texts.begin(), texts.end());
     items.append(QByteArray());
-    return joinCommaText(items).size() > 6;
+    return joinCommaText(items).size() - FieldCount > 2;
 }
 
 QByteArray AccountBook::sectionName(int tab, int row)

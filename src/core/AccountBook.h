@@ -21,6 +21,10 @@ struct AccountFieldInfo {
     // import takes the first it finds of them all, as the password managers
     // and the grid name it, in any case and spacing.
     const char *csvNames;
+    // Whether an imported row may end before its column (a trailing column
+    // some exports leave off); a missing column is empty in every row.
+    bool optionalInCsv;
+    const char *label;     // how the messages name it (UTF-8)
     bool secret;           // scrambled in the file, masked in the grid, copied as a secret
     bool searched;         // the find bar looks at it
     qsizetype byteLimit;   // the longest value the file keeps
@@ -28,13 +32,14 @@ struct AccountFieldInfo {
 };
 
 inline constexpr std::array<AccountFieldInfo, 4> AccountFields = {{
-    {AccountField::Access, "Name", "アクセス先", "Title|name|Account|アクセス先|タイトル|名前|サイト名", false, true,
-     SectionStore::MaxValueBytes, "accessEdit"},
-    {AccountField::UserId, "U_ID", "User ID", "Username|user|Login Name|User ID|ユーザーID|ユーザー名|ログインID", false, true,
-     SectionStore::MaxValueBytes, "userIdEdit"},
-    {AccountField::Password, "Pass", "Pass", "Password|Pass|パスワード", true, false, SectionStore::MaxScrambledBytes,
-     "passwordEdit"},
-    {AccountField::Url, "URL", "URL", "URL|uri|Web Site|ウェブサイト", false, true, SectionStore::MaxValueBytes, "urlEdit"},
+    {AccountField::Access, "Name", "アクセス先", "Title|name|Account|アクセス先|タイトル|名前|サイト名", false, "アクセス先",
+     false, true, SectionStore::MaxValueBytes, "accessEdit"},
+    {AccountField::UserId, "U_ID", "User ID", "Username|user|Login Name|User ID|ユーザーID|ユーザー名|ログインID", false,
+     "ユーザーID", false, true, SectionStore::MaxValueBytes, "userIdEdit"},
+    {AccountField::Password, "Pass", "Pass", "Password|Pass|パスワード", false, "パスワード", true, false,
+     SectionStore::MaxScrambledBytes, "passwordEdit"},
+    {AccountField::Url, "URL", "URL", "URL|uri|Web Site|ウェブサイト", false, "URL", false, true, SectionStore::MaxValueBytes,
+     "urlEdit"},
 }};
 
 static_assert(
@@ -63,8 +68,9 @@ struct AccountEntry {
 
     bool isEmpty() const;
     // Whether the row counts as filled when a tab's row count is fitted to
-    // its accounts: more than 6 bytes as one stored row, so a two-letter
-    // access destination alone does not count.
+    // its accounts: more than 2 bytes as its texts are stored in a row's
+    // comma text (quotes included), so a two-letter access destination alone
+    // does not count, whatever the number of fields.
     bool countsAsFilled() const;
 
     friend bool operator==(const AccountEntry &, const AccountEntry &) = default;

@@ -74,6 +74,15 @@ const QStringList &knownColumnNames(ImportColumn column)
     return table[size_t(column)];
 }
 
+std::optional<AccountField> fieldOfColumnName(const QString &name)
+{
+    const QString normalized = normalizedColumnName(name);
+    for (AccountField field : AccountEntry::Fields)
+        if (knownColumnNames(columnOfField(field)).contains(normalized))
+            return field;
+    return std::nullopt;
+}
+
 QList<ImportColumn> ImportHeader::missing() const
 {
     QList<ImportColumn> out;
@@ -84,7 +93,14 @@ QList<ImportColumn> ImportHeader::missing() const
     return out;
 }
 
-int ImportHeader::needed() const { return 1 + *std::max_element(at.begin(), at.end()); }
+int ImportHeader::needed() const
+{
+    int last = -1;
+    for (int c = 0; c < ImportColumnCount; ++c)
+        if (c >= AccountEntry::FieldCount || !AccountFields[size_t(c)].optionalInCsv)
+            last = qMax(last, at[size_t(c)]);
+    return 1 + last;
+}
 
 ImportHeader matchHeader(const QStringList &header)
 {
@@ -96,8 +112,9 @@ ImportHeader matchHeader(const QStringList &header)
     for (int c = 0; c < ImportColumnCount; ++c) {
         const QStringList &known = knownColumnNames(ImportColumn(c));
         if (ImportColumn(c) == ImportColumn::Notes) {
+            // The fields come first: a note-like column one of them reads is no note.
             for (int i = 0; i < normalized.size(); ++i)
-                if (known.contains(normalized[i])) {
+                if (known.contains(normalized[i]) && !std::count(h.at.begin(), h.at.begin() + AccountEntry::FieldCount, i)) {
                     h.notes << i;
                     h.noteNames << header[i].trimmed();
                 }
@@ -199,7 +216,8 @@ std::pair<int, int> ImportRooms::take(int wantedTab)
 
 void ImportRecord::wipe()
 {
-    for (QString *text : {&group, &title, &userId, &password, &url}) wipeText(*text);
+    wipeText(group);
+    for (QString &text : fields) wipeText(text);
 }
 
 int ImportResult::added() const
@@ -239,19 +257,19 @@ void AccountImporter::add(const ImportRecord &record)
         ++m_result.notLogins;
         return;
     }
-    QString title = record.title;
+    const QString &url = record.field(AccountField::Url);
+    QString title = record.field(AccountField::Access);
     bool titleMade = false;
-    if (title.trimmed().isEmpty() && !record.url.trimmed().isEmpty()) {
-        title = titleFromUrl(record.url);
+    if (title.trimmed().isEmpty() && !url.trimmed().isEmpty()) {
+        title = titleFromUrl(url);
         titleMade = !title.isEmpty();
     }
-    const QString *texts[AccountEntry::FieldCount] = {&title, &record.userId, &record.password, &record.url};
     QByteArray items[AccountEntry::FieldCount];
     for (int k = 0; k < AccountEntry::FieldCount; ++k) {
         const AccountFieldInfo &info = AccountFields[size_t(k)];
         const CsvRefusal tooLong = info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
         const qsizetype limit = info.byteLimit;
-        const QString &text = *texts[k];
+        const QString &text = info.field == AccountField::Access ? title : record.field(info.field);
         // A character takes at least one byte in the code page.
         if (text.size() > limit)
             return refuse(record.line, tooLong, {}, record.entry);

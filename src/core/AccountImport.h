@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <optional>
 
 #include "AccountBook.h"
 
@@ -40,19 +41,21 @@ struct CsvRefusedRow {
     QString entry;   // a database's entry, by group and title (else the line tells the row)
 };
 
-// What a column of an export can hold. The first four are the account's
-// fields in their order; the others only steer the import.
+// What a column of an export can hold. The account's fields come first, in
+// their order (ImportColumn(field)); the others only steer the import: the
+// note-like columns are those that no field reads.
 enum class ImportColumn { Title,
                           UserId,
                           Password,
                           Url,
-                          Group,
+                          Group = AccountEntry::FieldCount,
                           Notes,
                           Type };
-constexpr int ImportColumnCount = 7;
+constexpr int ImportColumnCount = int(ImportColumn::Type) + 1;
 static_assert(int(ImportColumn::Title) == int(AccountField::Access) && int(ImportColumn::UserId) == int(AccountField::UserId)
                   && int(ImportColumn::Password) == int(AccountField::Password) && int(ImportColumn::Url) == int(AccountField::Url),
               "the fields' columns follow AccountField");
+constexpr ImportColumn columnOfField(AccountField field) { return ImportColumn(int(field)); }
 
 // A header name as it is compared: lower case, without white space, without
 // a leading "login_" (Bitwarden's "login_username").
@@ -61,11 +64,20 @@ QString normalizedColumnName(const QString &name);
 // The names the managers give each column, normalized, the preferred first:
 // the account's fields take theirs from AccountFields.
 const QStringList &knownColumnNames(ImportColumn column);
+// The field that reads a column of this name; none for a column no field reads.
+std::optional<AccountField> fieldOfColumnName(const QString &name);
+
+constexpr std::array<int, ImportColumnCount> perColumn(int value)
+{
+    std::array<int, ImportColumnCount> values{};
+    values.fill(value);
+    return values;
+}
 
 struct ImportHeader {
-    std::array<int, ImportColumnCount> at{-1, -1, -1, -1, -1, -1, -1};  // -1: missing
-    QList<int> notes;                                                   // every note-like column, for the report
-    QStringList names;                                                  // every column as the file names it
+    std::array<int, ImportColumnCount> at = perColumn(-1);  // -1: missing
+    QList<int> notes;                                        // every note-like column, for the report
+    QStringList names;                                       // every column as the file names it
     QStringList noteNames;
 
     int column(ImportColumn c) const { return at[int(c)]; }
@@ -74,7 +86,8 @@ struct ImportHeader {
     bool usable() const { return has(ImportColumn::Password) && (has(ImportColumn::Title) || has(ImportColumn::Url)); }
     // The fields missing for usable(): Password, and Title standing for "Title or URL".
     QList<ImportColumn> missing() const;
-    // Fields a row needs to have every used column (notes are optional).
+    // Fields a row needs to have every used column (notes and the fields
+    // optional in CSV may be left off at its end).
     int needed() const;
     // KeePass 1.x's columns, whose CSV escapes quotes with a backslash.
     bool keePass1x = false;
@@ -127,9 +140,12 @@ private:
 struct ImportRecord {
     int line = 0;
     QString entry;  // how a refusal names it, when not by its line
-    QString group, title, userId, password, url;
+    QString group;
+    std::array<QString, AccountEntry::FieldCount> fields;  // by AccountField
     bool hasNotes = false;
     bool notLogin = false;
+    QString &field(AccountField f) { return fields[size_t(f)]; }
+    const QString &field(AccountField f) const { return fields[size_t(f)]; }
     void wipe();
 };
 

@@ -109,10 +109,8 @@ QString csvImportFailureText(const ImportResult &result, const QString &path)
         text += result.foundColumns.isEmpty() ? U("\r\rこのファイルの1行目には列の名前がありません。")
                                               : U("\r\rこのファイルの列: %1").arg(result.foundColumns.mid(0, 20).join(U(", ")));
         text += U("\r\r読める列の名前（大文字・小文字、空白、login_ は問いません）:");
-        const char *const labels[] = {"アクセス先", "ユーザーID", "パスワード", "URL"};
-        static_assert(std::size(labels) == AccountFields.size());
         for (const AccountFieldInfo &info : AccountFields)
-            text += U("\r%1: %2").arg(U(labels[size_t(info.field)]), U(info.csvNames).replace(u'|', U(", ")));
+            text += U("\r%1: %2").arg(U(info.label), U(info.csvNames).replace(u'|', U(", ")));
     }
     return text + U("\r何も読み込みませんでした。\r\r") + nativePath(path);
 }

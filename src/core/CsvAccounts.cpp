@@ -10,7 +10,10 @@ const QStringList CsvColumns = [] {
     QStringList names = {QStringLiteral("Group")};
     for (const AccountFieldInfo &info : AccountFields)
         names << QString::fromUtf8(info.csvNames).section(u'|', 0, 0);
-    return names << QStringLiteral("Notes");
+    // The managers' imports look for a notes column; empty unless a field writes it.
+    if (!names.contains(QStringLiteral("Notes")))
+        names << QStringLiteral("Notes");
+    return names;
 }();
 
 namespace {
@@ -42,7 +45,7 @@ CsvExport exportAccountsCsv(const AccountTabs &tabs, const CodePageCodec &codec)
                 damaged = damaged || text.contains(QChar::ReplacementCharacter);
                 fields << text;
             }
-            fields << QString();  // Notes
+            while (fields.size() < CsvColumns.size()) fields << QString();
             out.text += csvLine(fields);
             ++out.rows;
             if (damaged)
@@ -101,8 +104,8 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
         // code page: a field this long cannot fit, whatever it holds.
         bool huge = false;
         for (const AccountFieldInfo &info : AccountFields) {
-            const int i = cols.column(ImportColumn(info.field));
-            if (!huge && i >= 0 && rec.fields[i].size() > 4 * info.byteLimit) {
+            const int i = cols.column(columnOfField(info.field));
+            if (!huge && i >= 0 && i < rec.fields.size() && rec.fields[i].size() > 4 * info.byteLimit) {
                 importer.refuse(rec.line, info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong);
                 huge = true;
             }
@@ -112,11 +115,8 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
         ImportRecord record;
         record.line = rec.line;
         record.group = field(ImportColumn::Group);
-        record.title = field(ImportColumn::Title);
-        record.userId = field(ImportColumn::UserId);
-        record.password = field(ImportColumn::Password);
-        record.url = field(ImportColumn::Url);
-        record.notLogin = isNonLoginItem(field(ImportColumn::Type), record.url);
+        for (AccountField f : AccountEntry::Fields) record.field(f) = field(columnOfField(f));
+        record.notLogin = isNonLoginItem(field(ImportColumn::Type), record.field(AccountField::Url));
         for (int i : cols.notes)
             if (i < rec.fields.size() && !rec.fields[i].trimmed().isEmpty())
                 record.hasNotes = true;

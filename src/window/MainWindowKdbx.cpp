@@ -91,12 +91,15 @@ void MainWindow::importKdbx()
         r.line = ++n;
         r.entry = e.groupPath.isEmpty() ? e.title : e.groupPath + u'/' + e.title;
         r.group = e.groupPath;
-        r.title = e.title;
-        r.userId = e.userName;
-        r.password = e.password;
-        r.url = e.url;
-        // Notes may hold secrets too: looked at in place, never copied.
-        r.hasNotes = std::any_of(e.notes.begin(), e.notes.end(), [](QChar c) { return !c.isSpace(); });
+        // The entry's standard strings, each into the field a CSV column of its name goes to.
+        const std::pair<const char *, const QString *> strings[] = {
+            {"Title", &e.title}, {"UserName", &e.userName}, {"Password", &e.password}, {"URL", &e.url}, {"Notes", &e.notes}};
+        for (const auto &[key, text] : strings)
+            if (const std::optional<AccountField> field = fieldOfColumnName(QLatin1String(key)))
+                r.field(*field) = *text;
+        // Notes no field takes may hold secrets too: looked at in place, never copied.
+        r.hasNotes = !fieldOfColumnName(QStringLiteral("Notes"))
+                     && std::any_of(e.notes.begin(), e.notes.end(), [](QChar c) { return !c.isSpace(); });
         records << r;
     }
     AccountTabs tabs = accountTabs();

@@ -15,8 +15,27 @@
 #include "WindowSettings.h"
 
 namespace {
+// The row of each account field, in the order of the fields: its caption
+// (the password's is on its mask box), where the caption stands, the edit's width.
+struct FieldRow {
+    const char *caption;
+    int captionX, captionWidth;
+    int editWidth;
+    bool imeOff;  // input method closed on entry for IDs, passwords and addresses
+};
+constexpr FieldRow FieldRows[] = {
+    {"アクセス先:", 6, 110, 517, false},
+    {"User ID:", 38, 80, 337, true},
+    {"Password:", 8, 145, 289, true},
+    {"ＵＲＬ:", 46, 70, 517, true},
+};
+static_assert(std::size(FieldRows) == AccountFields.size(), "a row for every account field");
+constexpr int FieldRowHeight = 30;
+// The common settings start below the fields' rows.
+constexpr int CommonTop = 4 + FieldRowHeight * AccountEntry::FieldCount;
+
 // The page as designed, at 96 dots per inch and the designed font.
-constexpr QSize ContentSize(657, 321);
+constexpr QSize ContentSize(657, CommonTop + 197);
 
 QLabel *makeLabel(const char *caption, QWidget *parent)
 {
@@ -124,19 +143,30 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
 
     // The designed rows, drawn closer together so that the page fits the
     // default window; the settings added since sit beside the designed ones.
-    QLabel *accessLabel = place(makeLabel("アクセス先:", p), 6, 8, 110, 19);
-    m_accessEdit = place(makeEdit(editName(AccountField::Access), p, false), 136, 4, 517, 27);
-    QLabel *userIdLabel = place(makeLabel("User ID:", p), 38, 38, 80, 19);
-    m_userIdEdit = place(makeEdit(editName(AccountField::UserId), p, true), 136, 34, 337, 27);
-    m_maskPasswordCheck = new QCheckBox(QStringLiteral("Password:"), p);
-    m_maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
-    place(m_maskPasswordCheck, 8, 68, 145, 20);
-    m_passwordEdit = place(makeEdit(editName(AccountField::Password), p, true), 136, 64, 289, 27);
-    m_passwordStrength = place(new StrengthBar(p), 432, 64, 215, 27);
-    m_passwordStrength->setObjectName(QStringLiteral("passwordStrength"));
-    QLabel *urlLabel = place(makeLabel("ＵＲＬ:", p), 46, 98, 70, 19);
-    m_urlEdit = place(makeEdit(editName(AccountField::Url), p, true), 136, 94, 517, 27);
-    m_entryEdits = {m_accessEdit, m_userIdEdit, m_passwordEdit, m_urlEdit};
+    for (const AccountFieldInfo &info : AccountFields) {
+        const FieldRow &row = FieldRows[size_t(info.field)];
+        const int y = 4 + FieldRowHeight * int(info.field);
+        // The caption first: the edit lies over the mask box's end.
+        QLabel *label = nullptr;
+        if (info.field == AccountField::Password) {
+            m_maskPasswordCheck = new QCheckBox(QString::fromUtf8(row.caption), p);
+            m_maskPasswordCheck->setObjectName(QStringLiteral("maskPasswordCheck"));
+            place(m_maskPasswordCheck, row.captionX, y + 4, row.captionWidth, 20);
+        } else {
+            label = place(makeLabel(row.caption, p), row.captionX, y + 4, row.captionWidth, 19);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+        CodePageEdit *edit = m_entryEdits[size_t(info.field)] =
+            place(makeEdit(editName(info.field), p, row.imeOff), 136, y, row.editWidth, 27);
+        if (label) label->setBuddy(edit);
+        if (info.field == AccountField::Password) {
+            m_passwordStrength = place(new StrengthBar(p), 432, y, 215, 27);
+            m_passwordStrength->setObjectName(QStringLiteral("passwordStrength"));
+        }
+    }
+    m_accessEdit = m_entryEdits[size_t(AccountField::Access)];
+    m_userIdEdit = m_entryEdits[size_t(AccountField::UserId)];
+    m_passwordEdit = m_entryEdits[size_t(AccountField::Password)];
     for (const AccountFieldInfo &info : AccountFields) {
         CodePageEdit *edit = m_entryEdits[size_t(info.field)];
         // Qt's own limit (32767 characters) keeps within a plain value's.
@@ -155,15 +185,11 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     m_saveButton->setObjectName(QStringLiteral("saveButton"));
     place(m_saveButton, 516, 31, 131, 31);
     m_saveButton->setFocusPolicy(Qt::NoFocus);
-    for (auto [label, edit] : {std::pair{accessLabel, m_accessEdit}, {userIdLabel, m_userIdEdit}, {urlLabel, m_urlEdit}}) {
-        label->setBuddy(edit);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
     m_passwordEdit->setAccessibleName(QStringLiteral("Password"));
 
     m_commonGroup = new QGroupBox(U("共通設定"), p);
     m_commonGroup->setObjectName(QStringLiteral("commonSettingsGroup"));
-    place(m_commonGroup, 4, 124, 653, 196);
+    place(m_commonGroup, 4, CommonTop, 653, 196);
     QWidget *g = m_commonGroup;
     QLabel *rowCountLabel = place(makeLabel("登録可能数", g), 18, 26, 100, 19);
     for (int t = 0; t < AccountBook::TabCount; ++t) {
@@ -243,7 +269,11 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     tabNameLabel->setBuddy(m_tabNameEdits[0]);
 
     // Tab order: top to bottom as the page shows them, left to right in a row.
-    QList<QWidget *> order = {m_accessEdit, m_userIdEdit, m_maskPasswordCheck, m_passwordEdit, m_urlEdit};
+    QList<QWidget *> order;
+    for (CodePageEdit *edit : m_entryEdits) {
+        if (edit == m_passwordEdit) order << m_maskPasswordCheck;
+        order << edit;
+    }
     order.append(QList<QWidget *>(m_rowCountSpins.begin(), m_rowCountSpins.end()));
     order << m_cellHeightSpin << m_generatedEdit << m_passwordLengthSpin;
     order.append(QList<QWidget *>(m_classChecks.begin(), m_classChecks.end()));

@@ -96,7 +96,7 @@ private:
     double m_pageScale = 1.0;
 
     std::array<CodePageEdit *, AccountEntry::FieldCount> m_entryEdits;  // in the order of the fields
-    CodePageEdit *m_accessEdit, *m_userIdEdit, *m_passwordEdit, *m_urlEdit;
+    CodePageEdit *m_accessEdit, *m_userIdEdit, *m_passwordEdit;
     QCheckBox *m_maskPasswordCheck;
     QPushButton *m_saveButton;
     QGroupBox *m_commonGroup;

@@ -1,5 +1,6 @@
 // Tabs of accounts written as text for the CSV tests: an entry is
-// "name|user|pass|url" in UTF-8, "" for an empty entry.
+// "name|user|pass|url" in UTF-8, "" for an empty entry; a field after the
+// URL follows as "|text" when it holds anything.
 #pragma once
 
 #include "CodePage.h"
@@ -8,6 +9,7 @@
 #include <QtTest>
 
 using Tab = QStringList;
+constexpr int SpelledFields = int(AccountField::Url) + 1;  // the fields an entry's text always spells
 using Tabs = QList<Tab>;
 
 inline CodePageCodec codec() { return {Platform::toCodePage, Platform::fromCodePage}; }
@@ -28,9 +30,9 @@ inline AccountTabs tabsOf(const std::array<QString, AccountBook::TabCount> &name
         QList<AccountEntry> list;
         for (const QString &entry : tabs.value(i)) {
             const QStringList f = entry.split(u'|');
-            list.append(entry.isEmpty() ? AccountEntry()
-                                        : AccountEntry{codePageBytes(f.value(0)), codePageBytes(f.value(1)),
-                                                       codePageBytes(f.value(2)), codePageBytes(f.value(3))});
+            AccountEntry e;
+            for (int k = 0; k < AccountEntry::FieldCount; ++k) e.texts[k] = codePageBytes(f.value(k));
+            list.append(e);
         }
         t.book.setRows(i, list);
     }
@@ -45,6 +47,7 @@ inline Tabs show(const AccountTabs &t)
         for (const AccountEntry &entry : t.book.rows(i)) {
             QStringList f;
             for (AccountField field : AccountEntry::Fields) f << Platform::fromCodePage(entry.field(field));
+            while (f.size() > SpelledFields && f.last().isEmpty()) f.removeLast();
             tab << (entry.isEmpty() ? QString() : f.join(u'|'));
         }
         out << tab;

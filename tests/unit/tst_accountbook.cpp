@@ -134,6 +134,13 @@ void TestAccountBook::countsAsFilled_data()
     QTest::newRow("a comma, quoted") << AccountEntry{",", "", "", ""} << true;
     QTest::newRow("a double quote, doubled") << AccountEntry{"\"", "", "", ""} << true;
     QTest::newRow("a tab, quoted") << AccountEntry{"", "", "", "\t"} << true;
+    const auto inLastField = [](const QByteArray &text) {
+        AccountEntry e;
+        e.texts.back() = text;
+        return e;
+    };
+    QTest::newRow("two bytes in the last field") << inLastField("ab") << false;
+    QTest::newRow("three bytes in the last field") << inLastField("abc") << true;
 }
 
 void TestAccountBook::countsAsFilled()

@@ -351,10 +351,10 @@ void TestAccountImport::records()
         ImportRecord r;
         r.line = n;
         r.group = u8(group);
-        r.title = u8(title);
-        r.userId = QStringLiteral("u");
-        r.password = u8(password);
-        r.url = u8(url);
+        r.field(AccountField::Access) = u8(title);
+        r.field(AccountField::UserId) = QStringLiteral("u");
+        r.field(AccountField::Password) = u8(password);
+        r.field(AccountField::Url) = u8(url);
         r.hasNotes = notes;
         return r;
     };
