@@ -141,24 +141,30 @@ private slots:
     void columnWidths_data()
     {
         QTest::addColumn<QByteArray>("config");
-        QTest::addColumn<QList<int>>("stored");  // 0: not in the file
-        const QList<int> none(12, 0);
-        const QList<int> all{70, 30, 90, 100, 71, 72, 73, 74, 75, 76, 77, 78};
-        QTest::newRow("no Main") << QByteArray() << none;
-        QTest::newRow("bounds only, larger font") << QByteArray("Main=9,9,680,380\r\nFontSize=20\r\n") << none;
-        QTest::newRow("bounds and a comma") << QByteArray("Main=9,9,680,380,\r\n") << none;
-        QTest::newRow("all stored, larger font")
-            << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74,75,76,77,78,0\r\nFontSize=20\r\n") << all;
-        QTest::newRow("first grid stored")
-            << QByteArray("Main=9,9,680,380,70,30,90,100\r\n") << all.mid(0, 4) + QList<int>(8, 0);
-        QTest::newRow("stored up to the second URL")
-            << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74\r\n") << all.mid(0, 8) + QList<int>(4, 0);
+        QTest::addColumn<QList<QList<int>>>("stored");  // per tab, by field; 0 or missing: not in the file
+        // The Windows program's tabs and fields, then a later field's widths.
+        QList<QList<int>> all{{70, 30, 90, 100}, {71, 72, 73, 74}, {75, 76, 77, 78}};
+        for (int t = 0; t < WindowSettings::WindowsTabCount; ++t)
+            for (int c = WindowSettings::WindowsFieldCount; c < AccountEntry::FieldCount; ++c) all[t] << 80 + 10 * t + c;
+        const auto list = [&](int tabs) {
+            QByteArray out;
+            for (int t = 0; t < tabs; ++t)
+                for (int c = 0; c < AccountEntry::FieldCount; ++c) out += ',' + QByteArray::number(all[t][c]);
+            return out;
+        };
+        QTest::newRow("no Main") << QByteArray() << QList<QList<int>>();
+        QTest::newRow("bounds only, larger font") << QByteArray("Main=9,9,680,380\r\nFontSize=20\r\n") << QList<QList<int>>();
+        QTest::newRow("bounds and a comma") << QByteArray("Main=9,9,680,380,\r\n") << QList<QList<int>>();
+        QTest::newRow("the Windows program's, all stored, larger font")
+            << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74,75,76,77,78,0\r\nFontSize=20\r\n")
+            << QList<QList<int>>{all[0].mid(0, 4), all[1].mid(0, 4), all[2].mid(0, 4)};
+        QTest::newRow("first grid stored") << "Main=9,9,680,380" + list(1) + "\r\n" << all.mid(0, 1);
+        QTest::newRow("first two grids stored") << "Main=9,9,680,380" + list(2) + "\r\n" << all.mid(0, 2);
     }
     void columnWidths()
     {
         QFETCH(QByteArray, config);
-        QFETCH(QList<int>, stored);
-        stored.resize(AccountBook::TabCount * AccountEntry::FieldCount);  // the tabs after the list's: not stored
+        QFETCH(QList<QList<int>>, stored);
         WindowFixture f;
         MainWindow *w = f.startOpen(config);
         QVERIFY(w->accountViewOpen());
@@ -166,7 +172,7 @@ private slots:
         for (int t = 0; t < AccountBook::TabCount; ++t)
             for (int c = 1; c <= AccountEntry::FieldCount; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
-                if (const int width = stored[t * AccountEntry::FieldCount + c - 1]) {
+                if (const int width = stored.value(t).value(c - 1)) {
                     QCOMPARE(grids[t]->columnWidth(c), width);
                 } else {
                     QVERIFY2(headerShowsWhole(grids[t], c), where);

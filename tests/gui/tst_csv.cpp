@@ -49,8 +49,7 @@ void saveRow(MainWindow *w, int tab, int row, const AccountEntry &entry)
     Tabs(w)->setCurrentIndex(tab - 1);
     gridOf(w, tab)->setCurrentRow(row);
     Tabs(w)->setCurrentIndex(AccountBook::TabCount);
-    const char *const fields[] = {"accessEdit", "userIdEdit", "passwordEdit", "urlEdit"};
-    for (int k = 0; k < AccountEntry::FieldCount; ++k) edit(w, fields[k])->setBytes(entry.field(AccountEntry::Fields[k]));
+    for (const AccountFieldInfo &info : AccountFields) edit(w, info.editName)->setBytes(entry.field(info.field));
     button(w, "saveButton")->click();
 }
 

@@ -456,7 +456,11 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w));
         openSettingsPage(w);
-        QStringList expected = {"accessEdit", "userIdEdit", "maskPasswordCheck", "passwordEdit", "urlEdit"};
+        QStringList expected;
+        for (const AccountFieldInfo &info : AccountFields) {
+            if (info.field == AccountField::Password) expected << "maskPasswordCheck";
+            expected << QLatin1String(info.editName);
+        }
         for (int t = 1; t <= AccountBook::TabCount; ++t)
             expected << QStringLiteral("rowCountSpin%1").arg(t);
         expected << "cellHeightSpin"
@@ -560,7 +564,8 @@ private slots:
             QCOMPARE(button(w, "fontButton")->geometry(), QRect(486, 22, 158, 27));
             QCOMPARE(spinNamed(w, "passwordLengthSpin")->geometry(), QRect(474, 50, 49, 27));
             QCOMPARE(edit(w, "tabNameEdit3")->geometry(), QRect(480, 162, 152, 27));
-            QCOMPARE(group->geometry(), QRect(4, 124, 653, 196));
+            // Below the fields' rows, 30 pixels each.
+            QCOMPARE(group->geometry(), QRect(4, 4 + 30 * AccountEntry::FieldCount, 653, 196));
         } else {
             QVERIFY(page->scale() > 1.0);
         }

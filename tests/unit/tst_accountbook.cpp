@@ -113,7 +113,7 @@ void TestAccountBook::entryFields()
     QVERIFY(e.isEmpty());
     for (int k = 0; k < AccountEntry::FieldCount; ++k)
         e.setField(AccountEntry::Fields[k], "f" + QByteArray::number(k));
-    QCOMPARE(e, (AccountEntry{"f0", "f1", "f2", "f3"}));
+    for (int k = 0; k < AccountEntry::FieldCount; ++k) QCOMPARE(e.texts[k], "f" + QByteArray::number(k));
     QCOMPARE(e.field(AccountField::Password), QByteArray("f2"));
     QCOMPARE(e.field(AccountField::Url), QByteArray("f3"));
     QVERIFY(!AccountEntry({"", "", "", " "}).isEmpty());

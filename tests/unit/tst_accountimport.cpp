@@ -81,9 +81,8 @@ void TestAccountImport::headers()
     QFETCH(Columns, columns);
     const ImportHeader h = matchHeader(header.split(u','));
     Columns got;
-    for (ImportColumn c : {ImportColumn::Title, ImportColumn::UserId, ImportColumn::Password, ImportColumn::Url,
-                           ImportColumn::Group, ImportColumn::Type})
-        got << h.column(c);
+    for (AccountField field : AccountEntry::Fields) got << h.column(columnOfField(field));
+    for (ImportColumn c : {ImportColumn::Group, ImportColumn::Type}) got << h.column(c);
     got << h.notes;
     QCOMPARE(got, columns);
     QVERIFY(h.usable());

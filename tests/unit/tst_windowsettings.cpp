@@ -85,6 +85,35 @@ void windowsWidths(WindowSettings &s)
         }
 }
 
+// The widths 71.. 81.. 91.. (65 in any later tab) of this build's tabs and
+// fields, as "Main" lists them, and as read.
+QByteArray ownWidths(int tabs)
+{
+    QByteArray list;
+    for (int t = 0; t < tabs; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c)
+            list += ',' + QByteArray::number(t < WindowSettings::WindowsTabCount ? 71 + 10 * t + c : 65);
+    return list;
+}
+
+void ownWidths(WindowSettings &s)
+{
+    for (int t = 0; t < AccountBook::TabCount; ++t)
+        for (int c = 0; c < AccountEntry::FieldCount; ++c) {
+            s.columnWidths[t][c] = t < WindowSettings::WindowsTabCount ? 71 + 10 * t + c : 65;
+            s.columnWidthStored[t][c] = true;
+        }
+}
+
+// Widths in the order "Main" lists them, from the first tab's first field on.
+void setWidths(WindowSettings &s, const QList<int> &widths, bool stored = false)
+{
+    for (int i = 0; i < widths.size(); ++i) {
+        s.columnWidths[i / AccountEntry::FieldCount][i % AccountEntry::FieldCount] = widths[i];
+        if (stored) s.columnWidthStored[i / AccountEntry::FieldCount][i % AccountEntry::FieldCount] = true;
+    }
+}
+
 void storeAllWidths(WindowSettings &s)
 {
     for (auto &tab : s.columnWidthStored)
@@ -139,38 +168,32 @@ void TestWindowSettings::read_data()
                s.maskPassword = s.backupOnExit = true;
            });
     QTest::newRow("a later build's file with a tab more: the flags last")
-        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94"
-                      + QByteArray(",65").repeated(AccountEntry::FieldCount
-                                                   * (AccountBook::TabCount + 1 - WindowSettings::WindowsTabCount))
-                      + ",3\r\n")
+        << "[Config]\r\nMain=1,2,300,400" + ownWidths(AccountBook::TabCount + 1) + ",3\r\n"
         << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               windowsWidths(s);
-               for (int t = WindowSettings::WindowsTabCount; t < AccountBook::TabCount; ++t) {
-                   s.columnWidths[t].fill(65);
-                   s.columnWidthStored[t].fill(true);
-               }
+               ownWidths(s);
                s.maskPassword = s.backupOnExit = true;
            });
-    QTest::newRow("16 numbers: no flags")
-        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82,83,84,91,92,93,94\r\n")
-        << with([](WindowSettings &s) {
+    QTest::newRow("no flags") << "[Config]\r\nMain=1,2,300,400" + ownWidths(AccountBook::TabCount) + "\r\n"
+                              << with([](WindowSettings &s) {
+                                     s.left = 1, s.top = 2, s.width = 300, s.height = 400;
+                                     ownWidths(s);
+                                 });
+    QTest::newRow("widths of tab 1 and two of tab 2")
+        << "[Config]\r\nMain=1,2,300,400" + ownWidths(1) + ",81,82\r\n" << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               windowsWidths(s);
-           });
-    QTest::newRow("widths of tab 1 and half of tab 2")
-        << QByteArray("[Config]\r\nMain=1,2,300,400,71,72,73,74,81,82\r\n") << with([](WindowSettings &s) {
-               s.left = 1, s.top = 2, s.width = 300, s.height = 400;
-               s.columnWidths[0] = {71, 72, 73, 74};
-               s.columnWidths[1] = {81, 82, 64, 64};
-               s.columnWidthStored[0].fill(true);
-               s.columnWidthStored[1] = {true, true, false, false};
+               ownWidths(s);
+               for (int t = 1; t < AccountBook::TabCount; ++t) {
+                   s.columnWidths[t].fill(64);
+                   s.columnWidthStored[t].fill(false);
+               }
+               s.columnWidthStored[1][0] = s.columnWidthStored[1][1] = true;
+               s.columnWidths[1][0] = 81, s.columnWidths[1][1] = 82;
            });
     QTest::newRow("sizes below 6 read as 64") << QByteArray("[Config]\r\nMain=0,0,5,-300,6,0,1,2\r\n")
                                               << with([](WindowSettings &s) {
                                                      s.left = s.top = 0, s.width = s.height = 64;
-                                                     s.columnWidths[0] = {6, 64, 64, 64};
-                                                     s.columnWidthStored[0] = {true, true, true, true};
+                                                     setWidths(s, {6, 64, 64, 64}, true);
                                                  });
     QTest::newRow("negative place") << mainLine("-100,-50,800,600") << with([](WindowSettings &s) {
         s.left = -100, s.top = -50, s.width = 800, s.height = 600;
@@ -371,7 +394,7 @@ void TestWindowSettings::write_data()
         << QByteArray("[Config]\r\nBak=/old\r\n[TabSet]\r\nTab1=a\r\nTab2=b\r\nTab3=c\r\n")
         << with([](WindowSettings &s) {
                s.left = -20, s.top = INT_MIN, s.width = 5, s.height = 0;
-               s.columnWidths[0] = {1, 2, 3, 4}, s.columnWidths[1] = {-1, 0, 70, 80}, s.columnWidths[2][0] = INT_MAX;
+               setWidths(s, {1, 2, 3, 4, -1, 0, 70, 80, INT_MAX});
                s.maskPassword = true;
                s.rowCounts = tabValues({1, 2, 99}, 5);
                s.selectedRows = tabValues({-1, 0, 1000}, 0);
@@ -381,8 +404,8 @@ void TestWindowSettings::write_data()
                s.backupFolder = "";
                s.fontName = "ignored", s.fontSize = 99;
            })
-        << QByteArray("[Config]\r\nMain=-20,-2147483648,5,0,1,2,3,4,-1,0,70,80,2147483647,64,64,64")
-            + QByteArray(",64").repeated(AccountEntry::FieldCount * (AccountBook::TabCount - 3)) + ",1\r\n"
+        << QByteArray("[Config]\r\nMain=-20,-2147483648,5,0,1,2,3,4,-1,0,70,80,2147483647")
+            + QByteArray(",64").repeated(AccountEntry::FieldCount * AccountBook::TabCount - 9) + ",1\r\n"
             + "Row=" + numberList(tabValues({-1, 0, 1000}, 0)) + "\r\nMax=" + numberList(tabValues({3, 3, 99}, 5))
             + "\r\nKeta=4\r\nCellH=20\r\nClipSec=0\r\n\r\n[TabSet]\r\nTab2= \r\nPage=2\r\n\r\n";
 }
