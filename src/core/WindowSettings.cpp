@@ -44,7 +44,10 @@ QByteArray WindowSettings::defaultFontName()
 void WindowSettings::read(const SectionStore &ini)
 {
     {
-        const QByteArray main = cutNumberList(ini.readString("Config", "Main", "9,9,680,380"));
+        const WindowLayout byDefault;
+        QByteArrayList place;
+        for (int n : {byDefault.left, byDefault.top, byDefault.width, byDefault.height}) place << QByteArray::number(n);
+        const QByteArray main = cutNumberList(ini.readString("Config", "Main", place.join(',')));
         const char *p = main.constData();
         // The widths as the file's length shapes them: the Windows program's
         // tabs and fields, or a later build's with more tabs; any other

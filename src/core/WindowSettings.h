@@ -14,8 +14,15 @@ class SectionStore;
 // The window's layout as the close finds it: its place, the column widths,
 // the open tab, each tab's rows.
 struct WindowLayout {
+    // The shape of "Main" as the Windows program writes it.
+    static constexpr int WindowsTabCount = 3;
+    static constexpr int WindowsFieldCount = 4;
+    // The default window is the Windows program's, a settings page's field
+    // row (30 pixels) higher for each field more, so that the page shows whole.
+    static constexpr int DefaultHeight = 380 + 30 * (AccountEntry::FieldCount - WindowsFieldCount);
+
     // "Main": outer place and size, frame included; a size below 6 reads as 64.
-    int left = 9, top = 9, width = 680, height = 380;
+    int left = 9, top = 9, width = 680, height = DefaultHeight;
     std::array<std::array<int, AccountEntry::FieldCount>, AccountBook::TabCount> columnWidths{};
     // false where the list ended before that width: the window picks one
     // that shows the column's header.
@@ -51,9 +58,6 @@ struct WindowSettings : WindowLayout, CommonSettings {
     static constexpr int MaxRowCount = 50;  // the rows the account file holds
     static constexpr int MinPasswordLength = 4;
     static constexpr int MinCellHeight = 20;
-    // The shape of "Main" as the Windows program writes it.
-    static constexpr int WindowsTabCount = 3;
-    static constexpr int WindowsFieldCount = 4;
 
     static QByteArray defaultTabName(int tab);  // "分類１", "分類２", ...
     static QByteArray defaultFontName();        // "ＭＳ ゴシック"

@@ -38,7 +38,10 @@ static QRect fitOnScreen(int left, int top, int width, int height)
         if (!screen && cx >= a.left() && cx <= a.right() && cy >= a.top() && cy <= a.bottom()) screen = s;
     }
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return QRect(9, 9, 680, 380);
+    if (!screen) {
+        const WindowLayout byDefault;
+        return QRect(byDefault.left, byDefault.top, byDefault.width, byDefault.height);
+    }
     const QRect a = screen->availableGeometry();
     const int w = qMin(width, a.width()), h = qMin(height, a.height());
     const int x = int(qBound(qint64(a.left()), qint64(left), qint64(a.left()) + a.width() - w));

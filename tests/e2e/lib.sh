@@ -179,6 +179,9 @@ origin() { window_geometry "$vp" | cut -d' ' -f1,2; }
 # default names and font): its x on the tab bar, and a click on it.
 settings_tab_x() { echo $((81 * TAB_COUNT + 47)); }
 click_settings_tab() { click_at "$(settings_tab_x)" 16; }
+# The y in the window of a place in the settings page's common settings, given
+# from the group's top: the group lies below the fields' rows, 30 pixels each.
+common_settings_y() { echo $((37 + 30 * FIELD_COUNT + $1)); }
 # repeat N WORD: WORD N times, for a key sequence.
 repeat() {
     local i

@@ -84,7 +84,7 @@ screenshot_window "$vp" "$shots/accounts.png"
 
 # The generator, on the settings page.
 settings_tab
-click_at 78 220  # PW生成
+click_at 78 "$(common_settings_y 63)"  # PW生成
 wait_until 5 generated || fail "no generated password on the clipboard: '$(paste_clipboard)'"
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 screenshot_window "$vp" "$shots/settings.png"

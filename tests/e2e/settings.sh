@@ -34,9 +34,13 @@ open_settings() {
 open_settings
 printf 'kept' | xclip -selection clipboard
 wait_until 5 sh -c '[ "$(xclip -o -selection clipboard)" = kept ]' || fail "xclip could not take the clipboard"
-# In each of the access field, user ID, password (past the mask box), URL
-# and the first row count: the wipe keys at the end and at the start.
-for step in "" Tab "Tab Tab" Tab "Tab"; do
+# In each of the row's fields (the password past the mask box) and the first
+# row count: the wipe keys at the end and at the start.
+steps=("")
+for ((k = 1; k < FIELD_COUNT; ++k)); do
+    [ "$k" = 2 ] && steps+=("Tab Tab") || steps+=(Tab)
+done
+for step in "${steps[@]}" Tab; do
     # shellcheck disable=SC2086
     [ -n "$step" ] && key $step
     key End ctrl+u ctrl+w Home ctrl+k

@@ -35,7 +35,7 @@ private slots:
         MainWindow *w = f.start();
         setFirstPassword(w, QStringLiteral("abc"));
         QVERIFY(w->accountViewOpen());
-        QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, 380));
+        QTRY_COMPARE(w->frameGeometry(), QRect(9, 9, 680, WindowLayout::DefaultHeight));
         for (AccountGrid *g : gridsOf(w)) {
             QCOMPARE(g->dataRowCount(), 5);
             QCOMPARE(g->currentRow(), 1);
@@ -60,7 +60,7 @@ private slots:
 
         QGuiApplication::clipboard()->setText(QStringLiteral("secret on the clipboard"));
         f.close();
-        QCOMPARE(f.value(f.ini, "Config", "Main"), "9,9,680,380," + widths + "0");
+        QCOMPARE(f.value(f.ini, "Config", "Main"), "9,9,680," + QByteArray::number(WindowLayout::DefaultHeight) + ',' + widths + "0");
         QCOMPARE(f.value(f.ini, "Config", "Row"), numberList(perTabList({}, 1)));
         QCOMPARE(f.value(f.ini, "Config", "Max"), numberList(perTabList({}, 5)));
         QCOMPARE(f.value(f.ini, "Config", "Keta"), QByteArray("8"));
