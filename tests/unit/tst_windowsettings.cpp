@@ -354,7 +354,7 @@ void TestWindowSettings::write_data()
     WindowSettings fresh = defaults();
     fresh.fitSelectedRows();
     const QByteArray names = defaultNameKeys();
-    const QByteArray main = mainKey("9,9,680,380");
+    const QByteArray main = mainKey("9,9,680," + QByteArray::number(WindowLayout::DefaultHeight));
     const QByteArray maxKey = "Max=" + numberList(perTab(5)) + "\r\n";
     const QByteArray firstRows = "Row=" + numberList(perTab(1)) + "\r\n";
     const QByteArray noRows = "Row=" + numberList(perTab(0)) + "\r\n";
