@@ -21,8 +21,11 @@ struct AccountFieldInfo {
     // import takes the first it finds of them all, as the password managers
     // and the grid name it, in any case and spacing.
     const char *csvNames;
-    // Whether an imported row may end before its column (a trailing column
-    // some exports leave off); a missing column is empty in every row.
+    // Whether an import may go without it: a row may end before its column
+    // (a trailing column some exports leave off), and a value it cannot hold
+    // (a line break, a character outside the code page, too long) is left out
+    // and reported, where another field's refuses the row. A missing column
+    // is empty in every row.
     bool optionalInCsv;
     const char *label;     // how the messages name it (UTF-8)
     bool secret;           // scrambled in the file, masked in the grid, copied as a secret

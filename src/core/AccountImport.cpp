@@ -265,21 +265,30 @@ void AccountImporter::add(const ImportRecord &record)
         titleMade = !title.isEmpty();
     }
     QByteArray items[AccountEntry::FieldCount];
+    bool valueLeftOut = false;
     for (int k = 0; k < AccountEntry::FieldCount; ++k) {
         const AccountFieldInfo &info = AccountFields[size_t(k)];
         const CsvRefusal tooLong = info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong;
         const qsizetype limit = info.byteLimit;
         const QString &text = info.field == AccountField::Access ? title : record.field(info.field);
+        std::optional<CsvRefusal> unfit;
+        QString detail;
         // A character takes at least one byte in the code page.
         if (text.size() > limit)
-            return refuse(record.line, tooLong, {}, record.entry);
-        for (QChar c : text)
-            if (isControl(c.unicode()))
-                return refuse(record.line, CsvRefusal::ControlChar, {}, record.entry);
-        if (!m_codec.toCodePage(text, &items[k]))
-            return refuse(record.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec), record.entry);
-        if (items[k].size() > limit)
-            return refuse(record.line, tooLong, {}, record.entry);
+            unfit = tooLong;
+        else if (std::any_of(text.begin(), text.end(), [](QChar c) { return isControl(c.unicode()); }))
+            unfit = CsvRefusal::ControlChar;
+        else if (!m_codec.toCodePage(text, &items[k])) {
+            unfit = CsvRefusal::NotAnsi;
+            detail = firstNotAnsi(text, m_codec);
+        } else if (items[k].size() > limit)
+            unfit = tooLong;
+        if (!unfit)
+            continue;
+        if (!info.optionalInCsv)
+            return refuse(record.line, *unfit, detail, record.entry);
+        items[k].clear();
+        valueLeftOut = true;
     }
     if (std::all_of(std::begin(items), std::end(items), [](const QByteArray &item) { return isBlank(item); }))
         return;  // no account in it
@@ -297,6 +306,8 @@ void AccountImporter::add(const ImportRecord &record)
     ++m_result.moved[wanted][tab];
     if (record.hasNotes)
         ++m_result.notesLeftOut;
+    if (valueLeftOut)
+        ++m_result.valuesLeftOut;
     if (titleMade)
         ++m_result.titlesMade;
 }

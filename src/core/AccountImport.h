@@ -166,6 +166,7 @@ struct ImportResult {
     QList<CsvRefusedRow> listed;  // the first MaxListedRefusals refused rows
     QStringList noteColumns;      // the note-like columns, as the file names them
     int notesLeftOut = 0;         // added rows whose notes had no place
+    int valuesLeftOut = 0;        // added rows with a value an optional field cannot hold, left empty
     int notLogins = 0;            // notes, cards and identities left out
     int titlesMade = 0;           // added rows titled after their URL's host
 

@@ -79,6 +79,14 @@ QString importReport(const ImportResult &result, const AccountTabs &tabs, bool d
         text += database ? U("\rメモは読み込みません（%1にありました）。").arg(count(result.notesLeftOut))
                          : U("\rメモの列（%1）は読み込みません（%2にありました）。")
                                .arg(result.noteColumns.join(U("、")), count(result.notesLeftOut));
+    if (result.valuesLeftOut > 0) {
+        QStringList fields;
+        for (const AccountFieldInfo &info : AccountFields)
+            if (info.optionalInCsv)
+                fields << U(info.label);
+        text += U("\r%1に入らない値（改行、Shift-JISにない文字、長すぎる値）は読み込みません（%2にありました）。")
+                    .arg(fields.join(U("、")), count(result.valuesLeftOut));
+    }
     if (result.notLogins > 0)
         text += U("\rログイン以外の項目（メモ、カードなど）%1件は読み込みません。").arg(result.notLogins);
     if (result.encoding == ImportText::CodePage932)

@@ -105,7 +105,8 @@ CsvImport importAccountsCsv(const QByteArray &csv, AccountTabs &tabs, int curren
         bool huge = false;
         for (const AccountFieldInfo &info : AccountFields) {
             const int i = cols.column(columnOfField(info.field));
-            if (!huge && i >= 0 && i < rec.fields.size() && rec.fields[i].size() > 4 * info.byteLimit) {
+            // An optional field's value too long for it is left out by the importer.
+            if (!huge && !info.optionalInCsv && i >= 0 && i < rec.fields.size() && rec.fields[i].size() > 4 * info.byteLimit) {
                 importer.refuse(rec.line, info.secret ? CsvRefusal::PasswordTooLong : CsvRefusal::TooLong);
                 huge = true;
             }
