@@ -76,8 +76,8 @@ constexpr std::array<int, ImportColumnCount> perColumn(int value)
 
 struct ImportHeader {
     std::array<int, ImportColumnCount> at = perColumn(-1);  // -1: missing
-    QList<int> notes;                                        // every note-like column, for the report
-    QStringList names;                                       // every column as the file names it
+    QList<int> notes;                                       // every note-like column, for the report
+    QStringList names;                                      // every column as the file names it
     QStringList noteNames;
 
     int column(ImportColumn c) const { return at[int(c)]; }

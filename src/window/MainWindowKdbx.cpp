@@ -99,7 +99,7 @@ void MainWindow::importKdbx()
                 r.field(*field) = *text;
         // Notes no field takes may hold secrets too: looked at in place, never copied.
         r.hasNotes = !fieldOfColumnName(QStringLiteral("Notes"))
-                     && std::any_of(e.notes.begin(), e.notes.end(), [](QChar c) { return !c.isSpace(); });
+            && std::any_of(e.notes.begin(), e.notes.end(), [](QChar c) { return !c.isSpace(); });
         records << r;
     }
     AccountTabs tabs = accountTabs();

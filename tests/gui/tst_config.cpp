@@ -158,8 +158,10 @@ private slots:
         QTest::newRow("the Windows program's, all stored, larger font")
             << QByteArray("Main=9,9,680,380,70,30,90,100,71,72,73,74,75,76,77,78,0\r\nFontSize=20\r\n")
             << QList<QList<int>>{all[0].mid(0, 4), all[1].mid(0, 4), all[2].mid(0, 4)};
-        QTest::newRow("first grid stored") << "Main=9,9,680,380" + list(1) + "\r\n" << all.mid(0, 1);
-        QTest::newRow("first two grids stored") << "Main=9,9,680,380" + list(2) + "\r\n" << all.mid(0, 2);
+        QTest::newRow("first grid stored") << "Main=9,9,680,380" + list(1) + "\r\n"
+                                           << all.mid(0, 1);
+        QTest::newRow("first two grids stored") << "Main=9,9,680,380" + list(2) + "\r\n"
+                                                << all.mid(0, 2);
     }
     void columnWidths()
     {

@@ -180,7 +180,8 @@ void TestWindowSettings::read_data()
                                      ownWidths(s);
                                  });
     QTest::newRow("widths of tab 1 and two of tab 2")
-        << "[Config]\r\nMain=1,2,300,400" + ownWidths(1) + ",81,82\r\n" << with([](WindowSettings &s) {
+        << "[Config]\r\nMain=1,2,300,400" + ownWidths(1) + ",81,82\r\n"
+        << with([](WindowSettings &s) {
                s.left = 1, s.top = 2, s.width = 300, s.height = 400;
                ownWidths(s);
                for (int t = 1; t < AccountBook::TabCount; ++t) {
