@@ -1,6 +1,8 @@
 // KDBX: the key of a key file.
 #include "KdbxReader.h"
 
+#include "HexDigit.h"
+
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
@@ -17,17 +19,6 @@ void wipeString(QString &text)
     if (!text.isEmpty())
         std::fill(text.begin(), text.end(), QChar());
     text.clear();
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "FileSync.h"
+#include "HexDigit.h"
 #include "LineFile.h"
 #include "Util.h"
 
@@ -32,17 +33,6 @@ bool sameText(const char *a, qsizetype aSize, const QByteArray &b)
 bool sameText(const QByteArray &a, const QByteArray &b)
 {
     return sameText(a.constData(), a.size(), b);
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 }  // namespace
