@@ -53,6 +53,17 @@ CodePageEdit *makeEdit(const QString &name, QWidget *parent, bool imeOff)
     return e;
 }
 
+// The buttons take no focus, as designed: a shortcut is their keyboard way in
+// (its access key in the caption, as Japanese programs show them).
+QPushButton *makeButton(const char *caption, const char *name, Qt::Key key, QWidget *parent)
+{
+    auto *b = new QPushButton(U(caption), parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setShortcut(QKeySequence(Qt::ALT | key));
+    return b;
+}
+
 NumberSpin *makeSpin(const QString &name, QWidget *parent)
 {
     auto *s = new NumberSpin(parent);
@@ -202,19 +213,9 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     QLabel *heightLabel = place(makeLabel("セルの高さ", g), 328, 26, 98, 19);
     m_cellHeightSpin = place(makeSpin(QStringLiteral("cellHeightSpin"), g), 428, 22, 49, 27);
     heightLabel->setBuddy(m_cellHeightSpin);
-    // Their access keys in the caption, as Japanese programs show them.
-    m_fontButton = new QPushButton(U("フォント設定(&F)"), g);
-    m_fontButton->setObjectName(QStringLiteral("fontButton"));
-    place(m_fontButton, 486, 22, 158, 27);
-    m_fontButton->setFocusPolicy(Qt::NoFocus);
-    // The buttons take no focus, as designed: a shortcut is their keyboard way in.
-    m_fontButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_F));
+    m_fontButton = place(makeButton("フォント設定(&F)", "fontButton", Qt::Key_F, g), 486, 22, 158, 27);
 
-    m_generateButton = new QPushButton(U("PW生成(&G)"), g);
-    m_generateButton->setObjectName(QStringLiteral("generateButton"));
-    place(m_generateButton, 22, 50, 105, 27);
-    m_generateButton->setFocusPolicy(Qt::NoFocus);
-    m_generateButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_G));
+    m_generateButton = place(makeButton("PW生成(&G)", "generateButton", Qt::Key_G, g), 22, 50, 105, 27);
     setButtonHint(m_generateButton, U("パスワードを生成してコピーします"));
     m_generatedEdit = place(makeEdit(QStringLiteral("generatedPasswordEdit"), g, false), 134, 50, 236, 27);
     m_generatedEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -222,11 +223,7 @@ SettingsPage::SettingsPage(QWidget *parent) : QScrollArea(parent)
     QLabel *lengthLabel = place(makeLabel("←PW桁数", g), 376, 54, 96, 19);
     m_passwordLengthSpin = place(makeSpin(QStringLiteral("passwordLengthSpin"), g), 474, 50, 49, 27);
     lengthLabel->setBuddy(m_passwordLengthSpin);
-    m_fillPasswordButton = new QPushButton(U("PW欄へ(&P)"), g);
-    m_fillPasswordButton->setObjectName(QStringLiteral("fillPasswordButton"));
-    place(m_fillPasswordButton, 530, 50, 112, 27);
-    m_fillPasswordButton->setFocusPolicy(Qt::NoFocus);
-    m_fillPasswordButton->setShortcut(QKeySequence(Qt::ALT | Qt::Key_P));
+    m_fillPasswordButton = place(makeButton("PW欄へ(&P)", "fillPasswordButton", Qt::Key_P, g), 530, 50, 112, 27);
     setButtonHint(m_fillPasswordButton, U("パスワードを生成して、この行のPassword欄に入れます（28文字まで）"));
 
     const char *const classCaptions[] = {"大文字", "小文字", "数字", "記号"};
