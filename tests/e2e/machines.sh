@@ -157,13 +157,18 @@ run_case() {
     if ((case_ok)); then echo "ok: $case_name"; else failed+=("$case_name"); fi
 }
 
-case_add_then_save() {  # A open; B adds a row and closes; A saves another row.
+# A open; B adds a row and closes; the sync carries it over.
+b_adds_a_row() {
     seed one two
     start a
     start b
     edit_row b 3 from-b
     close b
     sync_wait
+}
+
+case_add_then_save() {  # ... and A saves another row.
+    b_adds_a_row
     edit_row a 4 from-a
     close a
     sync_wait
@@ -171,13 +176,8 @@ case_add_then_save() {  # A open; B adds a row and closes; A saves another row.
 }
 run_case add-then-save case_add_then_save open
 
-case_add_then_close() {  # A open; B adds a row; A closes without any edit.
-    seed one two
-    start a
-    start b
-    edit_row b 3 from-b
-    close b
-    sync_wait
+case_add_then_close() {  # ... and A closes without any edit.
+    b_adds_a_row
     dismiss a
     close a
     sync_wait
