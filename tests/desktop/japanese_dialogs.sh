@@ -56,11 +56,11 @@ generated() { paste_clipboard 2>/dev/null | grep -qxE '[A-Za-z0-9]{8}'; }
 wait_until 5 generated || fail "Alt+G generated no password"
 xdotool windowactivate --sync "$win" >/dev/null 2>&1
 
-# Top to bottom, left to right: access field -> user ID -> mask box ->
-# password -> URL -> the row counts -> cell height -> generated password ->
-# length -> 4 kinds of characters -> marks -> clipboard delay -> look-alikes
-# -> backup box (no startup password: the lock and the sealing are off).
-xdotool key $(repeat $((TAB_COUNT + 15)) Tab)
+# Top to bottom, left to right: the row's fields (with the mask box) -> the
+# row counts -> cell height -> generated password -> length -> 4 kinds of
+# characters -> marks -> clipboard delay -> look-alikes -> backup box (no
+# startup password: the lock and the sealing are off).
+xdotool key $(repeat $((FIELD_STOPS + TAB_COUNT + 10)) Tab)
 xdotool key space
 picker=$(wait_for_window 'バックアップ・フォルダ' 10) || fail "the folder picker did not open"
 sleep 0.5

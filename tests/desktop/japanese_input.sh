@@ -52,11 +52,12 @@ xdotool type --delay "$delay" "$uid"
 # User ID -> password check box -> password -> URL.
 xdotool key Tab Tab Tab
 xdotool type --delay "$delay" "$url"
-# URL -> the row counts -> cell height -> generated password -> length -> 4
-# kinds of characters -> marks -> clipboard delay -> look-alikes -> backup ->
-# first tab name, whose default text is replaced (entering a field selects
-# nothing; no startup password: the lock and the sealing are off).
-xdotool key $(repeat $((TAB_COUNT + 12)) Tab) ctrl+a
+# URL (the fifth stop) -> any field after it -> the row counts -> cell height
+# -> generated password -> length -> 4 kinds of characters -> marks ->
+# clipboard delay -> look-alikes -> backup -> first tab name, whose default
+# text is replaced (entering a field selects nothing; no startup password:
+# the lock and the sealing are off).
+xdotool key $(repeat $((FIELD_STOPS - 5 + TAB_COUNT + 12)) Tab) ctrl+a
 xdotool type --delay "$delay" "$tab"
 sleep 0.2
 screenshot "$E2E_TMP/typed.png"

@@ -182,6 +182,9 @@ click_settings_tab() { click_at "$(settings_tab_x)" 16; }
 # The y in the window of a place in the settings page's common settings, given
 # from the group's top: the group lies below the fields' rows, 30 pixels each.
 common_settings_y() { echo $((37 + 30 * FIELD_COUNT + $1)); }
+# The settings page's Tab stops before its common settings: the row's fields,
+# and the mask box before the password.
+FIELD_STOPS=$((FIELD_COUNT + 1))
 # repeat N WORD: WORD N times, for a key sequence.
 repeat() {
     local i

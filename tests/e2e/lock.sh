@@ -38,7 +38,7 @@ xdotool key --window "$vp" ctrl+shift+Tab
 sleep 0.5
 key ctrl+a
 xdotool type --delay 30 'TypedShop'
-for _ in $(seq 1 $((16 + TAB_COUNT))); do xdotool key Tab; done
+for _ in $(seq 1 $((FIELD_STOPS + 11 + TAB_COUNT))); do xdotool key Tab; done
 key space
 wait_until 5 picker_open || fail "the folder picker did not open"
 echo "ok: the folder picker is open on the settings page"

@@ -48,7 +48,7 @@ log_in "$startpw"
 wait_until 5 account_view_open || fail "the start password did not open the account view"
 xdotool key --window "$vp" ctrl+shift+Tab
 sleep 0.5
-for _ in $(seq 1 $((17 + TAB_COUNT))); do xdotool key Tab; done
+for _ in $(seq 1 $((FIELD_STOPS + 12 + TAB_COUNT))); do xdotool key Tab; done
 sleep 0.2
 key space
 wait_until 5 prompt || fail "no question when the box was ticked"

@@ -78,7 +78,7 @@ screenshot_window "$vp" "$shots/settings-masked.png"
 # The font dialog: family and size only, on the font in use.
 xdotool windowsize "$vp" 900 600
 sleep 0.5
-point_at 566 192  # フォント設定
+point_at 566 "$(common_settings_y 35)"  # フォント設定
 xdotool click 1
 dialog=$(wait_for_window 'フォント' 5) || fail "no font dialog"
 sleep 0.5
@@ -87,7 +87,7 @@ key Escape
 wait_until 5 sh -c "! xdotool search --onlyvisible --name 'フォント\$' | grep -q ." || fail "the font dialog stayed"
 
 # The wheel over ←PW桁数 without the keyboard focus leaves it at 8.
-point_at 502 220
+point_at 502 "$(common_settings_y 63)"
 xdotool click 4 click 4
 sleep 0.3
 close_app
