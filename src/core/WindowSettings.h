@@ -23,6 +23,7 @@ struct WindowLayout {
     std::array<int, AccountBook::TabCount> rowCounts = perTab(5);     // data rows, 3..50 as read
     std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
     int page = 0;                                                     // open tab, from 0
+    QByteArray csvFolder;  // "CsvDir", code page 932: where the file pickers of CSV and imports open; empty: none
 
     friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
 };
@@ -66,9 +67,9 @@ struct WindowSettings : WindowLayout, CommonSettings {
     // Selected rows into 1..row count, as the grids take them.
     void fitSelectedRows();
 
-    // What the close writes, in its order: "Page", "Main", "Bak", "Row",
+    // What the close writes, in its order: "Page", "Main", "Bak", "CsvDir", "Row",
     // "Max", "Keta", "CellH", "ClipSec", "Crypt", "LockMin", "PwKind",
-    // "PwSymbols", "Tab1".."Tab3". "Crypt", "LockMin" and the generator's
+    // "PwSymbols", "Tab1".."Tab3". "CsvDir", "Crypt", "LockMin" and the generator's
     // keys are written only when set, so a file that never
     // used them stays as the Windows program writes it. An empty tab name or
     // folder removes its key.
