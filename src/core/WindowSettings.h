@@ -23,7 +23,7 @@ struct WindowLayout {
     std::array<int, AccountBook::TabCount> rowCounts = perTab(5);     // data rows, 3..50 as read
     std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
     int page = 0;                                                     // open tab, from 0
-    QByteArray csvFolder;  // "CsvDir", code page 932: where the file pickers of CSV and imports open; empty: none
+    QByteArray csvFolder;                                             // "CsvDir", code page 932: where the file pickers of CSV and imports open; empty: none
 
     friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
 };

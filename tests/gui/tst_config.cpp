@@ -195,7 +195,8 @@ private slots:
         QTest::newRow("IPA Mincho 20, then IPA Gothic 28")
             << QByteArray("FontName=IPAMincho\r\nFontSize=20\r\n") << QString::fromUtf8("IPAゴシック") << 28;
         QTest::newRow("IPA Gothic 28, then IPA Mincho 20")
-            << "FontName=" + sjis("IPAゴシック") + "\r\nFontSize=28\r\n" << QStringLiteral("IPAMincho") << 20;
+            << "FontName=" + sjis("IPAゴシック") + "\r\nFontSize=28\r\n"
+            << QStringLiteral("IPAMincho") << 20;
     }
     void narrowStoredWidthsShowTheirHeaders()
     {
@@ -236,7 +237,8 @@ private slots:
         f.close();
         QByteArray written;
         for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k)
-            written += ',' + QByteArray::number(k == access - 1 ? 8 : k == url - 1 ? 400 : 30 + k);
+            written += ',' + QByteArray::number(k == access - 1 ? 8 : k == url - 1 ? 400
+                                                                                   : 30 + k);
         const QByteArray main = f.value(f.ini, "Config", "Main");
         QVERIFY2(main.contains(written + ','), main);
     }

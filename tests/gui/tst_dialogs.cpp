@@ -256,7 +256,11 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
 }
 
 namespace {
-enum class Kind { Hiragana, Katakana, Kanji, Latin, Other };
+enum class Kind { Hiragana,
+                  Katakana,
+                  Kanji,
+                  Latin,
+                  Other };
 Kind kindOf(QChar c)
 {
     if (c >= u'\u3041' && c <= u'\u309f') return Kind::Hiragana;
