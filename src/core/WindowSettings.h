@@ -23,7 +23,8 @@ struct WindowLayout {
     std::array<int, AccountBook::TabCount> rowCounts = perTab(5);     // data rows, 3..50 as read
     std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
     int page = 0;                                                     // open tab, from 0
-    QByteArray csvFolder;                                             // "CsvDir", code page 932: where the file pickers of CSV and imports open; empty: none
+    // "CsvDir": where the CSV and import pickers open, code page 932; empty: none.
+    QByteArray csvFolder;
 
     friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
 };

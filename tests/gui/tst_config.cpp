@@ -236,9 +236,12 @@ private slots:
         QVERIFY(headerShowsWhole(g, access));
         f.close();
         QByteArray written;
-        for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k)
-            written += ',' + QByteArray::number(k == access - 1 ? 8 : k == url - 1 ? 400
-                                                                                   : 30 + k);
+        for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k) {
+            int width = 30 + k;
+            if (k == access - 1) width = 8;
+            if (k == url - 1) width = 400;
+            written += ',' + QByteArray::number(width);
+        }
         const QByteArray main = f.value(f.ini, "Config", "Main");
         QVERIFY2(main.contains(written + ','), main);
     }
