@@ -103,11 +103,12 @@ void keepLinesWhole(QMessageBox &box)
 
 bool isHiragana(QChar c) { return (c >= u'\u3041' && c <= u'\u3096') || (c >= u'\u309d' && c <= u'\u309f'); }
 
-// After these a phrase ends.
+// After these a phrase ends (the zero-width space marks such an end where
+// a text has no other sign of it).
 bool endsPhrase(QChar c)
 {
     static const QString marks = QStringLiteral("、。，．！？!?,;）」』】〕〉》\u200b");
-    return c.isSpace() || marks.contains(c);
+    return marks.contains(c);
 }
 
 // The places of line a phrase begins at (from 1): after blanks, and where
