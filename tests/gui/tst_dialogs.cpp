@@ -292,8 +292,8 @@ QFont boxFont(int points)
 }  // namespace
 
 // A line wider than the room breaks between phrases: the words stay whole
-// (「すべてのパスワード」「表計算ソフト」 broke inside before), every line but
-// a phrase longer than the room fits, and no text is lost.
+// (Qt's own wrap makes 「すべ|てのパスワード」 and 「表計|算ソフト」), every line
+// but a phrase longer than the room fits, and no text is lost.
 void TestDialogs::longLinesBreakBetweenPhrases_data()
 {
     QTest::addColumn<QString>("text");
