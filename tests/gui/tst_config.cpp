@@ -228,18 +228,18 @@ private slots:
 
         // The user's drag: wider is taken as it is, narrower stops at the header.
         AccountGrid *g = gridOf(w, 1);
-        const int url = columnOf(AccountEntry::Fields.back());
-        const int access = columnOf(AccountEntry::Fields.front());
-        g->horizontalHeader()->resizeSection(url, 400);
-        g->horizontalHeader()->resizeSection(access, 8);
-        QCOMPARE(g->columnWidth(url), 400);
-        QVERIFY(headerShowsWhole(g, access));
+        const int first = columnOf(AccountEntry::Fields.front());
+        const int last = columnOf(AccountEntry::Fields.back());
+        g->horizontalHeader()->resizeSection(last, 400);
+        g->horizontalHeader()->resizeSection(first, 8);
+        QCOMPARE(g->columnWidth(last), 400);
+        QVERIFY(headerShowsWhole(g, first));
         f.close();
         QByteArray written;
         for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k) {
             int width = 30 + k;
-            if (k == access - 1) width = 8;
-            if (k == url - 1) width = 400;
+            if (k == first - 1) width = 8;
+            if (k == last - 1) width = 400;
             written += ',' + QByteArray::number(width);
         }
         const QByteArray main = f.value(f.ini, "Config", "Main");
