@@ -104,11 +104,26 @@ void keepLinesWhole(QMessageBox &box)
 bool isHiragana(QChar c) { return (c >= u'\u3041' && c <= u'\u3096') || (c >= u'\u309d' && c <= u'\u309f'); }
 
 // After these a phrase ends (the zero-width space marks such an end where
-// a text has no other sign of it).
-bool endsPhrase(QChar c)
+// a text has no other sign of it); after a closing bracket only where no
+// particle follows (「%1」にありません).
+bool endsPhrase(QChar c, QChar next)
 {
-    static const QString marks = QStringLiteral("、。，．！？!?,;）」』】〕〉》\u200b");
-    return marks.contains(c);
+    static const QString marks = QStringLiteral("、。，．！？!?,;\u200b");
+    static const QString closing = QStringLiteral("）」』】〕〉》");
+    return marks.contains(c) || (closing.contains(c) && !isHiragana(next));
+}
+
+bool isKanji(QChar c) { return (c >= u'\u4e00' && c <= u'\u9fff') || c == u'\u3005'; }
+
+// Where a run of hiragana ends before a word: after a particle or an ending.
+// One kana between two kanji is a particle (設定に保存) or the first verb's
+// ending in a compound (読み込む, 起動し直す), which stays whole.
+bool hiraganaEndsPhrase(const QString &line, qsizetype at)
+{
+    if (!isHiragana(line.at(at - 1)) || isHiragana(line.at(at))) return false;
+    const bool single = at < 2 || !isHiragana(line.at(at - 2));
+    if (!single || at < 2 || !isKanji(line.at(at - 2)) || !isKanji(line.at(at))) return true;
+    return QStringLiteral("がをにはでとのへもや").contains(line.at(at - 1));
 }
 
 // The places of line a phrase begins at (from 1): after blanks, and where
@@ -122,7 +137,7 @@ QList<int> phraseStarts(const QString &line)
         const QChar before = line.at(at - 1), next = line.at(at);
         if (next.isSpace()) continue;
         finder.setPosition(at);
-        if (before.isSpace() || (finder.isAtBoundary() && (endsPhrase(before) || (isHiragana(before) && !isHiragana(next)))))
+        if (before.isSpace() || (finder.isAtBoundary() && (endsPhrase(before, next) || hiraganaEndsPhrase(line, at))))
             starts.append(int(at));
     }
     return starts;

@@ -303,6 +303,16 @@ void TestDialogs::longLinesBreakBetweenPhrases_data()
     const QStringList words{QStringLiteral("すべての"), QStringLiteral("パスワード"), QStringLiteral("表計算ソフト"),
                             QStringLiteral("CSVファイル")};
     for (int room : {10, 13, 17, 22, 40}) QTest::addRow("the export question, %d", room) << exportQuestion << room << words;
+    // A kana between two kanji that is no particle belongs to a compound; a
+    // particle stays with the bracket before it.
+    for (int room : {8, 11, 14, 17, 20}) {
+        QTest::addRow("compound verbs, %d", room)
+            << QStringLiteral("暗号化に必要なライブラリ %1 を読み込めないため、終了して起動し直してください。") << room
+            << QStringList{QStringLiteral("読み込めない"), QStringLiteral("起動し直して")};
+        QTest::addRow("a particle after a bracket, %d", room)
+            << QStringLiteral("KeePassのデータベース（.kdbx）ではありません。空き行が「分類１」にありません。") << room
+            << QStringList{QStringLiteral("（.kdbx）では"), QStringLiteral("「分類１」に")};
+    }
     QTest::newRow("a zero-width space between phrases")
         << QString::fromUtf8("暗号化設定\u200bパスワード再設定\u200b自動ロック") << 10
         << QStringList{QStringLiteral("暗号化設定"), QStringLiteral("パスワード再設定")};
