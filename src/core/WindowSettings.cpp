@@ -96,6 +96,7 @@ void WindowSettings::read(const SectionStore &ini)
     fontName = ini.readString("Config", "FontName", defaultFontName());
     fontSize = ini.readInteger("Config", "FontSize", 14);
     backupFolder = ini.readString("Config", "Bak", QByteArray());
+    csvFolder = ini.readString("Config", "CsvDir", QByteArray());
     cellHeight = ini.readInteger("Config", "CellH", 32);
     clipboardSeconds = readClipboardSeconds(ini);
     encryptAccounts = ini.readInteger("Config", "Crypt", 0) == 1;
@@ -138,6 +139,7 @@ void WindowSettings::write(SectionStore &ini) const
         ini.writeString("Config", "Main", main);
     }
     ini.writeOrDelete("Config", "Bak", backupFolder);
+    ini.writeOrDelete("Config", "CsvDir", csvFolder);
     ini.writeString("Config", "Row", numberList(selectedRows, INT_MIN));
     ini.writeString("Config", "Max", numberList(rowCounts, MinRowCount));
     ini.writeInteger("Config", "Keta", qMax(MinPasswordLength, passwordLength));

@@ -30,6 +30,8 @@ struct WindowLayout {
     std::array<int, AccountBook::TabCount> rowCounts = perTab(5);     // data rows, 3..50 as read
     std::array<int, AccountBook::TabCount> selectedRows = perTab(1);  // as read; see fitSelectedRows
     int page = 0;                                                     // open tab, from 0
+    // "CsvDir": where the CSV and import pickers open, code page 932; empty: none.
+    QByteArray csvFolder;
 
     friend bool operator==(const WindowLayout &, const WindowLayout &) = default;
 };
@@ -70,9 +72,9 @@ struct WindowSettings : WindowLayout, CommonSettings {
     // Selected rows into 1..row count, as the grids take them.
     void fitSelectedRows();
 
-    // What the close writes, in its order: "Page", "Main", "Bak", "Row",
+    // What the close writes, in its order: "Page", "Main", "Bak", "CsvDir", "Row",
     // "Max", "Keta", "CellH", "ClipSec", "Crypt", "LockMin", "PwKind",
-    // "PwSymbols", "Tab1".."Tab3". "Crypt", "LockMin" and the generator's
+    // "PwSymbols", "Tab1".."Tab3". "CsvDir", "Crypt", "LockMin" and the generator's
     // keys are written only when set, so a file that never
     // used them stays as the Windows program writes it. An empty tab name or
     // folder removes its key.

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -163,6 +164,8 @@ AccountGrid::AccountGrid(int tab, AccountBook *book, QWidget *parent)
                           static_cast<QWidget *>(horizontalScrollBar())})
         part->installEventFilter(this);
     horizontalHeader()->setFont(font());
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int width) { userResized(column, width); });
 }
 
 void AccountGrid::changeEvent(QEvent *event)
@@ -233,8 +236,24 @@ AccountField AccountGrid::currentField() const
     return i.isValid() && i.column() > 0 ? AccountEntry::Fields[i.column() - 1] : AccountField::Access;
 }
 
-int AccountGrid::fieldWidth(AccountField field) const { return columnWidth(columnOf(field)); }
-void AccountGrid::setFieldWidth(AccountField field, int width) { setColumnWidth(columnOf(field), width); }
+int AccountGrid::fieldWidth(AccountField field) const { return m_fieldWidths[int(field)]; }
+void AccountGrid::setFieldWidth(AccountField field, int width)
+{
+    m_fieldWidths[int(field)] = width;
+    showFieldWidth(field);
+}
+void AccountGrid::showFieldWidth(AccountField field)
+{
+    const QScopedValueRollback showing(m_showingWidth, true);
+    setColumnWidth(columnOf(field), qMax(m_fieldWidths[int(field)], headerTextWidth(field)));
+}
+void AccountGrid::userResized(int column, int width)
+{
+    if (m_showingWidth || column <= int(GridColumn::Number) || column >= GridColumnCount) return;
+    const AccountField field = AccountEntry::Fields[column - 1];
+    m_fieldWidths[int(field)] = width;
+    if (width < headerTextWidth(field)) showFieldWidth(field);
+}
 void AccountGrid::setNumberColumnWidth(int width)
 {
     m_numberWidth = width;
@@ -260,6 +279,7 @@ void AccountGrid::fitToFont()
     // The highest row number with a blank's room, as the header gives its texts.
     const int number = fm.horizontalAdvance(QStringLiteral("50")) + fm.horizontalAdvance(QLatin1Char(' '));
     setColumnWidth(int(GridColumn::Number), qMax(m_numberWidth, number));
+    for (AccountField field : AccountEntry::Fields) showFieldWidth(field);
 }
 
 void AccountGrid::mousePressEvent(QMouseEvent *event)

@@ -5,6 +5,7 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <array>
 
 #include "AccountBook.h"
 
@@ -76,6 +77,9 @@ public:
     int currentRow() const;  // 1 .. dataRowCount
     void setCurrentRow(int row);
     AccountField currentField() const;
+    // A field's width as the user set it (the file keeps it); the column
+    // shows at least its header whole in the grid's font, whatever the font
+    // becomes, and a drag narrower than that stops there.
     int fieldWidth(AccountField field) const;
     void setFieldWidth(AccountField field, int width);
     void setNumberColumnWidth(int width);
@@ -108,5 +112,9 @@ private:
     AccountGridModel *m_gridModel;
     int m_rowHeight = 0;
     int m_numberWidth = 0;
+    std::array<int, AccountEntry::FieldCount> m_fieldWidths{};
+    bool m_showingWidth = false;  // the grid, not the user, sizes a column
     void fitToFont();
+    void showFieldWidth(AccountField field);
+    void userResized(int column, int width);
 };

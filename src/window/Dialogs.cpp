@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QPushButton>
 #include <QQueue>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 
 #include <tuple>
@@ -69,23 +70,77 @@ QString withLineBreaks(QString text)
     return text;
 }
 
+// The room a box's text has on the screen of its owner: Qt's own widest box
+// there, less an icon and the margins.
+int textRoom(const QWidget *owner)
+{
+    const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return 0;
+    const int screenWidth = screen->availableGeometry().width();
+    const int hardLimit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
+    return hardLimit - 120;
+}
+
+int widestLine(const QString &text, const QFontMetrics &metrics)
+{
+    int widest = 0;
+    for (const QString &line : text.split(u'\n')) widest = qMax(widest, metrics.horizontalAdvance(line) + 2);
+    return widest;
+}
+
 // Japanese text may wrap between any two characters, so a line a little
 // wider than Qt's usual box breaks inside a word (書か|れます). Where the
-// screen has the room the box widens to hold every line whole; a line
-// longer than that widens it to the screen's room and still wraps.
+// screen has the room the box widens to hold every line whole; a longer line
+// widens it to the screen's room and breaks between phrases.
 void keepLinesWhole(QMessageBox &box)
 {
     auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
-    const QScreen *screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
-    if (!label || !screen) return;
-    // Qt's own widest box on this screen, less the icon and the margins.
-    const int screenWidth = screen->availableGeometry().width();
-    const int hardLimit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
-    const int room = hardLimit - 120;
-    int widest = 0;
-    for (const QString &line : box.text().split(u'\n'))
-        widest = qMax(widest, label->fontMetrics().horizontalAdvance(line) + 2);
-    label->setMinimumWidth(qMin(widest, room));
+    const int room = textRoom(box.parentWidget());
+    if (!label || room <= 0) return;
+    box.setText(breakAtPhrases(box.text(), label->fontMetrics(), room - 2));
+    label->setMinimumWidth(qMin(widestLine(box.text(), label->fontMetrics()), room));
+}
+
+bool isHiragana(QChar c) { return (c >= u'\u3041' && c <= u'\u3096') || (c >= u'\u309d' && c <= u'\u309f'); }
+
+// After these a phrase ends (the zero-width space marks such an end where
+// a text has no other sign of it); after a closing bracket only where no
+// particle follows (「%1」にありません).
+bool endsPhrase(QChar c, QChar next)
+{
+    static const QString marks = QStringLiteral("、。，．！？!?,;\u200b");
+    static const QString closing = QStringLiteral("）」』】〕〉》");
+    return marks.contains(c) || (closing.contains(c) && !isHiragana(next));
+}
+
+bool isKanji(QChar c) { return (c >= u'\u4e00' && c <= u'\u9fff') || c == u'\u3005'; }
+
+// Where a run of hiragana ends before a word: after a particle or an ending.
+// One kana between two kanji is a particle (設定に保存) or the first verb's
+// ending in a compound (読み込む, 起動し直す), which stays whole.
+bool hiraganaEndsPhrase(const QString &line, qsizetype at)
+{
+    if (!isHiragana(line.at(at - 1)) || isHiragana(line.at(at))) return false;
+    const bool single = at < 2 || !isHiragana(line.at(at - 2));
+    if (!single || at < 2 || !isKanji(line.at(at - 2)) || !isKanji(line.at(at))) return true;
+    return QStringLiteral("がをにはでとのへもや").contains(line.at(at - 1));
+}
+
+// The places of line a phrase begins at (from 1): after blanks, and where
+// the line breaking rules allow a break (never before 、。 or inside a Latin
+// word) and a phrase ends before it.
+QList<int> phraseStarts(const QString &line)
+{
+    QList<int> starts;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, line);
+    for (qsizetype at = 1; at < line.size(); ++at) {
+        const QChar before = line.at(at - 1), next = line.at(at);
+        if (next.isSpace()) continue;
+        finder.setPosition(at);
+        if (before.isSpace() || (finder.isAtBoundary() && (endsPhrase(before, next) || hiraganaEndsPhrase(line, at))))
+            starts.append(int(at));
+    }
+    return starts;
 }
 
 int openCount = 0;
@@ -164,6 +219,34 @@ protected:
 }  // namespace
 
 int openDialogs() { return openCount; }
+
+QString breakAtPhrases(const QString &text, const QFontMetrics &metrics, int width)
+{
+    QStringList out;
+    for (const QString &line : text.split(u'\n')) {
+        if (metrics.horizontalAdvance(line) <= width) {
+            out.append(line);
+            continue;
+        }
+        QString current;
+        int from = 0;
+        QList<int> starts = phraseStarts(line);
+        starts.append(int(line.size()));
+        for (int to : std::as_const(starts)) {
+            QString phrase = line.mid(from, to - from);
+            from = to;
+            if (!current.isEmpty() && metrics.horizontalAdvance(current + phrase) > width) {
+                out.append(current);
+                current.clear();
+                // A line put in does not begin with the blank between two phrases.
+                while (!phrase.isEmpty() && phrase.front().isSpace()) phrase.remove(0, 1);
+            }
+            current += phrase;
+        }
+        out.append(current);
+    }
+    return out.join(u'\n');
+}
 
 // The buttons carry the texts and access keys of Windows message boxes, so
 // Y and N answer a question as users expect.
@@ -354,8 +437,10 @@ bool askPassword(QWidget *parent, const QString &text, const QString &caption, Q
     // Neither takes an input method.
     QDialog dialog(ownerOr(parent));
     dialog.setWindowTitle(caption);
-    auto *label = new QLabel(withLineBreaks(text), &dialog);
+    auto *label = new QLabel(&dialog);
     label->setTextFormat(Qt::PlainText);
+    // Unwrapped, a long line would widen the prompt past the screen.
+    label->setText(breakAtPhrases(withLineBreaks(text), label->fontMetrics(), textRoom(ownerOr(parent))));
     QLineEdit *field = nullptr;
     if (rule == PasswordRule::Program) {
         auto *edit = new CodePageEdit(&dialog);

@@ -5,6 +5,7 @@
 #include <QList>
 #include <QString>
 
+class QFontMetrics;
 class QWidget;
 
 namespace Dialogs {
@@ -55,6 +56,13 @@ enum class PasswordRule { Program,
                           AnyText };
 bool askPassword(QWidget *parent, const QString &text, const QString &caption, QString &password,
                  PasswordRule rule = PasswordRule::Program);
+
+// text with a line break put in wherever a line is wider than width in
+// metrics: between phrases (after a blank, 、。 and the like, a zero-width
+// space, or where a run of hiragana ends), never inside a word, as far as
+// the room allows; a phrase wider than the room by itself is left whole for
+// the label's own wrap.
+QString breakAtPhrases(const QString &text, const QFontMetrics &metrics, int width);
 
 // How many of these boxes and dialogs are open now: while one is, its caller
 // waits inside it for the answer.

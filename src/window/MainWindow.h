@@ -259,6 +259,9 @@ private:
     // ---- CSV export and import (MainWindowCsv.cpp), a database's import
     // Asks before an existing file (or what a link leads to) is replaced.
     bool confirmReplace(const QString &path);
+    // Where the file pickers open: the folder of the file picked last (in an
+    // earlier run too) while it is there, else the home folder.
+    QString csvStartFolder() const;
     void exportCsv();
     void importCsv();
     AccountTabs accountTabs() const;
@@ -333,6 +336,7 @@ private:
     QSize m_expectedFrame;         // the frame the window manager said it will give, before it framed the window
     QRect m_guessedOuter;          // outer bounds applied with expectedFrame, checked once framed
     QString m_csvFolder;           // where the last CSV file was picked: the pickers open there again
+    QByteArray m_storedCsvFolder;  // as the configuration holds it (a folder code page 932 lacks stays out)
     QString m_fontFamily;          // as configured and shown; font() holds the installed family drawing it
     bool m_fullMinimum = false;    // the user has resized the account view
     // ---- several machines

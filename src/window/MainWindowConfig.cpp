@@ -119,6 +119,8 @@ void MainWindow::readConfiguration(WindowSettings stored, int numberWidth)
                 m_grids[t]->setFieldWidth(field, qMax(64, m_grids[t]->headerTextWidth(field)));
             }
 
+    m_storedCsvFolder = stored.csvFolder;
+    m_csvFolder = Platform::fromCodePage(stored.csvFolder);
     m_pageSettings = stored;
     // A setting the files do not follow (the .enc gone or made by hand) shows as they are.
     m_pageSettings.encryptAccounts = m_sealed;
@@ -149,6 +151,7 @@ WindowLayout MainWindow::windowLayout() const
         layout.selectedRows[t] = m_grids[t]->currentRow();
         layout.rowCounts[t] = m_grids[t]->dataRowCount();
     }
+    if (!Platform::toCodePage(m_csvFolder, &layout.csvFolder)) layout.csvFolder = m_storedCsvFolder;
     return layout;
 }
 

@@ -39,7 +39,7 @@ void MainWindow::exportCsv()
             WindowMessages::csvExportQuestion(),
             Dialogs::BoxIcon::Question);
     if (!yes) return;
-    QString path = QDir(m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder).filePath(QStringLiteral("vorpass.csv"));
+    QString path = QDir(csvStartFolder()).filePath(QStringLiteral("vorpass.csv"));
     if (!Dialogs::pickSaveFile(this, U("CSVへ書き出し"), path, U("CSVファイル (*.csv)"))) return;
     m_csvFolder = QFileInfo(path).absolutePath();
     if (!confirmReplace(path)) return;
@@ -55,6 +55,11 @@ void MainWindow::exportCsv()
         out.damaged.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
+QString MainWindow::csvStartFolder() const
+{
+    return !m_csvFolder.isEmpty() && QFileInfo(m_csvFolder).isDir() ? m_csvFolder : QDir::homePath();
+}
+
 bool MainWindow::confirmReplace(const QString &path)
 {
     const QFileInfo info(path);
@@ -68,7 +73,7 @@ bool MainWindow::confirmReplace(const QString &path)
 void MainWindow::importCsv()
 {
     if (!m_mainOpen || m_inSettings || !m_accountStore) return;
-    QString path = m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder;
+    QString path = csvStartFolder();
     if (!Dialogs::pickOpenFile(this, U("CSVから読み込み"), path, U("CSVファイル (*.csv);;すべてのファイル (*)")))
         return;
     m_csvFolder = QFileInfo(path).absolutePath();

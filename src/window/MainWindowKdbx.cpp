@@ -31,7 +31,7 @@ void MainWindow::importKdbx()
     if (!m_mainOpen || m_inSettings || !m_accountStore)
         return;
     const QString title = QString::fromUtf8(caption);
-    QString path = m_csvFolder.isEmpty() ? QDir::homePath() : m_csvFolder;
+    QString path = csvStartFolder();
     if (!Dialogs::pickOpenFile(this, WindowMessages::kdbxDialogTitle(), path,
                                U("KeePassデータベース (*.kdbx);;すべてのファイル (*)")))
         return;

@@ -75,3 +75,18 @@ wait_until 5 clip_is qwerty || fail "after the report's jump Ctrl+P copied '$(pa
 xdotool windowactivate --sync "$vp" >/dev/null 2>&1
 close_app
 echo "ok: the password check's report took the user to the weak row"
+
+# Narrow stored widths at IPA Mincho 20 and IPA Gothic 28: every header shows
+# whole (shots to look at), and the file keeps the widths as they were.
+narrow=$(for ((k = 0; k < TAB_COUNT * FIELD_COUNT; ++k)); do printf '%s,' $((30 + k)); done)
+for font in IPAMincho:20 IPAGothic:28; do
+    printf '[Config]\r\nnPass=1\r\nFontName=%s\r\nFontSize=%s\r\nMain=10,10,900,600,%s0\r\n' \
+        "${font%:*}" "${font#*:}" "$narrow" >"$app/vorpass.ini"
+    start_app "$app"
+    sleep 0.6
+    screenshot_window "$vp" "$shots/grid-narrow-${font%:*}-${font#*:}.png"
+    close_app
+    main=$("$vpfile" get "$app/vorpass.ini" Config Main)
+    [[ $main == *",$narrow"* ]] || fail "at $font the widths were written back as '$main', not as stored"
+done
+echo "ok: narrow stored widths shown with whole headers at IPA Mincho 20 and IPA Gothic 28, kept in the file"

@@ -128,8 +128,8 @@ private slots:
         MainWindow *w = f.startOpen("Main=100,50,600,3,70,80,90,2,1,1,1,1,1,1,1,1,3\r\n");
         QTRY_COMPARE(w->frameGeometry().topLeft(), QPoint(100, 50));
         QTRY_COMPARE(w->frameGeometry().width(), 600);
-        QCOMPARE(gridOf(w, 1)->columnWidth(1), 70);
-        QCOMPARE(gridOf(w, 1)->columnWidth(4), 64);  // below 6 comes back 64
+        QCOMPARE(gridOf(w, 1)->fieldWidth(AccountEntry::Fields[0]), 70);
+        QCOMPARE(gridOf(w, 1)->fieldWidth(AccountEntry::Fields[3]), 64);  // below 6 comes back 64
         openSettingsPage(w);
         QVERIFY(check(w, "maskPasswordCheck")->isChecked());
         QVERIFY(check(w, "backupCheck")->isChecked());
@@ -137,7 +137,8 @@ private slots:
         QVERIFY(Seams::takeFolderTitles().isEmpty());  // restoring the box opens no picker
     }
 
-    // Widths the file holds are restored as they are; the others fit their headers.
+    // Widths the file holds are restored as they are, and written back so;
+    // the others fit their headers. Every header shows whole.
     void columnWidths_data()
     {
         QTest::addColumn<QByteArray>("config");
@@ -174,13 +175,83 @@ private slots:
         for (int t = 0; t < AccountBook::TabCount; ++t)
             for (int c = 1; c <= AccountEntry::FieldCount; ++c) {
                 const QByteArray where = "tab " + QByteArray::number(t + 1) + " column " + QByteArray::number(c);
+                QVERIFY2(headerShowsWhole(grids[t], c), where);
                 if (const int width = stored.value(t).value(c - 1)) {
-                    QCOMPARE(grids[t]->columnWidth(c), width);
+                    QCOMPARE(grids[t]->fieldWidth(AccountEntry::Fields[c - 1]), width);
+                    QCOMPARE(grids[t]->columnWidth(c), qMax(width, grids[t]->headerTextWidth(AccountEntry::Fields[c - 1])));
                 } else {
-                    QVERIFY2(headerShowsWhole(grids[t], c), where);
                     QVERIFY2(grids[t]->columnWidth(c) >= 64, where);
+                    QCOMPARE(grids[t]->fieldWidth(AccountEntry::Fields[c - 1]), grids[t]->columnWidth(c));
                 }
             }
+        QByteArray widths;
+        for (AccountGrid *g : grids)
+            for (AccountField field : AccountEntry::Fields) widths += ',' + QByteArray::number(g->fieldWidth(field));
+        f.close();
+        QVERIFY2(f.value(f.ini, "Config", "Main").contains(widths + ','), widths);
+    }
+
+    // Large fonts: a narrow stored width shows its header whole (its text's
+    // width in the font's metrics), at the start and after the font is
+    // changed, while the file keeps the width as stored. A drag sets the
+    // width, but never narrower than the header.
+    void narrowStoredWidthsShowTheirHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("font");
+        QTest::addColumn<QString>("newFamily");
+        QTest::addColumn<int>("newSize");
+        QTest::newRow("IPA Mincho 20, then IPA Gothic 28")
+            << QByteArray("FontName=IPAMincho\r\nFontSize=20\r\n") << QString::fromUtf8("IPAゴシック") << 28;
+        QTest::newRow("IPA Gothic 28, then IPA Mincho 20")
+            << "FontName=" + sjis("IPAゴシック") + "\r\nFontSize=28\r\n"
+            << QStringLiteral("IPAMincho") << 20;
+    }
+    void narrowStoredWidthsShowTheirHeaders()
+    {
+        QFETCH(QByteArray, font);
+        QFETCH(QString, newFamily);
+        QFETCH(int, newSize);
+        QByteArray narrow;
+        for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k) narrow += QByteArray::number(30 + k) + ',';
+        WindowFixture f;
+        MainWindow *w = f.startOpen("Main=9,9,700,500," + narrow + "0\r\n" + font);
+        QVERIFY(w->accountViewOpen());
+        const auto everyHeaderWhole = [&](const char *when) {
+            int k = 0;
+            for (AccountGrid *g : gridsOf(w))
+                for (int c = 1; c <= AccountEntry::FieldCount; ++c, ++k) {
+                    QVERIFY2(headerShowsWhole(g, c), qPrintable(QStringLiteral("%1: tab %2 column %3").arg(when).arg(g->tab() + 1).arg(c)));
+                    QCOMPARE(g->fieldWidth(AccountEntry::Fields[c - 1]), 30 + k);
+                }
+        };
+        everyHeaderWhole("as opened");
+        QFont chosen(newFamily);
+        chosen.setPointSize(newSize);
+        Seams::pushFontAnswer(true, chosen);
+        openSettingsPage(w);
+        button(w, "fontButton")->click();
+        Tabs(w)->setCurrentIndex(0);
+        QCOMPARE(gridOf(w, 1)->font().pointSize(), newSize);
+        everyHeaderWhole("after the font dialog");
+
+        // The user's drag: wider is taken as it is, narrower stops at the header.
+        AccountGrid *g = gridOf(w, 1);
+        const int first = columnOf(AccountEntry::Fields.front());
+        const int last = columnOf(AccountEntry::Fields.back());
+        g->horizontalHeader()->resizeSection(last, 400);
+        g->horizontalHeader()->resizeSection(first, 8);
+        QCOMPARE(g->columnWidth(last), 400);
+        QVERIFY(headerShowsWhole(g, first));
+        f.close();
+        QByteArray written;
+        for (int k = 0; k < AccountBook::TabCount * AccountEntry::FieldCount; ++k) {
+            int width = 30 + k;
+            if (k == first - 1) width = 8;
+            if (k == last - 1) width = 400;
+            written += ',' + QByteArray::number(width);
+        }
+        const QByteArray main = f.value(f.ini, "Config", "Main");
+        QVERIFY2(main.contains(written + ','), main);
     }
 
     // All grids' headers are in the window font, whichever way the

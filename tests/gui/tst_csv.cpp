@@ -213,6 +213,38 @@ private slots:
         Seams::takeShownBoxes();
     }
 
+    // The folder picked last is where the pickers open in the next run too;
+    // once it is gone they open in the home folder, as on the first use.
+    void pickersOpenWhereTheLastFileWasInAnEarlierRun()
+    {
+        WindowFixture f;
+        MainWindow *w = open(f);
+        const QString folder = f.dir.filePath(QStringLiteral("CSV ファイル"));
+        QVERIFY(QDir().mkpath(folder));
+        Seams::pushFileAnswer(true, folder + QStringLiteral("/theirs.csv"));  // not there: a read error, but the folder was chosen
+        action(w, "importCsvAction")->trigger();
+        Seams::takeFileTitles();
+        f.close();
+        QCOMPARE(Platform::fromCodePage(f.value(f.ini, "Config", "CsvDir")), QFileInfo(folder).absoluteFilePath());
+
+        w = f.start();
+        QVERIFY(w->accountViewOpen());
+        Seams::pushFileAnswer(false);
+        action(w, "importCsvAction")->trigger();
+        QCOMPARE(Seams::takeFileTitles(), QStringList{U("CSVから読み込み|") + QFileInfo(folder).absoluteFilePath()});
+        f.close();
+
+        QVERIFY(QDir(folder).removeRecursively());
+        w = f.start();
+        Seams::pushFileAnswer(false);
+        action(w, "importCsvAction")->trigger();
+        QCOMPARE(Seams::takeFileTitles(), QStringList{U("CSVから読み込み|") + QDir::homePath()});
+        f.close();
+        // Still the folder the user picked, should it come back.
+        QCOMPARE(Platform::fromCodePage(f.value(f.ini, "Config", "CsvDir")), QFileInfo(folder).absoluteFilePath());
+        Seams::takeShownBoxes();
+    }
+
     void roundTripOfAllTabs()
     {
         WindowFixture from;

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTemporaryDir>
 #include <QScopeGuard>
@@ -25,6 +26,7 @@
 #include "FontFamily.h"
 #include "Foreground.h"
 #include "Fonts.h"
+#include "WindowMessages.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ private slots:
     void typingDoesNotAnswerABoxOverIt();
     void linesStayWholeWhereThereIsRoom_data();
     void linesStayWholeWhereThereIsRoom();
+    void longLinesBreakBetweenPhrases_data();
+    void longLinesBreakBetweenPhrases();
+    void boxOnANarrowScreenBreaksNoWord();
+    void promptOnANarrowScreenBreaksNoWord();
     void fileDialogSidebarShowsItsNames();
     void seamDefaults_data();
     void seamDefaults();
@@ -247,6 +253,148 @@ void TestDialogs::linesStayWholeWhereThereIsRoom()
     // A line too long for the screen widens the box to the room it has, not Qt's narrower usual box.
     const int room = (screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000)) - 120;
     if (!whole) QVERIFY2(labelWidth >= room, qPrintable(QStringLiteral("%1 < %2").arg(labelWidth).arg(room)));
+}
+
+namespace {
+enum class Kind { Hiragana,
+                  Katakana,
+                  Kanji,
+                  Latin,
+                  Other };
+Kind kindOf(QChar c)
+{
+    if (c >= u'\u3041' && c <= u'\u309f') return Kind::Hiragana;
+    if ((c >= u'\u30a1' && c <= u'\u30fa') || c == u'\u30fc') return Kind::Katakana;
+    if (c >= u'\u4e00' && c <= u'\u9fff') return Kind::Kanji;
+    if (c.isLetterOrNumber() && c.unicode() < 0x80) return Kind::Latin;
+    return Kind::Other;
+}
+// Where a break put into a line would cut a word: between two characters
+// of one kind, or before a mark that closes.
+QString cutWord(const QString &original, const QString &broken)
+{
+    const QStringList lines = broken.split(u'\n');
+    for (qsizetype k = 1; k < lines.size(); ++k) {
+        const QString &before = lines[k - 1], &after = lines[k];
+        if (before.isEmpty() || after.isEmpty() || original.split(u'\n').contains(after)) continue;
+        const QChar last = before.back(), first = after.front();
+        if ((kindOf(last) == kindOf(first) && kindOf(last) != Kind::Other) || QStringLiteral("、。」）ー").contains(first))
+            return before.right(4) + u'|' + after.left(4);
+    }
+    return {};
+}
+QFont boxFont(int points)
+{
+    QFont f(QStringLiteral("IPAGothic"));
+    f.setPointSize(points);
+    return f;
+}
+}  // namespace
+
+// A line wider than the room breaks between phrases: the words stay whole
+// (Qt's own wrap makes 「すべ|てのパスワード」 and 「表計|算ソフト」), every line
+// but a phrase longer than the room fits, and no text is lost.
+void TestDialogs::longLinesBreakBetweenPhrases_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("room");  // in full-width characters of the box's font
+    QTest::addColumn<QStringList>("whole");
+    const QString exportQuestion = WindowMessages::csvExportQuestion();
+    const QStringList words{QStringLiteral("すべての"), QStringLiteral("パスワード"), QStringLiteral("表計算ソフト"),
+                            QStringLiteral("CSVファイル")};
+    for (int room : {10, 13, 17, 22, 40}) QTest::addRow("the export question, %d", room) << exportQuestion << room << words;
+    // A kana between two kanji that is no particle belongs to a compound; a
+    // particle stays with the bracket before it.
+    for (int room : {8, 11, 14, 17, 20}) {
+        QTest::addRow("compound verbs, %d", room)
+            << QStringLiteral("暗号化に必要なライブラリ %1 を読み込めないため、終了して起動し直してください。") << room
+            << QStringList{QStringLiteral("読み込めない"), QStringLiteral("起動し直して")};
+        QTest::addRow("a particle after a bracket, %d", room)
+            << QStringLiteral("KeePassのデータベース（.kdbx）ではありません。空き行が「分類１」にありません。") << room
+            << QStringList{QStringLiteral("（.kdbx）では"), QStringLiteral("「分類１」に")};
+    }
+    QTest::newRow("a zero-width space between phrases")
+        << QString::fromUtf8("暗号化設定\u200bパスワード再設定\u200b自動ロック") << 10
+        << QStringList{QStringLiteral("暗号化設定"), QStringLiteral("パスワード再設定")};
+    QTest::newRow("Latin words at blanks") << QStringLiteral("%1 はリンクです。 /home/taro/csv files/vorpass.csv") << 12
+                                           << QStringList{QStringLiteral("/home/taro/csv")};
+    QTest::newRow("a phrase wider than the room is left to the label") << QStringLiteral("あいうえお。") + QString(30, u'字')
+                                                                       << 10 << QStringList{QString(30, u'字')};
+}
+
+void TestDialogs::longLinesBreakBetweenPhrases()
+{
+    QFETCH(QString, text);
+    QFETCH(int, room);
+    QFETCH(QStringList, whole);
+    const QFontMetrics metrics(boxFont(14));
+    const int width = room * metrics.horizontalAdvance(u'字');
+    text.replace(u'\r', u'\n');
+    const QString broken = Dialogs::breakAtPhrases(text, metrics, width);
+    QVERIFY2(cutWord(text, broken).isEmpty(), qPrintable(cutWord(text, broken)));
+    for (const QString &word : whole)
+        QVERIFY2(broken.split(u'\n').filter(word).size() == 1, qPrintable(word + u'\n' + broken));
+    QCOMPARE(QString(broken).remove(u'\n').remove(u' '), QString(text).remove(u'\n').remove(u' '));
+    QCOMPARE(broken.count(u'\n') > text.count(u'\n'), metrics.horizontalAdvance(text.split(u'\n').first()) > width);
+    // A line wider than the room is one phrase: no blank or 、。 inside it.
+    for (const QString &line : broken.split(u'\n'))
+        if (metrics.horizontalAdvance(line) > width)
+            QVERIFY2(!line.trimmed().chopped(1).contains(QRegularExpression(QStringLiteral("[ 、。]"))), qPrintable(line));
+}
+
+// The export question in a box on a screen too narrow for its lines (a large
+// font on the 800-pixel test screen, as scale 2 on a 1024-pixel one): the
+// label holds each line it shows whole, and no line breaks inside a word.
+void TestDialogs::boxOnANarrowScreenBreaksNoWord()
+{
+    const QFont before = QApplication::font();
+    QApplication::setFont(boxFont(28));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QWidget owner;
+    owner.show();
+    QString shown;
+    int labelWidth = 0, widest = 0;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QTRY_VERIFY(box->isVisible());
+        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+            shown = label->text();
+            labelWidth = label->contentsRect().width();
+            for (const QString &line : shown.split(u'\n')) widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+        }
+        box->accept();
+    });
+    const QString text = WindowMessages::csvExportQuestion();
+    Dialogs::tell(&owner, text, QStringLiteral("t"), BoxIcon::Question);
+    QVERIFY(!shown.isEmpty());
+    QVERIFY2(shown.count(u'\n') > text.count(u'\r'), qPrintable(shown));
+    QVERIFY2(widest <= labelWidth, qPrintable(QStringLiteral("%1 > %2").arg(widest).arg(labelWidth)));
+    QVERIFY2(cutWord(QString(text).replace(u'\r', u'\n'), shown).isEmpty(), qPrintable(shown));
+}
+
+// A password prompt's text the same way: inside the screen, no word cut.
+void TestDialogs::promptOnANarrowScreenBreaksNoWord()
+{
+    const QFont before = QApplication::font();
+    QApplication::setFont(boxFont(28));
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    QString shown;
+    int width = 0;
+    QTimer::singleShot(0, this, [&] {
+        QTRY_VERIFY(qobject_cast<QDialog *>(QApplication::activeModalWidget()));
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QTRY_VERIFY(dialog->isVisible());
+        if (auto *label = dialog->findChild<QLabel *>()) shown = label->text();
+        width = dialog->frameGeometry().width();
+        dialog->reject();
+    });
+    QString typed;
+    const QString text = WindowMessages::newPasswordPrompt();
+    QVERIFY(!Dialogs::askPassword(nullptr, text, QStringLiteral("t"), typed));
+    QVERIFY2(shown.contains(u'\n'), qPrintable(shown));
+    QVERIFY2(cutWord(text, shown).isEmpty(), qPrintable(shown));
+    QVERIFY(width <= QGuiApplication::primaryScreen()->availableGeometry().width());
 }
 
 // Qt's own folder picker: every sidebar entry (「コンピュータ」, the home

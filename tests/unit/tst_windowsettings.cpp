@@ -364,6 +364,13 @@ void TestWindowSettings::write_data()
         << QByteArray() << fresh
         << "[TabSet]\r\nPage=0\r\n" + names + "\r\n[Config]\r\n" + main + firstRows + maxKey
             + "Keta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n";
+    // The folder of the file pickers after "Bak", only when there is one.
+    WindowSettings withCsvFolder = fresh;
+    withCsvFolder.csvFolder = "/home/u/csv";
+    QTest::newRow("a CSV folder")
+        << QByteArray() << withCsvFolder
+        << "[TabSet]\r\nPage=0\r\n" + names + "\r\n[Config]\r\n" + main + "CsvDir=/home/u/csv\r\n" + firstRows + maxKey
+            + "Keta=8\r\nCellH=32\r\nClipSec=30\r\n\r\n";
     // Existing keys are replaced where they stand; other lines stay.
     QTest::newRow("over existing keys")
         << QByteArray("[Config]\r\nnPass=1\r\nketa=3\r\nExtra = x \r\nBak=/old\r\n[TabSet]\r\nTab2=old\r\n")
@@ -541,6 +548,7 @@ void TestWindowSettings::everySettingThroughTheFile_data()
     QTest::newRow("password length") << written([](WindowSettings &s) { s.passwordLength = 12; });
     QTest::newRow("font") << written([](WindowSettings &s) { s.fontName = "Arial", s.fontSize = 9; });
     QTest::newRow("backup folder") << written([](WindowSettings &s) { s.backupFolder = "D:\\bak"; });
+    QTest::newRow("CSV folder") << written([](WindowSettings &s) { s.csvFolder = "D:\\" + QByteArray("\x95\x5c"); });
     QTest::newRow("cell height") << written([](WindowSettings &s) { s.cellHeight = 40; });
     QTest::newRow("clipboard seconds") << written([](WindowSettings &s) { s.clipboardSeconds = 5; });
     QTest::newRow("sealed accounts") << written([](WindowSettings &s) { s.encryptAccounts = true; });
