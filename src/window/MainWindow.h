@@ -139,6 +139,8 @@ private:
     void removeReadableCopies();
     void removeOwnPlainBackup(const QString &folder);
     void showRemovedCopies();
+    // A turn-on that failed: what could not be written, and that nothing went.
+    void tellTurnOnFailed();
     // Runs work on a thread of its own while the window keeps painting (with
     // a busy cursor) and takes no input.
     void runOffThread(const std::function<void()> &work);
@@ -283,6 +285,8 @@ private:
     SealKey m_sealKey;            // from the login, for every save of the session
     QStringList m_removedCopies;  // readable copies removed by the turn-on, told at the close
     bool m_turnedOnNow = false;   // this close moved the accounts into the sealed file
+    QString m_turnOnFailedFile;   // the file a failed turn-on could not write, told once
+    QStringList m_turnOnLeftFiles;  // readable files the turn-on could not remove
     QString m_secCopyName;        // where an existing .sec goes when the sealing is turned off
     bool m_interruptedTurnOn = false;
     bool m_turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start

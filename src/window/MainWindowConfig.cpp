@@ -203,6 +203,7 @@ bool MainWindow::closeAccountView()
     const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
     const bool configWritten = writeConfigurationMerged();
     if (tookIn.tookIn()) reports.append([this, tookIn] { tellMerged(tookIn); });
+    reports.append([this] { tellTurnOnFailed(); });
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);

@@ -213,7 +213,9 @@ void MainWindow::lockAccountView()
     switchSealing();
     writeConfiguration();
     const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
-    if (!accountsWritten || !writeConfigurationMerged()) {
+    const bool configWritten = accountsWritten && writeConfigurationMerged();
+    tellTurnOnFailed();
+    if (!configWritten) {
         // Said by the write's box; the accounts stay open rather than lost,
         // and the lock is tried again after the set minutes.
         restorePageEdits();

@@ -228,6 +228,22 @@ QString turnOnFinished(const QStringList &removed)
         + fileLines(removed);
 }
 
+QString turnOnFailed(const QString &unwritable, const QString &secPath)
+{
+    return U("アカウントファイルを暗号化できませんでした。次のファイルが書き込めません。") + QStringLiteral("\r\r")
+        + nativePath(unwritable) + QStringLiteral("\r\r")
+        + U("アカウントは暗号化されないまま次のファイルにあり、起動時パスワードも今までどおりです。何も削除していません。")
+        + QStringLiteral("\r\r") + nativePath(secPath) + QStringLiteral("\r\r")
+        + U("ディスクの空きを作ってから、「設定」ページでもう一度「アカウントファイルを暗号化する」を選んでください。");
+}
+
+QString readableLeft(const QStringList &files)
+{
+    return U("誰でも読める次のファイルを削除できませんでした。暗号化されていないので、手にした人は中身を読めます。\r"
+             "できるだけ早く削除してください。")
+        + QStringLiteral("\r\r") + fileLines(files);
+}
+
 QString editsNotRestored()
 {
     return U("ロックの前に「設定」ページで入力していた内容を元に戻せませんでした。\r"

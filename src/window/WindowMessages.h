@@ -67,6 +67,10 @@ QString sealedFileMissing(const QString &encPath, const QString &secPath, bool s
 QString replaceSecQuestion(const QString &secPath, const QString &copyPath);
 QString interruptedTurnOn(const QString &encPath, const QString &secPath);
 QString turnOnFinished(const QStringList &removed);
+// The turn-on did not happen: the file that could not be written, and where the accounts stay.
+QString turnOnFailed(const QString &unwritable, const QString &secPath);
+// Readable files the turn-on could not remove.
+QString readableLeft(const QStringList &files);
 QString editsNotRestored();
 
 // ---- what an edit field refuses, and a launch that failed
