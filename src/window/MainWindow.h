@@ -239,6 +239,13 @@ private:
     bool askChangedPassword(const QByteArray &file, SealedFile::OpenResult *opened);
     // Another machine turned the encryption on while this one is plain.
     bool encryptedElsewhere() const;
+    // This session moves into that sealed file (with its startup password, or
+    // the one asked for), so its rows go there through the same merge; false
+    // when it cannot (told once), and nothing is written meanwhile.
+    bool joinSealing();
+    void tellJoinedSealing();
+    // Rows of this session that no file holds.
+    bool hasUnwrittenRows() const;
     // What another machine wrote since this process last read or wrote the
     // file, merged with this session's rows into the grids; the disk's text
     // becomes the one last read. false when nothing may be written (told).
@@ -344,6 +351,8 @@ private:
     QTimer *m_recheckTimer = nullptr;
     bool m_syncing = false;                                  // a merge and write is under way
     bool m_encryptedElsewhere = false;                       // said once; nothing plain is written after it
+    bool m_joinedSealing = false;                            // moved into the other machine's sealed file, to be said
+    bool m_rechecking = false;                               // the folder watch's look, which asks nothing
     QStringList m_unreadableCopies;                          // conflict copies said once, kept
     bool m_sealedFileAtOpen = false, m_cryptAtOpen = false;  // as this session found the files
 };

@@ -305,8 +305,31 @@ QString passwordChangedElsewhere() { return U("起動時パスワードが他の
 QString encryptedElsewhere()
 {
     return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
-             "この端末では暗号化されていないファイルを書き込みません。この後の変更は保存されません。\r"
-             "終了して起動し直し、起動時パスワードを入力してください。");
+             "この端末では暗号化されていないファイルを書き込みません。"
+             "この端末の変更は、起動時パスワードを入力して暗号化されたファイルを開くまで、どこにも書き込まれていません。\r"
+             "次に保存するとき、もう一度起動時パスワードをたずねます。");
+}
+
+QString encryptedElsewherePrompt()
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末の変更を暗号化されたファイルに書き込むには、その起動時パスワードを入力してください。");
+}
+
+QString joinedSealing(const QString &encPath)
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末の変更も、他の端末の変更と合わせて次の暗号化されたファイルに書き込みました。")
+        + QStringLiteral("\r\r") + nativePath(encPath) + QStringLiteral("\r\r")
+        + U("次回からは起動のたびに起動時パスワードが必要です。");
+}
+
+QString closeDropsRowsQuestion()
+{
+    return U("他の端末でアカウントファイルが暗号化されたため、この端末の変更はどこにも書き込まれていません。\r"
+             "終了すると、この変更は失われます。\r"
+             "「いいえ」で終了をやめます。もう一度保存すると、起動時パスワードをたずねます。\r\r"
+             "変更を捨てて終了しますか？");
 }
 
 QString kdbxDialogTitle() { return U("KeePassXCデータベースから読み込み"); }

@@ -88,6 +88,9 @@ QString conflictCopyUnreadable(const QString &copy);
 QString noRoomForOther(const QString &tabName);
 QString passwordChangedElsewhere();
 QString encryptedElsewhere();
+QString encryptedElsewherePrompt();
+QString joinedSealing(const QString &encPath);
+QString closeDropsRowsQuestion();
 
 #ifdef VORPASS_KDBX
 QString kdbxUnopenable(const QString &path, KdbxReader::Status status);
