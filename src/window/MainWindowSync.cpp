@@ -424,6 +424,22 @@ void MainWindow::mergeConflictCopies()
                     const SecretBytes password = SecretBytes::fromBytes(m_startPassword);
                     runOffThread([&] { opened = SealedFile::open(bytes, password); });
                 }
+                // Sealed with another startup password (changed on one side
+                // while the other was offline): opened with it, if the user knows it.
+                QString prompt = WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy));
+                while (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
+                    QString typed;
+                    if (!Dialogs::askPassword(this, prompt, QString::fromUtf8(caption), typed)) break;
+                    QByteArray raw;
+                    if (!Platform::toCodePage(typed.trimmed(), &raw)) raw.clear();
+                    typed.fill(QChar(u' '));
+                    const SecretBytes password = SecretBytes::fromBytes(raw);
+                    SealedFile::wipe(raw);
+                    runOffThread([&] { opened = SealedFile::open(bytes, password); });
+                    prompt = WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy))
+                        + QStringLiteral("\n\n") + WindowMessages::passwordMismatch();
+                }
+                SealedFile::wipe(bytes);
                 if (opened.status == SealedFile::Status::Ok) {
                     rows = rowsOfText(copy, QByteArray(opened.text.view().data(), opened.text.size()));
                     read = true;

@@ -293,6 +293,14 @@ QString conflictCopyUnreadable(const QString &copy)
     return U("同期ツールが作った競合コピーを開けませんでした。ファイルはそのまま残しています。\r\r%1").arg(copy);
 }
 
+QString conflictCopyPasswordPrompt(const QString &copy)
+{
+    return U("同期ツールが作った次の競合コピーは、今とは別の起動時パスワードで暗号化されています。\r\r%1\r\r"
+             "そのパスワードを入力すると、中の行を取り込んでからコピーを削除します。\r"
+             "キャンセルすると、コピーはそのまま残します。")
+        .arg(copy);
+}
+
 QString noRoomForOther(const QString &tabName)
 {
     return U("他の端末の変更を取り込む空き行が「%1」にありません。何も書き込んでいません。\r"

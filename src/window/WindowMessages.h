@@ -85,6 +85,7 @@ QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAcces
                      const QString &otherAccess);
 QString conflictCopyMerged(const QString &copy, int added, int conflicts);
 QString conflictCopyUnreadable(const QString &copy);
+QString conflictCopyPasswordPrompt(const QString &copy);
 QString noRoomForOther(const QString &tabName);
 QString passwordChangedElsewhere();
 QString encryptedElsewhere();

@@ -285,6 +285,31 @@ private slots:
         QVERIFY(QFileInfo::exists(copy));
     }
 
+    // Given that other password, the copy is opened, merged and removed.
+    void sealedCopyOfAnotherPasswordOpensWithIt()
+    {
+        WindowFixture f;
+        MainWindow *w = openSealed(f, {account("a")});
+        Seams::takeShownBoxes();
+        const QString copy = f.dir.filePath(QStringLiteral("vorpass.sync-conflict-20270102-211507-ABCDEFG.enc"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("Wrong99"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("Another9"));
+        f.writeFile(copy, sealedWith({account("a"), account("z")}, "Another9"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 5000);
+        const QStringList prompts = Seams::takePasswordPrompts();
+        QCOMPARE(prompts.size(), 2);
+        QVERIFY(prompts[0].startsWith(WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy))));
+        QVERIFY(prompts[1].endsWith(WindowMessages::passwordMismatch()));
+        QCOMPARE(rowsOf(w, 1).value(1).field(AccountField::Access), QByteArray("z"));
+        QVERIFY(shownTexts().contains(QDir::toNativeSeparators(copy)));
+        f.close();
+        // In the sealed file, which still opens with this machine's password.
+        const SealedFile::OpenResult opened = SealedFile::open(WindowFixture::readFile(MainWindow::sealedPathFor(f.sec)),
+                                                               SecretBytes::fromBytes("Secret1"));
+        QCOMPARE(opened.status, SealedFile::Status::Ok);
+        QVERIFY(opened.text.view().contains(QByteArrayView("Name=z\r\n")));
+    }
+
     void settingsOfTheOtherMachineStay()
     {
         WindowFixture f;
