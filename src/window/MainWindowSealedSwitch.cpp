@@ -170,12 +170,15 @@ void MainWindow::switchSealing()
         }
         // The scrambled password leaves the .ini before the .sec goes: killed
         // in between, both account files stand and the sealed one is used.
+        const QByteArray keptPassword = m_configStore->readString("Config", "pPass", {});
+        const bool keptNoPassword = WindowSettings::readNoPasswordNextTime(*m_configStore);
         WindowSettings::forgetStartPassword(*m_configStore);
         WindowSettings::writeEncryptAccounts(*m_configStore, true);
         if (!m_configStore->updateFile()) {
             // The .ini on the disk still holds the password for the .sec: the
             // .enc goes, and the store is back to what the disk says.
-            WindowSettings::writeStartPassword(*m_configStore, m_startPassword);
+            if (!keptPassword.isEmpty()) m_configStore->writeString("Config", "pPass", keptPassword);
+            if (keptNoPassword) m_configStore->writeBool("Config", "nPass", true);
             WindowSettings::writeEncryptAccounts(*m_configStore, false);
             m_sealKey = SealKey();
             if (!QFile::remove(m_encPathName) && QFileInfo::exists(m_encPathName)) m_turnOnLeftFiles << m_encPathName;
