@@ -292,11 +292,13 @@ private:
     SealKey m_sealKey;            // from the login, for every save of the session
     QStringList m_removedCopies;  // readable copies removed by the turn-on, told at the close
     bool m_turnedOnNow = false;   // this close moved the accounts into the sealed file
-    QString m_turnOnFailedFile;   // the file a failed turn-on could not write, told once
-    QStringList m_turnOnLeftFiles;  // readable files the turn-on could not remove
     QString m_secCopyName;        // where an existing .sec goes when the sealing is turned off
     bool m_interruptedTurnOn = false;
     bool m_turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
+    // A failed turn-on's file that could not be written, and the readable
+    // files a turn-on could not remove: told once.
+    QString m_turnOnFailedFile;
+    QStringList m_turnOnLeftFiles;
     // The settings page's unsaved row over a lock: sealed with the file's key
     // (keptEditSealed) or, with a plain file, in guarded memory.
     QByteArray m_keptEditSealed;

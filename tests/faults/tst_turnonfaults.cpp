@@ -92,7 +92,9 @@ private slots:
         Seams::takeShownBoxes();
         Seams::takePasswordPrompts();
 
-        const QString locked = step == Step::MakeEnc ? fs.path() : step == Step::WriteIni ? f.ini : f.sec;
+        QString locked = f.sec;
+        if (step == Step::MakeEnc) locked = fs.path();
+        if (step == Step::WriteIni) locked = f.ini;
         const QByteArray iniBefore = readBytes(f.ini), secBefore = readBytes(f.sec);
         if (!setImmutable(locked, true))
             QSKIP(qPrintable(QStringLiteral("no immutable flag here: ") + QString::fromLocal8Bit(std::strerror(errno))));
