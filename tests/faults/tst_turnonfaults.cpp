@@ -20,7 +20,10 @@ namespace {
 
 const QByteArray Password = "Secret1";
 
-enum class Step { WriteSec, MakeEnc, WriteIni, RemoveSec };
+enum class Step { WriteSec,
+                  MakeEnc,
+                  WriteIni,
+                  RemoveSec };
 
 QString textsOf(const QList<Seams::ShownBox> &boxes)
 {
