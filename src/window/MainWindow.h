@@ -139,8 +139,8 @@ private:
     void removeReadableCopies();
     void removeOwnPlainBackup(const QString &folder);
     void showRemovedCopies();
-    // A turn-on that failed: what could not be written, and that nothing went.
-    void tellTurnOnFailed();
+    // A turn-on or turn-off that failed: what could not be written, and that nothing went.
+    void tellSwitchFailed();
     // Runs work on a thread of its own while the window keeps painting (with
     // a busy cursor) and takes no input.
     void runOffThread(const std::function<void()> &work);
@@ -297,7 +297,7 @@ private:
     bool m_turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
     // A failed turn-on's file that could not be written, and the readable
     // files a turn-on could not remove: told once.
-    QString m_turnOnFailedFile;
+    QString m_turnOnFailedFile, m_turnOffFailedFile;
     QStringList m_turnOnLeftFiles;
     // The settings page's unsaved row over a lock: sealed with the file's key
     // (keptEditSealed) or, with a plain file, in guarded memory.

@@ -213,7 +213,7 @@ bool MainWindow::closeAccountView()
     const bool configWritten = writeConfigurationMerged();
     reports.append([this] { tellJoinedSealing(); });
     if (tookIn.tookIn()) reports.append([this, tookIn] { tellMerged(tookIn); });
-    reports.append([this] { tellTurnOnFailed(); });
+    reports.append([this] { tellSwitchFailed(); });
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);

@@ -215,7 +215,7 @@ void MainWindow::lockAccountView()
     writeConfiguration();
     const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
     const bool configWritten = accountsWritten && writeConfigurationMerged();
-    tellTurnOnFailed();
+    tellSwitchFailed();
     tellJoinedSealing();
     // Rows that the other machine's sealed file does not hold yet would go with the lock.
     if (!configWritten || (m_encryptedElsewhere && hasUnwrittenRows())) {

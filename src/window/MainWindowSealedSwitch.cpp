@@ -94,9 +94,14 @@ void MainWindow::showRemovedCopies()
     Dialogs::tell(this, text, QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
 }
 
-void MainWindow::tellTurnOnFailed()
+void MainWindow::tellSwitchFailed()
 {
-    if (m_turnOnFailedFile.isEmpty() || m_displayGone) return;
+    if (m_displayGone) return;
+    if (!m_turnOffFailedFile.isEmpty())
+        Dialogs::tell(this, WindowMessages::turnOffFailed(m_turnOffFailedFile, m_encPathName), QString::fromUtf8(caption),
+                      Dialogs::BoxIcon::Error);
+    m_turnOffFailedFile.clear();
+    if (m_turnOnFailedFile.isEmpty()) return;
     QString text = WindowMessages::turnOnFailed(m_turnOnFailedFile, m_secPathName);
     if (!m_turnOnLeftFiles.isEmpty()) text += QStringLiteral("\r\r") + WindowMessages::readableLeft(m_turnOnLeftFiles);
     m_turnOnFailedFile.clear();
@@ -195,26 +200,43 @@ void MainWindow::switchSealing()
         m_turnedOnNow = true;
     } else if (!values.encryptAccounts && m_sealed) {
         const QByteArray text = m_accountStore->buildText();
+        // A failed step leaves the sealed file the accounts' file, as the
+        // .ini on the disk says, and the old .sec back under its name.
+        QString copy;
+        const auto fail = [&](const QString &fileName) {
+            if (!copy.isEmpty() && QFile::remove(m_secPathName)) QFile::rename(copy, m_secPathName);
+            Platform::syncFolderOf(m_secPathName);
+            values.encryptAccounts = true;
+            showCommonSettings();
+            m_turnOffFailedFile = fileName;
+        };
         // A .sec there (the Windows program's, or one synced in) is never
         // overwritten: it steps aside under a name of its own first.
         if (QFileInfo::exists(m_secPathName)) {
-            const QString copy = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
-            if (!QFile::rename(m_secPathName, copy)) {
-                LineFile::reportWriteError(m_secPathName);
-                values.encryptAccounts = true;
+            const QString aside = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
+            if (!QFile::rename(m_secPathName, aside)) {
+                fail(m_secPathName);
                 return;
             }
+            copy = aside;
         }
         if (!LineFile::writeFileBytes(m_secPathName, text)) {
-            LineFile::reportWriteError(m_secPathName);
-            values.encryptAccounts = true;
+            if (!copy.isEmpty()) QFile::rename(copy, m_secPathName);
+            copy.clear();
+            fail(m_secPathName);
             return;
         }
         // The password is back in the .ini before the .enc goes, so no start
         // finds the plain accounts without their password.
         WindowSettings::writeStartPassword(*m_configStore, m_startPassword);
         WindowSettings::writeEncryptAccounts(*m_configStore, false);
-        m_configStore->updateFile();
+        if (!m_configStore->updateFile()) {
+            WindowSettings::forgetStartPassword(*m_configStore);
+            WindowSettings::writeEncryptAccounts(*m_configStore, true);
+            if (copy.isEmpty()) QFile::remove(m_secPathName);
+            fail(m_iniPathName);
+            return;
+        }
         m_accountStore->writeOnDestroy = false;
         m_accountStore = SectionStore::create(m_secPathName);
         if (!m_accountStore) return;  // cannot be: it was just written

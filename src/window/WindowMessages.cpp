@@ -237,6 +237,15 @@ QString turnOnFailed(const QString &unwritable, const QString &secPath)
         + U("ディスクの空きを作ってから、「設定」ページでもう一度「アカウントファイルを暗号化する」を選んでください。");
 }
 
+QString turnOffFailed(const QString &unwritable, const QString &encPath)
+{
+    return U("暗号化をやめられませんでした。次のファイルが書き込めません。") + QStringLiteral("\r\r")
+        + nativePath(unwritable) + QStringLiteral("\r\r")
+        + U("アカウントは暗号化されたまま次のファイルにあります。") + QStringLiteral("\r\r") + nativePath(encPath)
+        + QStringLiteral("\r\r")
+        + U("ディスクの空きを作ってから、「設定」ページでもう一度「アカウントファイルを暗号化する」のチェックを外してください。");
+}
+
 QString readableLeft(const QStringList &files)
 {
     return U("誰でも読める次のファイルを削除できませんでした。暗号化されていないので、手にした人は中身を読めます。\r"

@@ -69,6 +69,7 @@ QString interruptedTurnOn(const QString &encPath, const QString &secPath);
 QString turnOnFinished(const QStringList &removed);
 // The turn-on did not happen: the file that could not be written, and where the accounts stay.
 QString turnOnFailed(const QString &unwritable, const QString &secPath);
+QString turnOffFailed(const QString &unwritable, const QString &encPath);
 // Readable files the turn-on could not remove.
 QString readableLeft(const QStringList &files);
 QString editsNotRestored();

@@ -1,4 +1,4 @@
-// Turning encryption on at the close while one of its steps cannot be done:
+// Turning encryption on (and off) at the close while one of its steps cannot be done:
 // the account file cannot be written, the sealed file cannot be made, the
 // configuration cannot be written, the account file cannot be removed. Each
 // time the box says what happened, the files on the disk open at the next
@@ -172,6 +172,58 @@ private slots:
             QVERIFY(!QFileInfo::exists(f.sec));
             QVERIFY(textsOf(Seams::takeShownBoxes()).contains(WindowMessages::turnOnFinished({f.sec})));
         }
+        f.close();
+    }
+
+    // Turning it off while the configuration cannot be written: the sealed
+    // file stays the accounts' file, no readable one is left, and that is said.
+    void failedTurnOffKeepsTheSealedFile()
+    {
+        if (!isRoot()) QSKIP("needs root: mounts a small tmpfs and sets the immutable flag");
+        Tmpfs fs("4M");
+        if (!fs.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.error()));
+        WindowFixture f;
+        f.ini = fs.filePath(QStringLiteral("vorpass.ini"));
+        f.sec = fs.filePath(QStringLiteral("vorpass.sec"));
+        const QString enc = MainWindow::sealedPathFor(f.sec);
+        {
+            auto accounts = SectionStore::fromBytes(QString(), QByteArray(), [](const QByteArray &) { return true; });
+            accounts->writeOnDestroy = false;
+            storeAccountRow(*accounts, 0, {AccountEntry{"bank", "u1", "pw1", ""}}, 1);
+            QVERIFY(writeBytes(enc, SealedFile::seal(accounts->buildText(), SecretBytes::fromBytes(Password),
+                                                     KdfParams::minimal())));
+            QVERIFY(writeBytes(f.ini, "[Config]\r\nCrypt=1\r\n"));
+        }
+        installWriteErrorBox();
+        MainWindow *w = f.start();
+        logIn(w);
+        QVERIFY(w->accountViewOpen());
+        openSettingsPage(w);
+        Seams::pushBoxAnswer(Answer::Yes);
+        check(w, "encryptCheck")->setChecked(false);
+        Seams::takeShownBoxes();
+        const QByteArray iniBefore = readBytes(f.ini), encBefore = readBytes(enc);
+        if (!setImmutable(f.ini, true))
+            QSKIP(qPrintable(QStringLiteral("no immutable flag here: ") + QString::fromLocal8Bit(std::strerror(errno))));
+        Tabs(w)->setCurrentIndex(0);
+        w->close();
+        const QString told = textsOf(Seams::takeShownBoxes());
+        setImmutable(f.ini, false);
+        QVERIFY(w->isVisible());
+        QVERIFY2(told.contains(WindowMessages::turnOffFailed(f.ini, enc)), qPrintable(told));
+        QCOMPARE(readBytes(f.ini), iniBefore);
+        QCOMPARE(readBytes(enc), encBefore);
+        QVERIFY(!QFileInfo::exists(f.sec));
+        QVERIFY(check(w, "encryptCheck")->isChecked());
+        f.close();
+        QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
+        QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+        QVERIFY(!QFileInfo::exists(f.sec));
+        w = f.start();
+        QVERIFY(w->accountsSealed());
+        logIn(w);
+        QVERIFY(w->accountViewOpen());
+        QCOMPARE(rowsOf(w, 1).value(0).field(AccountField::Password), QByteArray("pw1"));
         f.close();
     }
 };
