@@ -190,8 +190,7 @@ private slots:
             auto accounts = SectionStore::fromBytes(QString(), QByteArray(), [](const QByteArray &) { return true; });
             accounts->writeOnDestroy = false;
             storeAccountRow(*accounts, 0, {AccountEntry{"bank", "u1", "pw1", ""}}, 1);
-            QVERIFY(writeBytes(enc, SealedFile::seal(accounts->buildText(), SecretBytes::fromBytes(Password),
-                                                     KdfParams::minimal())));
+            QVERIFY(writeBytes(enc, SealedFile::seal(accounts->buildText(), SecretBytes::fromBytes(Password), KdfParams::minimal())));
             QVERIFY(writeBytes(f.ini, "[Config]\r\nCrypt=1\r\n"));
         }
         installWriteErrorBox();
