@@ -139,6 +139,8 @@ private:
     void removeReadableCopies();
     void removeOwnPlainBackup(const QString &folder);
     void showRemovedCopies();
+    // A turn-on or turn-off that failed: what could not be written, and that nothing went.
+    void tellSwitchFailed();
     // Runs work on a thread of its own while the window keeps painting (with
     // a busy cursor) and takes no input.
     void runOffThread(const std::function<void()> &work);
@@ -237,6 +239,13 @@ private:
     bool askChangedPassword(const QByteArray &file, SealedFile::OpenResult *opened);
     // Another machine turned the encryption on while this one is plain.
     bool encryptedElsewhere() const;
+    // This session moves into that sealed file (with its startup password, or
+    // the one asked for), so its rows go there through the same merge; false
+    // when it cannot (told once), and nothing is written meanwhile.
+    bool joinSealing();
+    void tellJoinedSealing();
+    // Rows of this session that no file holds.
+    bool hasUnwrittenRows() const;
     // What another machine wrote since this process last read or wrote the
     // file, merged with this session's rows into the grids; the disk's text
     // becomes the one last read. false when nothing may be written (told).
@@ -289,6 +298,10 @@ private:
     QString m_secCopyName;        // where an existing .sec goes when the sealing is turned off
     bool m_interruptedTurnOn = false;
     bool m_turnOnCutShort = false;  // "Crypt" not yet written beside both files: say so at the start
+    // A failed turn-on's file that could not be written, and the readable
+    // files a turn-on could not remove: told once.
+    QString m_turnOnFailedFile, m_turnOffFailedFile;
+    QStringList m_turnOnLeftFiles;
     // The settings page's unsaved row over a lock: sealed with the file's key
     // (keptEditSealed) or, with a plain file, in guarded memory.
     QByteArray m_keptEditSealed;
@@ -344,6 +357,8 @@ private:
     QTimer *m_recheckTimer = nullptr;
     bool m_syncing = false;                                  // a merge and write is under way
     bool m_encryptedElsewhere = false;                       // said once; nothing plain is written after it
+    bool m_joinedSealing = false;                            // moved into the other machine's sealed file, to be said
+    bool m_rechecking = false;                               // the folder watch's look, which asks nothing
     QStringList m_unreadableCopies;                          // conflict copies said once, kept
     bool m_sealedFileAtOpen = false, m_cryptAtOpen = false;  // as this session found the files
 };

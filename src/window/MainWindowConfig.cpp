@@ -201,11 +201,22 @@ bool MainWindow::closeAccountView()
     // earlier in the session (保存 on a full disk) is tried once more.
     AccountMergeResult tookIn;
     const bool rowsWritten = writeAccountsMerged(&tookIn, true);
+    if (m_encryptedElsewhere && !m_displayGone && hasUnwrittenRows()
+        && Dialogs::ask(this, WindowMessages::closeDropsRowsQuestion(), QString::fromUtf8(caption),
+                        Dialogs::BoxIcon::Warning, Dialogs::Answer::No)
+            == Dialogs::Answer::No) {
+        SectionStore::setOriginalKeptHandler(keptHandler);
+        LineFile::setWriteErrorHandler(errorHandler);
+        m_closed = false;
+        return false;
+    }
     switchSealing();
     writeConfiguration();
     const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
     const bool configWritten = writeConfigurationMerged();
+    reports.append([this] { tellJoinedSealing(); });
     if (tookIn.tookIn()) reports.append([this, tookIn] { tellMerged(tookIn); });
+    reports.append([this] { tellSwitchFailed(); });
 
     SectionStore::setOriginalKeptHandler(keptHandler);
     LineFile::setWriteErrorHandler(errorHandler);

@@ -1,6 +1,7 @@
 // MainWindow: the lock when left alone: after the set minutes without a key
 // or the mouse in the program, the account view goes back to the login view.
 #include <QApplication>
+#include <QFileInfo>
 #include <QTabWidget>
 #include <QClipboard>
 #include <QDialog>
@@ -213,7 +214,11 @@ void MainWindow::lockAccountView()
     switchSealing();
     writeConfiguration();
     const bool accountsWritten = rowsWritten && (m_encryptedElsewhere || m_accountStore->updateFile(true));
-    if (!accountsWritten || !writeConfigurationMerged()) {
+    const bool configWritten = accountsWritten && writeConfigurationMerged();
+    tellSwitchFailed();
+    tellJoinedSealing();
+    // Rows that the other machine's sealed file does not hold yet would go with the lock.
+    if (!configWritten || (m_encryptedElsewhere && hasUnwrittenRows())) {
         // Said by the write's box; the accounts stay open rather than lost,
         // and the lock is tried again after the set minutes.
         restorePageEdits();
@@ -241,6 +246,11 @@ void MainWindow::lockAccountView()
     m_tabs->hide();
 
     QString error;
+    // Sealed elsewhere and not joined: the unlock opens that file with the password.
+    if (m_encryptedElsewhere && QFileInfo::exists(m_encPathName)) {
+        m_sealed = true;
+        m_encryptedElsewhere = false;
+    }
     m_configStore = SectionStore::create(m_iniPathName, &error);
     if (m_configStore && !m_sealed) m_accountStore = SectionStore::create(m_secPathName, &error);
     if (!m_configStore || (!m_sealed && !m_accountStore)) {

@@ -59,8 +59,13 @@ void MainWindow::removeReadableCopies()
     QStringList copies = originalCopies(m_secPathName);
     for (const QString &copy : originalCopies(m_iniPathName))
         if (holdsStartPassword(copy)) copies << copy;
-    for (const QString &copy : std::as_const(copies))
-        if (!QFileInfo(copy).isSymLink() && QFile::remove(copy)) m_removedCopies << copy;
+    for (const QString &copy : std::as_const(copies)) {
+        if (QFileInfo(copy).isSymLink()) continue;
+        if (QFile::remove(copy))
+            m_removedCopies << copy;
+        else if (QFileInfo::exists(copy))
+            m_turnOnLeftFiles << copy;
+    }
 }
 
 void MainWindow::removeOwnPlainBackup(const QString &folder)
@@ -68,14 +73,40 @@ void MainWindow::removeOwnPlainBackup(const QString &folder)
     if (!m_turnedOnNow) return;
     const QString copy = QDir(folder).filePath(QFileInfo(m_secPathName).fileName());
     const QFileInfo info(copy);
-    if (info.isFile() && !info.isSymLink() && QFile::remove(copy)) m_removedCopies << QDir::toNativeSeparators(copy);
+    if (!info.isFile() || info.isSymLink()) return;
+    if (QFile::remove(copy))
+        m_removedCopies << QDir::toNativeSeparators(copy);
+    else
+        m_turnOnLeftFiles << copy;
 }
 
 void MainWindow::showRemovedCopies()
 {
-    if (!m_turnedOnNow || m_removedCopies.isEmpty() || m_displayGone) return;
-    Dialogs::tell(this, WindowMessages::copiesRemoved(m_encPathName, m_removedCopies), QString::fromUtf8(caption),
-                  Dialogs::BoxIcon::Information);
+    if (!m_turnedOnNow || (m_removedCopies.isEmpty() && m_turnOnLeftFiles.isEmpty()) || m_displayGone) return;
+    if (m_turnOnLeftFiles.isEmpty()) {
+        Dialogs::tell(this, WindowMessages::copiesRemoved(m_encPathName, m_removedCopies), QString::fromUtf8(caption),
+                      Dialogs::BoxIcon::Information);
+        return;
+    }
+    QString text = WindowMessages::readableLeft(m_turnOnLeftFiles);
+    if (!m_removedCopies.isEmpty())
+        text = WindowMessages::copiesRemoved(m_encPathName, m_removedCopies) + QStringLiteral("\r\r") + text;
+    Dialogs::tell(this, text, QString::fromUtf8(caption), Dialogs::BoxIcon::Warning);
+}
+
+void MainWindow::tellSwitchFailed()
+{
+    if (m_displayGone) return;
+    if (!m_turnOffFailedFile.isEmpty())
+        Dialogs::tell(this, WindowMessages::turnOffFailed(m_turnOffFailedFile, m_encPathName), QString::fromUtf8(caption),
+                      Dialogs::BoxIcon::Error);
+    m_turnOffFailedFile.clear();
+    if (m_turnOnFailedFile.isEmpty()) return;
+    QString text = WindowMessages::turnOnFailed(m_turnOnFailedFile, m_secPathName);
+    if (!m_turnOnLeftFiles.isEmpty()) text += QStringLiteral("\r\r") + WindowMessages::readableLeft(m_turnOnLeftFiles);
+    m_turnOnFailedFile.clear();
+    m_turnOnLeftFiles.clear();
+    Dialogs::tell(this, text, QString::fromUtf8(caption), Dialogs::BoxIcon::Error);
 }
 
 void MainWindow::finishInterruptedTurnOn(const QByteArray &text)
@@ -89,13 +120,21 @@ void MainWindow::finishInterruptedTurnOn(const QByteArray &text)
     }
     SealedFile::wipe(plain);
     WindowSettings::forgetStartPassword(*m_configStore);
-    m_configStore->updateFile();
-    if (QFile::remove(m_secPathName)) m_removedCopies << m_secPathName;
+    WindowSettings::writeEncryptAccounts(*m_configStore, true);
+    // The .sec stays until the .ini without the password is on the disk
+    // (the write's box said why not); the next start tries again.
+    if (!m_configStore->updateFile()) return;
+    if (QFile::remove(m_secPathName))
+        m_removedCopies << m_secPathName;
+    else if (QFileInfo::exists(m_secPathName))
+        m_turnOnLeftFiles << m_secPathName;
     removeReadableCopies();
     Platform::syncFolderOf(m_secPathName);
     m_turnedOnNow = true;  // the close removes the backup folder's plain copy too
-    Dialogs::tell(this, WindowMessages::turnOnFinished(m_removedCopies), QString::fromUtf8(caption),
-                  Dialogs::BoxIcon::Information);
+    QString told = WindowMessages::turnOnFinished(m_removedCopies);
+    if (!m_turnOnLeftFiles.isEmpty()) told += QStringLiteral("\r\r") + WindowMessages::readableLeft(m_turnOnLeftFiles);
+    Dialogs::tell(this, told, QString::fromUtf8(caption),
+                  m_turnOnLeftFiles.isEmpty() ? Dialogs::BoxIcon::Information : Dialogs::BoxIcon::Warning);
 }
 
 void MainWindow::switchSealing()
@@ -107,52 +146,97 @@ void MainWindow::switchSealing()
             values.encryptAccounts = false;  // nothing to derive a key from
             return;
         }
-        // The plain file first holds what the sealed one will: a turn-on cut
-        // short is then told by the same text in both.
-        m_accountStore->updateFile();
-        const QByteArray text = m_accountStore->buildText();
-        if (!writeSealedChecked(text)) {
-            // No .enc was there at the start: what is there now is this attempt's.
-            QFile::remove(m_encPathName);
-            LineFile::reportWriteError(m_encPathName);
+        // Each step leaves files that a start opens: the .ini says "Crypt"
+        // only once the sealed file opens, and nothing goes before that .ini
+        // is on the disk. A failed step undoes what this attempt wrote, the
+        // tick goes, and the close or the lock says so.
+        const auto fail = [&](const QString &fileName) {
+            values.encryptAccounts = false;
+            showCommonSettings();
+            m_turnOnFailedFile = fileName;
+        };
+        // Sealed elsewhere meanwhile (and said so): that file is never overwritten here.
+        if (QFileInfo::exists(m_encPathName) || QFileInfo(m_encPathName).isSymLink()) {
             values.encryptAccounts = false;
             return;
         }
-        // Only now that the sealed file opens do the plain ones go.
+        // The plain file first holds what the sealed one will: a turn-on cut
+        // short is then told by the same text in both.
+        if (!m_accountStore->updateFile()) {
+            fail(m_secPathName);
+            return;
+        }
+        const QByteArray text = m_accountStore->buildText();
+        if (!writeSealedChecked(text)) {
+            // No .enc was there: what is there now is this attempt's.
+            QFile::remove(m_encPathName);
+            fail(m_encPathName);
+            return;
+        }
         // The scrambled password leaves the .ini before the .sec goes: killed
         // in between, both account files stand and the sealed one is used.
+        const QByteArray keptPassword = m_configStore->readString("Config", "pPass", {});
+        const bool keptNoPassword = WindowSettings::readNoPasswordNextTime(*m_configStore);
         WindowSettings::forgetStartPassword(*m_configStore);
         WindowSettings::writeEncryptAccounts(*m_configStore, true);
-        m_configStore->updateFile();
+        if (!m_configStore->updateFile()) {
+            // The .ini on the disk still holds the password for the .sec: the
+            // .enc goes, and the store is back to what the disk says.
+            if (!keptPassword.isEmpty()) m_configStore->writeString("Config", "pPass", keptPassword);
+            if (keptNoPassword) m_configStore->writeBool("Config", "nPass", true);
+            WindowSettings::writeEncryptAccounts(*m_configStore, false);
+            m_sealKey = SealKey();
+            if (!QFile::remove(m_encPathName) && QFileInfo::exists(m_encPathName)) m_turnOnLeftFiles << m_encPathName;
+            Platform::syncFolderOf(m_encPathName);
+            fail(m_iniPathName);
+            return;
+        }
         m_accountStore->writeOnDestroy = false;
         m_accountStore = sealedStore(text);
-        QFile::remove(m_secPathName);
+        if (!QFile::remove(m_secPathName) && QFileInfo::exists(m_secPathName)) m_turnOnLeftFiles << m_secPathName;
         removeReadableCopies();
         Platform::syncFolderOf(m_secPathName);  // the plain file gone for good
         m_sealed = true;
         m_turnedOnNow = true;
     } else if (!values.encryptAccounts && m_sealed) {
         const QByteArray text = m_accountStore->buildText();
+        // A failed step leaves the sealed file the accounts' file, as the
+        // .ini on the disk says, and the old .sec back under its name.
+        QString copy;
+        const auto fail = [&](const QString &fileName) {
+            if (!copy.isEmpty() && QFile::remove(m_secPathName)) QFile::rename(copy, m_secPathName);
+            Platform::syncFolderOf(m_secPathName);
+            values.encryptAccounts = true;
+            showCommonSettings();
+            m_turnOffFailedFile = fileName;
+        };
         // A .sec there (the Windows program's, or one synced in) is never
         // overwritten: it steps aside under a name of its own first.
         if (QFileInfo::exists(m_secPathName)) {
-            const QString copy = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
-            if (!QFile::rename(m_secPathName, copy)) {
-                LineFile::reportWriteError(m_secPathName);
-                values.encryptAccounts = true;
+            const QString aside = m_secCopyName.isEmpty() || QFileInfo::exists(m_secCopyName) ? freeCopyName(m_secPathName) : m_secCopyName;
+            if (!QFile::rename(m_secPathName, aside)) {
+                fail(m_secPathName);
                 return;
             }
+            copy = aside;
         }
         if (!LineFile::writeFileBytes(m_secPathName, text)) {
-            LineFile::reportWriteError(m_secPathName);
-            values.encryptAccounts = true;
+            if (!copy.isEmpty()) QFile::rename(copy, m_secPathName);
+            copy.clear();
+            fail(m_secPathName);
             return;
         }
         // The password is back in the .ini before the .enc goes, so no start
         // finds the plain accounts without their password.
         WindowSettings::writeStartPassword(*m_configStore, m_startPassword);
         WindowSettings::writeEncryptAccounts(*m_configStore, false);
-        m_configStore->updateFile();
+        if (!m_configStore->updateFile()) {
+            WindowSettings::forgetStartPassword(*m_configStore);
+            WindowSettings::writeEncryptAccounts(*m_configStore, true);
+            if (copy.isEmpty()) QFile::remove(m_secPathName);
+            fail(m_iniPathName);
+            return;
+        }
         m_accountStore->writeOnDestroy = false;
         m_accountStore = SectionStore::create(m_secPathName);
         if (!m_accountStore) return;  // cannot be: it was just written

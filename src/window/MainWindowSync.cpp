@@ -18,6 +18,7 @@
 #include "CodePage.h"
 #include "Dialogs.h"
 #include "LineFile.h"
+#include "LoginView.h"
 #include "MainWindow.h"
 #include "SectionMerge.h"
 #include "SettingsPage.h"
@@ -108,6 +109,10 @@ void MainWindow::recheckFiles()
         m_recheckTimer->start(1000);
         return;
     }
+    // Refused once and said: asked again only when the user saves.
+    if (m_encryptedElsewhere) return;
+    // A look of its own, not the user's write: no password prompt comes from it.
+    const QScopedValueRollback looking(m_rechecking, true);
     AccountMergeResult merged;
     if (takeInDiskRows(&merged) && merged.tookIn()) {
         // Only what the disk lacks is written: a take-in of the other
@@ -199,19 +204,98 @@ bool MainWindow::encryptedElsewhere() const
     return disk->readBool("Config", "Crypt") && !m_cryptAtOpen;
 }
 
+bool MainWindow::joinSealing()
+{
+    const QString title = QString::fromUtf8(caption);
+    const auto refuse = [&] {
+        if (!m_encryptedElsewhere)
+            Dialogs::tell(this, WindowMessages::encryptedElsewhere(), title, Dialogs::BoxIcon::Warning);
+        m_encryptedElsewhere = true;
+        return false;
+    };
+    // "Crypt" may come before the sealed file does: tried again at the next write.
+    QByteArray bytes;
+    if (!QFileInfo::exists(m_encPathName) || !SealedFile::init()
+        || !LineFile::readFileBytes(m_encPathName, &bytes, nullptr))
+        return refuse();
+    // The other machine sealed it with the startup password both share;
+    // asked for when that does not open it (changed there too).
+    SealedFile::OpenResult opened;
+    const auto tryOpen = [&](const QByteArray &candidate) {
+        const SecretBytes secret = SecretBytes::fromBytes(candidate);
+        runOffThread([&] { opened = SealedFile::open(bytes, secret); });
+        return opened.status;
+    };
+    QByteArray password = m_startPassword;
+    SealedFile::Status status =
+        password.size() >= 3 ? tryOpen(password) : SealedFile::Status::WrongPasswordOrDamaged;
+    QString prompt = WindowMessages::encryptedElsewherePrompt();
+    while (status == SealedFile::Status::WrongPasswordOrDamaged && !m_rechecking) {
+        SealedFile::wipe(password);
+        QString typed;
+        if (!Dialogs::askPassword(this, prompt, title, typed)) break;
+        if (!Platform::toCodePage(typed.trimmed(), &password)) password.clear();
+        typed.fill(QChar(u' '));
+        status = tryOpen(password);
+        prompt = WindowMessages::encryptedElsewherePrompt() + QStringLiteral("\n\n") + WindowMessages::passwordMismatch();
+    }
+    if (status != SealedFile::Status::Ok) {
+        // Cancelled, or a damaged file or one of a newer program.
+        SealedFile::wipe(password);
+        SealedFile::wipe(bytes);
+        return refuse();
+    }
+    SealedFile::wipe(bytes);
+    opened.text.clear();
+    // The text last read stays the merge's base; the store writes the sealed
+    // file from now on, and the next read takes the other machine's rows in.
+    m_sealKey = std::move(opened.key);
+    SealedFile::wipe(m_startPassword);
+    m_startPassword = password;
+    SealedFile::wipe(password);
+    m_accountStore->writeOnDestroy = false;
+    m_accountStore = sealedStore(m_accountStore->diskText());
+    m_sealed = true;
+    m_encryptedElsewhere = false;
+    m_joinedSealing = true;
+    m_turnedOnNow = true;  // this program's readable copies go as at a turn-on here
+    WindowSettings::forgetStartPassword(*m_configStore);
+    WindowSettings::writeEncryptAccounts(*m_configStore, true);
+    commonSettings();
+    m_pageSettings.encryptAccounts = true;
+    showCommonSettings();
+    m_login->refuseNoPassword();
+    removeReadableCopies();
+    // Not in the middle of a close: it says what it did once every file is written.
+    if (!m_closed) tellJoinedSealing();
+    return true;
+}
+
+void MainWindow::tellJoinedSealing()
+{
+    if (!m_joinedSealing || m_displayGone) return;
+    m_joinedSealing = false;
+    Dialogs::tell(this, WindowMessages::joinedSealing(m_encPathName), QString::fromUtf8(caption),
+                  Dialogs::BoxIcon::Information);
+}
+
+bool MainWindow::hasUnwrittenRows() const
+{
+    if (!m_accountStore) return false;
+    auto scratch = SectionStore::fromBytes(m_accountStore->fileName(), m_accountStore->diskText(),
+                                           [](const QByteArray &) { return false; });
+    scratch->writeOnDestroy = false;
+    const QByteArray before = scratch->savedText();
+    m_book.saveChangedRows(*scratch);
+    return scratch->buildText() != before;
+}
+
 bool MainWindow::takeInDiskRows(AccountMergeResult *merged)
 {
     *merged = AccountMergeResult();
     if (!m_accountStore) return false;
-    if (m_encryptedElsewhere || encryptedElsewhere()) {
-        // Never a readable file again beside the sealed one.
-        if (!m_encryptedElsewhere) {
-            m_encryptedElsewhere = true;
-            Dialogs::tell(this, WindowMessages::encryptedElsewhere(), QString::fromUtf8(caption),
-                          Dialogs::BoxIcon::Warning);
-        }
-        return false;
-    }
+    // Never a readable file again beside the sealed one.
+    if ((m_encryptedElsewhere || encryptedElsewhere()) && !joinSealing()) return false;
     DiskState state;
     std::unique_ptr<SectionStore> disk = accountsOnDisk(&state);
     switch (state) {
@@ -340,6 +424,22 @@ void MainWindow::mergeConflictCopies()
                     const SecretBytes password = SecretBytes::fromBytes(m_startPassword);
                     runOffThread([&] { opened = SealedFile::open(bytes, password); });
                 }
+                // Sealed with another startup password (changed on one side
+                // while the other was offline): opened with it, if the user knows it.
+                QString prompt = WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy));
+                while (opened.status == SealedFile::Status::WrongPasswordOrDamaged) {
+                    QString typed;
+                    if (!Dialogs::askPassword(this, prompt, QString::fromUtf8(caption), typed)) break;
+                    QByteArray raw;
+                    if (!Platform::toCodePage(typed.trimmed(), &raw)) raw.clear();
+                    typed.fill(QChar(u' '));
+                    const SecretBytes password = SecretBytes::fromBytes(raw);
+                    SealedFile::wipe(raw);
+                    runOffThread([&] { opened = SealedFile::open(bytes, password); });
+                    prompt = WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy))
+                        + QStringLiteral("\n\n") + WindowMessages::passwordMismatch();
+                }
+                SealedFile::wipe(bytes);
                 if (opened.status == SealedFile::Status::Ok) {
                     rows = rowsOfText(copy, QByteArray(opened.text.view().data(), opened.text.size()));
                     read = true;

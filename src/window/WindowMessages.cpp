@@ -228,6 +228,31 @@ QString turnOnFinished(const QStringList &removed)
         + fileLines(removed);
 }
 
+QString turnOnFailed(const QString &unwritable, const QString &secPath)
+{
+    return U("アカウントファイルを暗号化できませんでした。次のファイルが書き込めません。") + QStringLiteral("\r\r")
+        + nativePath(unwritable) + QStringLiteral("\r\r")
+        + U("アカウントは暗号化されないまま次のファイルにあり、起動時パスワードも今までどおりです。何も削除していません。")
+        + QStringLiteral("\r\r") + nativePath(secPath) + QStringLiteral("\r\r")
+        + U("ディスクの空きを作ってから、「設定」ページでもう一度「アカウントファイルを暗号化する」を選んでください。");
+}
+
+QString turnOffFailed(const QString &unwritable, const QString &encPath)
+{
+    return U("暗号化をやめられませんでした。次のファイルが書き込めません。") + QStringLiteral("\r\r")
+        + nativePath(unwritable) + QStringLiteral("\r\r")
+        + U("アカウントは暗号化されたまま次のファイルにあります。") + QStringLiteral("\r\r") + nativePath(encPath)
+        + QStringLiteral("\r\r")
+        + U("ディスクの空きを作ってから、「設定」ページでもう一度「アカウントファイルを暗号化する」のチェックを外してください。");
+}
+
+QString readableLeft(const QStringList &files)
+{
+    return U("誰でも読める次のファイルを削除できませんでした。暗号化されていないので、手にした人は中身を読めます。\r"
+             "できるだけ早く削除してください。")
+        + QStringLiteral("\r\r") + fileLines(files);
+}
+
 QString editsNotRestored()
 {
     return U("ロックの前に「設定」ページで入力していた内容を元に戻せませんでした。\r"
@@ -277,6 +302,14 @@ QString conflictCopyUnreadable(const QString &copy)
     return U("同期ツールが作った競合コピーを開けませんでした。ファイルはそのまま残しています。\r\r%1").arg(copy);
 }
 
+QString conflictCopyPasswordPrompt(const QString &copy)
+{
+    return U("同期ツールが作った次の競合コピーは、今とは別の起動時パスワードで暗号化されています。\r\r%1\r\r"
+             "そのパスワードを入力すると、中の行を取り込んでからコピーを削除します。\r"
+             "キャンセルすると、コピーはそのまま残します。")
+        .arg(copy);
+}
+
 QString noRoomForOther(const QString &tabName)
 {
     return U("他の端末の変更を取り込む空き行が「%1」にありません。何も書き込んでいません。\r"
@@ -289,8 +322,31 @@ QString passwordChangedElsewhere() { return U("起動時パスワードが他の
 QString encryptedElsewhere()
 {
     return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
-             "この端末では暗号化されていないファイルを書き込みません。この後の変更は保存されません。\r"
-             "終了して起動し直し、起動時パスワードを入力してください。");
+             "この端末では暗号化されていないファイルを書き込みません。"
+             "この端末の変更は、起動時パスワードを入力して暗号化されたファイルを開くまで、どこにも書き込まれていません。\r"
+             "次に保存するとき、もう一度起動時パスワードをたずねます。");
+}
+
+QString encryptedElsewherePrompt()
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末の変更を暗号化されたファイルに書き込むには、その起動時パスワードを入力してください。");
+}
+
+QString joinedSealing(const QString &encPath)
+{
+    return U("他の端末でアカウントファイルの暗号化が有効にされました。\r"
+             "この端末の変更も、他の端末の変更と合わせて次の暗号化されたファイルに書き込みました。")
+        + QStringLiteral("\r\r") + nativePath(encPath) + QStringLiteral("\r\r")
+        + U("次回からは起動のたびに起動時パスワードが必要です。");
+}
+
+QString closeDropsRowsQuestion()
+{
+    return U("他の端末でアカウントファイルが暗号化されたため、この端末の変更はどこにも書き込まれていません。\r"
+             "終了すると、この変更は失われます。\r"
+             "「いいえ」で終了をやめます。もう一度保存すると、起動時パスワードをたずねます。\r\r"
+             "変更を捨てて終了しますか？");
 }
 
 QString kdbxDialogTitle() { return U("KeePassXCデータベースから読み込み"); }

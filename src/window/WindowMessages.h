@@ -67,6 +67,11 @@ QString sealedFileMissing(const QString &encPath, const QString &secPath, bool s
 QString replaceSecQuestion(const QString &secPath, const QString &copyPath);
 QString interruptedTurnOn(const QString &encPath, const QString &secPath);
 QString turnOnFinished(const QStringList &removed);
+// The turn-on did not happen: the file that could not be written, and where the accounts stay.
+QString turnOnFailed(const QString &unwritable, const QString &secPath);
+QString turnOffFailed(const QString &unwritable, const QString &encPath);
+// Readable files the turn-on could not remove.
+QString readableLeft(const QStringList &files);
 QString editsNotRestored();
 
 // ---- what an edit field refuses, and a launch that failed
@@ -81,9 +86,13 @@ QString rowKeptTwice(const QString &tabName, int ourRow, const QString &ourAcces
                      const QString &otherAccess);
 QString conflictCopyMerged(const QString &copy, int added, int conflicts);
 QString conflictCopyUnreadable(const QString &copy);
+QString conflictCopyPasswordPrompt(const QString &copy);
 QString noRoomForOther(const QString &tabName);
 QString passwordChangedElsewhere();
 QString encryptedElsewhere();
+QString encryptedElsewherePrompt();
+QString joinedSealing(const QString &encPath);
+QString closeDropsRowsQuestion();
 
 #ifdef VORPASS_KDBX
 QString kdbxUnopenable(const QString &path, KdbxReader::Status status);

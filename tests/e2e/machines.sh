@@ -281,14 +281,33 @@ case_encrypted_elsewhere() {  # A turns encryption on while B is open in plain m
     "$vpfile" put "$dir/vorpass.ini" Config Crypt 1 >/dev/null
     rm -f "$dir/vorpass.sec"
     sync_wait
-    TOLD[b]=0
     edit_row b 2 two-b
+    # B asks for the sealed file's startup password, then writes its row there.
+    local id="" end=$((SECONDS + 10))
+    until id=$(boxes_of b | head -n1) && [ -n "$id" ]; do
+        ((SECONDS < end)) || { wrong "b asked for no password"; break; }
+        sleep 0.1
+    done
+    if [ -n "$id" ]; then
+        screenshot_on b "$shots/machines-$mode-$case_name-b-prompt.png"
+        on b xdotool windowactivate --sync "$id" >/dev/null 2>&1
+        on b xdotool type --delay 30 "$startpw"
+        key b Return
+        sleep 1
+    fi
+    TOLD[b]=0
+    dismiss b
+    [ "${TOLD[b]}" -ge 1 ] || wrong "b did not say where its row went"
     close b
     sync_wait
-    [ "${TOLD[b]}" -ge 1 ] || wrong "b was not told"
     [ -e "$dir/vorpass.sec" ] && wrong "b wrote vorpass.sec back"
     [ "$("$vpfile" get "$dir/vorpass.ini" Config Crypt)" = 1 ] || wrong "b undid Crypt=1"
     [ "$("$vpfile" get "$dir/vorpass.ini" Config pPass)" = "<none>" ] || wrong "b wrote pPass back"
+    rm -f "$E2E_TMP/opened.sec"
+    "$vpfile" open "$dir/vorpass.enc" "$E2E_TMP/pw" "$E2E_TMP/opened.sec" >/dev/null 2>&1 || wrong "the sealed file does not open"
+    [ "$("$vpfile" get "$E2E_TMP/opened.sec" A2 Name)" = two-b ] || wrong "b's row is not in the sealed file"
+    [ "$("$vpfile" get "$E2E_TMP/opened.sec" A1 Name)" = one ] || wrong "a's row is not in the sealed file"
+    rm -f "$E2E_TMP/opened.sec"
 }
 [ "$mode" = plain ] && run_case encrypted-elsewhere case_encrypted_elsewhere files
 

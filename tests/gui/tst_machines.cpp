@@ -285,6 +285,31 @@ private slots:
         QVERIFY(QFileInfo::exists(copy));
     }
 
+    // Given that other password, the copy is opened, merged and removed.
+    void sealedCopyOfAnotherPasswordOpensWithIt()
+    {
+        WindowFixture f;
+        MainWindow *w = openSealed(f, {account("a")});
+        Seams::takeShownBoxes();
+        const QString copy = f.dir.filePath(QStringLiteral("vorpass.sync-conflict-20270102-211507-ABCDEFG.enc"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("Wrong99"));
+        Seams::pushPasswordAnswer(true, QStringLiteral("Another9"));
+        f.writeFile(copy, sealedWith({account("a"), account("z")}, "Another9"));
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(copy), 5000);
+        const QStringList prompts = Seams::takePasswordPrompts();
+        QCOMPARE(prompts.size(), 2);
+        QVERIFY(prompts[0].startsWith(WindowMessages::conflictCopyPasswordPrompt(QDir::toNativeSeparators(copy))));
+        QVERIFY(prompts[1].endsWith(WindowMessages::passwordMismatch()));
+        QCOMPARE(rowsOf(w, 1).value(1).field(AccountField::Access), QByteArray("z"));
+        QVERIFY(shownTexts().contains(QDir::toNativeSeparators(copy)));
+        f.close();
+        // In the sealed file, which still opens with this machine's password.
+        const SealedFile::OpenResult opened = SealedFile::open(WindowFixture::readFile(MainWindow::sealedPathFor(f.sec)),
+                                                               SecretBytes::fromBytes("Secret1"));
+        QCOMPARE(opened.status, SealedFile::Status::Ok);
+        QVERIFY(opened.text.view().contains(QByteArrayView("Name=z\r\n")));
+    }
+
     void settingsOfTheOtherMachineStay()
     {
         WindowFixture f;
@@ -299,6 +324,8 @@ private slots:
         QCOMPARE(f.value(f.ini, "TabSet", "Tab2"), QByteArray("elsewhere"));
     }
 
+    // A sealed file that nothing opens here: nothing plain is written, the
+    // box says the rows are not written, and the close asks before it drops them.
     void encryptionTurnedOnElsewhereHolds()
     {
         WindowFixture f;
@@ -312,11 +339,85 @@ private slots:
         }
         QFile::remove(f.sec);
         saveRow(w, 1, "a2");
+        QVERIFY(shownTexts().contains(WindowMessages::encryptedElsewhere()));
+        Seams::pushBoxAnswer(Answer::No);
+        QVERIFY(!w->close());
+        QVERIFY(shownTexts().contains(WindowMessages::closeDropsRowsQuestion()));
+        Seams::pushBoxAnswer(Answer::Yes);
         f.close();
         QVERIFY(!QFileInfo::exists(f.sec));
         QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
         QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
-        QVERIFY(shownTexts().contains(WindowMessages::encryptedElsewhere()));
+    }
+
+    // Turned on elsewhere while this window is plain: its rows go into that
+    // sealed file with the other machine's, through the merge; the startup
+    // password is asked only where the shared one does not open it.
+    void encryptionTurnedOnElsewhereIsJoined_data()
+    {
+        QTest::addColumn<QByteArray>("password");
+        QTest::addColumn<QStringList>("typed");  // the prompts' answers; an empty one cancels
+        QTest::newRow("the shared password") << QByteArray("Secret1") << QStringList();
+        QTest::newRow("changed there too, a wrong one first") << QByteArray("Other22")
+                                                              << QStringList{"Wrong99", "Other22"};
+        QTest::newRow("cancelled, then given at the next save") << QByteArray("Other22")
+                                                                << QStringList{QString(), "Other22"};
+    }
+    void encryptionTurnedOnElsewhereIsJoined()
+    {
+        QFETCH(QByteArray, password);
+        QFETCH(QStringList, typed);
+        MainWindow::setKdfParamsForTests(KdfParams::minimal());
+        WindowFixture f;
+        const QString enc = MainWindow::sealedPathFor(f.sec);
+        {
+            auto store = SectionStore::create(f.ini);
+            store->writeScrambled("Config", "pPass", "Secret1");
+        }
+        f.writeFile(f.sec, accountsText({account("a"), account("b")}));
+        MainWindow *w = f.start();
+        loginEdit(w)->setText(QStringLiteral("Secret1"));
+        logIn(w);
+        QVERIFY(w->accountViewOpen());
+        Seams::takeShownBoxes();
+
+        // The other machine added c and turned encryption on.
+        f.writeFile(enc, sealedWith({account("a"), account("b"), account("c")}, password));
+        {
+            auto store = SectionStore::create(f.ini);
+            store->deleteKey("Config", "pPass");
+            store->writeBool("Config", "Crypt", true);
+        }
+        QFile::remove(f.sec);
+        for (const QString &answer : std::as_const(typed)) Seams::pushPasswordAnswer(!answer.isEmpty(), answer);
+        if (!typed.isEmpty() && typed.first().isNull()) {
+            saveRow(w, 4, "d0");
+            QVERIFY(shownTexts().contains(WindowMessages::encryptedElsewhere()));
+            QVERIFY(!QFileInfo::exists(f.sec));
+            QVERIFY(!w->accountsSealed());
+        }
+        saveRow(w, 4, "d");
+        const QStringList prompts = Seams::takePasswordPrompts();
+        QCOMPARE(prompts.size(), typed.size());
+        for (const QString &prompt : prompts) QVERIFY(prompt.startsWith(WindowMessages::encryptedElsewherePrompt()));
+        QVERIFY(w->accountsSealed());
+        QVERIFY(shownTexts().contains(WindowMessages::joinedSealing(enc)));
+        QVERIFY(!QFileInfo::exists(f.sec));
+        f.close();
+        QVERIFY(!QFileInfo::exists(f.sec));
+        QCOMPARE(f.value(f.ini, "Config", "Crypt"), QByteArray("1"));
+        QCOMPARE(f.value(f.ini, "Config", "pPass"), QByteArray("<none>"));
+
+        // Both machines' rows are in the sealed file, which opens with its password.
+        w = f.start();
+        QVERIFY(w->accountsSealed());
+        loginEdit(w)->setText(QString::fromLatin1(password));
+        logIn(w);
+        QVERIFY(w->accountViewOpen());
+        QByteArrayList names;
+        for (const AccountEntry &e : rowsOf(w, 1).mid(0, 4)) names << e.field(AccountField::Access);
+        QCOMPARE(names, (QByteArrayList{"a", "b", "c", "d"}));
+        QCOMPARE(rowsOf(w, 1).value(2).field(AccountField::Password), QByteArray("c-pw"));
     }
 
     void passwordChangedElsewhereIsAskedFor()
