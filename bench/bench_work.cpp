@@ -113,7 +113,7 @@ int main(int argc, char *argv[])
             if (std::exchange(header, false) || rec.isBlankLine()) continue;
             char section[16];
             const int length = std::snprintf(section, sizeof section, "[%c%d]\r\n", 'A' + n / AccountBook::MaxSavedRow,
-                                              n % AccountBook::MaxSavedRow + 1);
+                                             n % AccountBook::MaxSavedRow + 1);
             put(section, length);
             ++n;
             for (const AccountFieldInfo &info : AccountFields) {

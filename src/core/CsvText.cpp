@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 QByteArray csvLine(const QStringList &fields)
 {
     QByteArray line;
