@@ -196,6 +196,7 @@ void SectionStore::parseBytes(const QByteArray &bytes)
         names.insert(section.name.toLower());
     }
     m_namesUnique = names.size() == m_sections.size();
+    m_lastSection = -1;  // reads start at the first section
     m_sections.squeeze();
     m_nameKeys.squeeze();
 }
