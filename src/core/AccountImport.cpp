@@ -255,9 +255,8 @@ void AccountImporter::add(const ImportRecord &record)
         // A character takes at least one byte in the code page.
         if (text.size() > limit)
             return refuse(record.line, tooLong, {}, record.entry);
-        const QChar *chars = text.constData();
-        for (qsizetype i = 0; i < text.size(); ++i)
-            if (isControl(chars[i].unicode()))
+        for (QChar c : text)
+            if (isControl(c.unicode()))
                 return refuse(record.line, CsvRefusal::ControlChar, {}, record.entry);
         if (!m_codec.toCodePage(text, &items[k]))
             return refuse(record.line, CsvRefusal::NotAnsi, firstNotAnsi(text, m_codec), record.entry);
