@@ -10,6 +10,7 @@
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "AccountFile.h"
@@ -18,6 +19,7 @@
 #include "CsvText.h"
 #include "FindText.h"
 #include "SectionStore.h"
+#include "Util.h"
 
 namespace {
 
@@ -71,15 +73,14 @@ int main(int argc, char *argv[])
     });
 
     // ---- import: 150 CSV rows into an empty account file, then its save,
-    // beside reading the CSV's records and writing the saved bytes.
+    // beside reading the CSV's records and writing the same file's text.
     AccountTabs source;
     source.book = full;
     const CodePageCodec codec{Platform::toCodePage, Platform::fromCodePage};
     const QByteArray csv = exportAccountsCsv(source, codec).text;
     const QString path = dir.filePath(QStringLiteral("import.sec"));
-    QFile::remove(path);
-    QByteArray saved;
-    measure("import", [&] {
+    // Into an empty account file: the caller removes the last one.
+    const auto importCsv = [&] {
         std::unique_ptr<SectionStore> store = SectionStore::create(path);
         AccountTabs tabs;
         tabs.book.load(*store, AllRows);
@@ -88,28 +89,68 @@ int main(int argc, char *argv[])
         for (int t = 0; t < AccountBook::TabCount; ++t)
             for (int row : result.addedRows[t]) tabs.book.saveRow(*store, t, row);
         store->updateFile();
-        saved = store->savedText();
         store->writeOnDestroy = false;
-    });
+        return store->savedText();
+    };
     const QString floorPath = dir.filePath(QStringLiteral("floor.sec"));
     // The floor does what no import can skip: read the records, convert
-    // their fields to the code page, scramble each password once, write.
-    measure("importFloor", [&] {
+    // their fields to the code page, scramble each password once, and build
+    // and write the file's text: a section of the account's keys for each
+    // record, 50 to a tab, keys without a value left out.
+    const auto importFloor = [&] {
         CsvReader reader(csv);
         CsvReader::Record rec;
-        std::unique_ptr<SectionStore> scratch = SectionStore::fromBytes(floorPath, {}, [](const QByteArray &) { return true; });
-        scratch->writeOnDestroy = false;
+        QByteArray text(4096, Qt::Uninitialized);
+        qsizetype size = 0;
+        const auto put = [&](const char *data, qsizetype n) {
+            if (size + n > text.size()) text.resize(2 * (size + n));
+            std::memcpy(text.data() + size, data, size_t(n));
+            size += n;
+        };
         bool header = true;
+        int n = 0;
         while (reader.next(rec)) {
             if (std::exchange(header, false) || rec.isBlankLine()) continue;
-            QByteArray items[4];
-            for (int k = 0; k < 4; ++k) Platform::toCodePage(decodeUtf8(rec.fields[k + 1]), &items[k]);
-            scratch->writeScrambled("S", "Pass", items[2]);
+            char section[16];
+            const int length = std::snprintf(section, sizeof section, "[%c%d]\r\n", 'A' + n / AccountBook::MaxSavedRow,
+                                             n % AccountBook::MaxSavedRow + 1);
+            put(section, length);
+            ++n;
+            for (const AccountFieldInfo &info : AccountFields) {
+                QByteArray item;
+                Platform::toCodePage(decodeUtf8(rec.fields[int(info.field) + 1]), &item);
+                if (info.secret && !isBlank(item)) {
+                    uint32_t seed = tickMs();
+                    item = SectionStore::scrambledText(item, seed);
+                } else if (item.isEmpty() || info.secret) {
+                    continue;
+                }
+                put(info.fileKey, qsizetype(std::strlen(info.fileKey)));
+                put("=", 1);
+                put(item.constData(), item.size());
+                put("\r\n", 2);
+            }
+            put("\r\n", 2);
         }
+        text.truncate(size);
         QSaveFile file(floorPath);
         file.open(QIODevice::WriteOnly);
-        file.write(saved);
+        file.write(text);
         file.commit();
-    });
+        return text;
+    };
+    QByteArray saved;
+    QFile::remove(path);
+    measure("import", [&] { saved = importCsv(); });
+    measure("importFloor", [&] { saved = importFloor(); });
+    // Both wrote the same bytes (with the scrambles' clock held still).
+    setTickSourceForTests([] { return 4242u; });
+    QFile::remove(path);
+    const bool same = importCsv() == importFloor();
+    setTickSourceForTests({});
+    if (!same) {
+        std::fprintf(stderr, "bench_work: the import's floor wrote other bytes than the import\n");
+        return 1;
+    }
     return hits == -1;
 }

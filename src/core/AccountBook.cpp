@@ -5,6 +5,7 @@
 #include "Util.h"
 
 #include <algorithm>
+#include <string>
 
 bool AccountEntry::isEmpty() const
 {
@@ -23,7 +24,27 @@ bool AccountEntry::countsAsFilled() const
 
 QByteArray AccountBook::sectionName(int tab, int row)
 {
-    return char('A' + tab) + QByteArray::number(row);
+    if (row < 0)
+        return char('A' + tab) + QByteArray::number(row);
+    // Made for every row read and saved: in one piece.
+    char name[12];
+    char digits[10];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + row % 10);
+        row /= 10;
+    } while (row != 0);
+    int size = 0;
+    name[size++] = char('A' + tab);
+    while (n > 0)
+        name[size++] = digits[--n];
+    return QByteArray(name, size);
+}
+
+// The field's key without a copy of its text.
+static QByteArray fileKey(const AccountFieldInfo &info)
+{
+    return QByteArray::fromRawData(info.fileKey, qsizetype(std::char_traits<char>::length(info.fileKey)));
 }
 
 const AccountEntry *AccountBook::entry(int tab, int row) const
@@ -38,7 +59,7 @@ static AccountEntry readEntry(SectionStore &store, int tab, int row)
     AccountEntry e;
     // In the table's order: readScrambled moves the store's generator.
     for (const AccountFieldInfo &info : AccountFields)
-        e.setField(info.field, info.secret ? store.readScrambled(section, info.fileKey) : store.readString(section, info.fileKey, QByteArray()));
+        e.setField(info.field, info.secret ? store.readScrambled(section, fileKey(info)) : store.readString(section, fileKey(info), QByteArray()));
     return e;
 }
 
@@ -59,12 +80,14 @@ void AccountBook::rebaseOrigins()
 
 void AccountBook::load(SectionStore &store, const std::array<int, TabCount> &dataRows)
 {
-    for (int tab = 0; tab < TabCount; ++tab)
+    for (int tab = 0; tab < TabCount; ++tab) {
+        m_tabs[tab].reserve(m_tabs[tab].size() + dataRows[tab] + 1);
         for (int row = 1; row <= dataRows[tab] + 1; ++row) {
             fitOrigins(tab);
             m_origins[tab].append(int(m_tabs[tab].size()));
             m_tabs[tab].append(readEntry(store, tab, row));
         }
+    }
 }
 
 void AccountBook::fitOrigins(int tab)
@@ -96,11 +119,11 @@ void AccountBook::saveRow(SectionStore &store, int tab, int row) const
     for (const AccountFieldInfo &info : AccountFields) {
         const QByteArray &text = e->field(info.field);
         if (!info.secret)
-            store.writeOrDelete(section, info.fileKey, text);
+            store.writeOrDelete(section, fileKey(info), text);
         else if (isBlank(text))
-            store.deleteKey(section, info.fileKey);
+            store.deleteKey(section, fileKey(info));
         else
-            store.writeScrambled(section, info.fileKey, text);
+            store.writeScrambled(section, fileKey(info), text);
     }
 }
 

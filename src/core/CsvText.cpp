@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QStringDecoder>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 QByteArray csvLine(const QStringList &fields)
 {
@@ -26,6 +29,12 @@ qsizetype firstInvalidUtf8(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
+        // Eight ASCII bytes at a time: most of an export is ASCII.
+        uint64_t word;
+        if (i + 8 <= n && (std::memcpy(&word, s + i, 8), (word & 0x8080808080808080ull) == 0)) {
+            i += 8;
+            continue;
+        }
         const unsigned char c = s[i];
         if (c < 0x80) {
             ++i;
@@ -60,6 +69,9 @@ qsizetype firstInvalidUtf8(const QByteArray &bytes)
 
 QString decodeUtf8(const QByteArray &bytes)
 {
+    // An import decodes every field of every record: ASCII needs no decoder.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(bytes);
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
     return decoder(bytes);
 }

@@ -1,5 +1,6 @@
 #include "SectionStore.h"
 
+#include <cstring>
 #include <utility>
 
 #include "FileSync.h"
@@ -73,6 +74,7 @@ bool SectionStore::loadFile(QString *error)
     // else that is no regular file is refused by the read.
     if (m_fileName.isEmpty() || !QFileInfo::exists(m_fileName)) {
         m_sections.clear();
+        m_nameKeys.clear();
         return true;
     }
     QByteArray bytes;
@@ -147,6 +149,7 @@ bool SectionStore::keepOriginal()
 void SectionStore::parseBytes(const QByteArray &bytes)
 {
     m_sections.clear();
+    m_nameKeys.clear();
     m_savedText.clear();
     m_savedText.reserve(bytes.size() + bytes.size() / 8);
     Section *current = nullptr;
@@ -183,13 +186,27 @@ void SectionStore::parseBytes(const QByteArray &bytes)
         names.insert(section.name.toLower());
     }
     m_namesUnique = names.size() == m_sections.size();
+    m_lastSection = -1;  // reads start at the first section
     m_sections.squeeze();
+    m_nameKeys.squeeze();
 }
 
 SectionStore::Section &SectionStore::addSection(const QByteArray &name)
 {
     m_sections.append(Section{name, {}});
+    // The next lookups are most likely for it (a row's other keys).
+    m_lastSection = m_sections.size() - 1;
+    m_nameKeys.append(nameKey(name));
     return m_sections.back();
+}
+
+uint64_t SectionStore::nameKey(const QByteArray &name)
+{
+    // Its length and its first 7 bytes, folded: equal for names that compare equal.
+    uint64_t key = uint64_t(qMin<qsizetype>(name.size(), 255)) << 56;
+    for (qsizetype i = 0; i < name.size() && i < 7; ++i)
+        key |= uint64_t(uchar(foldAscii(name[i]))) << (8 * i);
+    return key;
 }
 
 int SectionStore::indexOfSection(const QByteArray &name) const
@@ -201,44 +218,69 @@ int SectionStore::indexOfSection(const QByteArray &name) const
             if (i >= 0 && i < m_sections.size() && sameText(m_sections[i].name, name))
                 return int(m_lastSection = i);
     }
-    for (qsizetype i = 0; i < m_sections.size(); ++i)
-        if (sameText(m_sections[i].name, name))
+    // Else through the names' short keys, one word each: an import looks up
+    // 150 new sections, and comparing every name for each was a tenth of its work.
+    const uint64_t wanted = nameKey(name);
+    const uint64_t *keys = m_nameKeys.constData();
+    for (qsizetype i = 0; i < m_nameKeys.size(); ++i)
+        if (keys[i] == wanted && sameText(m_sections[i].name, name))
             return int(m_lastSection = i);
     return -1;
 }
 
 int SectionStore::indexOfName(const QList<QByteArray> &lines, const QByteArray &key)
 {
+    // A line's name ends at its first '=': a key with one names no line, and
+    // a line of this key has its '=' right after it.
+    const qsizetype size = key.size();
+    for (char c : key)
+        if (c == '=')
+            return -1;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
-        const qsizetype eq = line.indexOf('=');
-        if (eq >= 0 && sameText(line.constData(), eq, key))
+        if (line.size() > size && line[size] == '=' && sameText(line.constData(), size, key))
             return int(i);
     }
     return -1;
 }
 
-void SectionStore::buildLines(LineFile &target) const
-{
-    for (const Section &section : m_sections) {
-        target.lines.append('[' + section.name + ']');
-        target.lines.append(section.lines);
-        target.lines.append(QByteArray());
-    }
-}
-
 QByteArray SectionStore::buildText() const
 {
-    LineFile lines;
-    buildLines(lines);
-    return lines.text();
+    // Into one buffer of the text's size: the file is written whole at every
+    // change, so no list of its lines is made on the way.
+    qsizetype size = 0;
+    for (const Section &section : m_sections) {
+        size += section.name.size() + 6;  // "[name]", its line break and the empty line's
+        for (const QByteArray &line : section.lines)
+            size += line.size() + 2;
+    }
+    QByteArray text(size, Qt::Uninitialized);
+    char *out = text.data();
+    const auto put = [&out](const QByteArray &bytes) {
+        if (!bytes.isEmpty())
+            std::memcpy(out, bytes.constData(), size_t(bytes.size()));
+        out += bytes.size();
+    };
+    for (const Section &section : m_sections) {
+        *out++ = '[';
+        put(section.name);
+        *out++ = ']';
+        *out++ = '\r';
+        *out++ = '\n';
+        for (const QByteArray &line : section.lines) {
+            put(line);
+            *out++ = '\r';
+            *out++ = '\n';
+        }
+        *out++ = '\r';
+        *out++ = '\n';
+    }
+    return text;
 }
 
 bool SectionStore::updateFile(bool retryFailed)
 {
-    LineFile lines;
-    buildLines(lines);
-    const QByteArray text = lines.text();
+    const QByteArray text = buildText();
     if (text == m_savedText && !(retryFailed && m_writeFailed))
         return !m_writeFailed;
     if (m_keepOriginal) {
@@ -249,7 +291,14 @@ bool SectionStore::updateFile(bool retryFailed)
         }
         m_keepOriginal = false;
     }
-    const bool written = m_writer ? m_writer(text) : lines.saveToFile(m_fileName);
+    bool written;
+    if (m_writer) {
+        written = m_writer(text);
+    } else {
+        written = LineFile::writeFileBytes(m_fileName, text);
+        if (!written)
+            LineFile::reportWriteError(m_fileName);
+    }
     // Also after a failed write: the same text is not tried (and reported) again.
     m_savedText = text;
     m_writeFailed = !written;
@@ -271,9 +320,26 @@ QByteArray SectionStore::readString(const QByteArray &section, const QByteArray 
 
 void SectionStore::writeString(const QByteArray &section, const QByteArray &key, const QByteArray &value)
 {
+    QByteArray line(key.size() + 1 + value.size(), Qt::Uninitialized);
+    char *out = line.data();
+    if (!key.isEmpty())
+        std::memcpy(out, key.constData(), size_t(key.size()));
+    out[key.size()] = '=';
+    if (!value.isEmpty())
+        std::memcpy(out + key.size() + 1, value.constData(), size_t(value.size()));
+    setLine(section, key, std::move(line));
+}
+
+void SectionStore::setLine(const QByteArray &section, const QByteArray &key, QByteArray &&line)
+{
     const int s = indexOfSection(section);
-    QList<QByteArray> &lines = s >= 0 ? m_sections[s].lines : addSection(section).lines;
-    QByteArray line = key + '=' + value;
+    if (s < 0) {
+        QList<QByteArray> &lines = addSection(section).lines;
+        lines.reserve(4);  // an account's row has four keys
+        lines.append(std::move(line));
+        return;
+    }
+    QList<QByteArray> &lines = m_sections[s].lines;
     const int k = indexOfName(lines, key);
     if (k >= 0)
         lines[k] = std::move(line);
@@ -357,8 +423,10 @@ void SectionStore::writeOrDelete(const QByteArray &section, const QByteArray &ke
 void SectionStore::eraseSection(const QByteArray &section)
 {
     const int s = indexOfSection(section);
-    if (s >= 0)
+    if (s >= 0) {
         m_sections.removeAt(s);
+        m_nameKeys.removeAt(s);
+    }
 }
 
 void SectionStore::deleteKey(const QByteArray &section, const QByteArray &key)

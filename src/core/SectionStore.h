@@ -9,8 +9,6 @@
 #include <functional>
 #include <memory>
 
-class LineFile;
-
 class SectionStore {
 public:
     // nullptr and an error text when an existing file cannot be read.
@@ -48,6 +46,9 @@ public:
     // Carries at most 28 bytes: of a longer value only the first 28 are stored.
     void writeScrambled(const QByteArray &section, const QByteArray &key, const QByteArray &value);
     uint32_t nextRandom();
+    // The text writeScrambled stores for value when the generator stands at
+    // seed, which it moves on as the write does.
+    static QByteArray scrambledText(const QByteArray &value, uint32_t &seed);
 
     uint32_t randomSeed = 0;
 
@@ -67,7 +68,7 @@ public:
     static OriginalKeptHandler setOriginalKeptHandler(OriginalKeptHandler handler);
 
     const QString &fileName() const { return m_fileName; }
-    // The text buildLines would write now.
+    // The text a write would put into the file now.
     QByteArray buildText() const;
     const QByteArray &savedText() const { return m_savedText; }
     // The text the file held when this store last read or wrote it: a failed
@@ -98,7 +99,9 @@ private:
     int indexOfSection(const QByteArray &name) const;
     static int indexOfName(const QList<QByteArray> &lines, const QByteArray &key);
     Section &addSection(const QByteArray &name);
-    void buildLines(LineFile &target) const;
+    static uint64_t nameKey(const QByteArray &name);
+    // Puts the whole line "key=..." in place of the key's line, or after the section's lines.
+    void setLine(const QByteArray &section, const QByteArray &key, QByteArray &&line);
 
     QString m_fileName;
     QByteArray m_savedText;
@@ -107,6 +110,7 @@ private:
     // No section name twice (the file had none): then any match is the first.
     bool m_namesUnique = true;
     mutable qsizetype m_lastSection = -1;
+    QList<uint64_t> m_nameKeys;  // nameKey of each section, in their order
     bool m_keepOriginal = false;
     bool m_writeFailed = false;
     TextWriter m_writer;

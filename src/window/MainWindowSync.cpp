@@ -527,8 +527,11 @@ void MainWindow::waitForSwappedFiles(const QString &iniPath, const QString &secP
 {
     const auto present = [&] { return QFileInfo::exists(secPath) || QFileInfo::exists(m_encPathName); };
     if (present()) return;
-    auto config = SectionStore::create(iniPath);
-    if (!config) return;
+    // Only read: the store made next tidies the folder, and a first start
+    // has no file to read.
+    QByteArray bytes;
+    if (!QFileInfo::exists(iniPath) || !LineFile::readFileBytes(iniPath, &bytes, nullptr)) return;
+    auto config = SectionStore::fromBytes(iniPath, bytes, [](const QByteArray &) { return false; });
     config->writeOnDestroy = false;
     // A first start: no startup password and no encryption yet.
     if (config->readString("Config", "pPass", {}).isEmpty() && !config->readBool("Config", "Crypt")) return;

@@ -63,6 +63,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void textFormat();
+    void knownTexts_data();
+    void knownTexts();
     void longValueKeepsFirst28Bytes();
     void sameTickSameText();
     void tolerantReading_data();
@@ -127,6 +129,45 @@ void TestScramble::textFormat()
     QCOMPARE((numbers[1].toUInt() ^ (state >> 12)) & 0xFFFF, uint32_t('a' | ('b' << 8)));
     state = state * SectionStore::Multiplier + SectionStore::Addend;
     QCOMPARE((numbers[2].toUInt() ^ (state >> 12)) & 0xFF, uint32_t('c'));
+}
+
+// Texts pinned as files hold them (filler bytes included), as the write
+// stores them and as scrambledText gives them, with the generator left where
+// the write leaves it.
+void TestScramble::knownTexts_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<uint>("tick");
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<uint>("seedAfter");
+    QTest::newRow("short") << QByteArray("abc") << 0xDEADBEEFu
+                           << QByteArray("36707x15622x56631x14644x39568x65068x7168x30630x9954x31830x24515x6100x15730x4550x11531")
+                           << 1714282318u;
+    QTest::newRow("empty") << QByteArray() << 7u
+                           << QByteArray("128x16404x43596x43488x43579x56168x62344x34281x23569x57508x18605x27344x52191x21521x47117")
+                           << 3082806126u;
+    QTest::newRow("28 bytes") << QByteArray("ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\") << 123456u
+                              << QByteArray("13532x49443x572x44535x57152x51337x5581x23538x47693x29947x34942x53496x22162x1149x62237")
+                              << 989097390u;
+    QTest::newRow("code page 932") << QByteArray("\x82\xA0\x82\xA2pass word!") << 0u
+                                   << QByteArray("53902x19720x23187x29047x3411x55317x20241x13019x39645x32268x37645x7879x38915x46856x51025")
+                                   << 1860429166u;
+}
+
+void TestScramble::knownTexts()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(uint, tick);
+    QFETCH(QByteArray, text);
+    QFETCH(uint, seedAfter);
+    fixTick(tick);
+    auto store = newStore();
+    store->writeScrambled("A1", "Pass", value);
+    QCOMPARE(store->readString("A1", "Pass", ""), text);
+    QCOMPARE(store->randomSeed, seedAfter);
+    uint32_t seed = tick;
+    QCOMPARE(SectionStore::scrambledText(value, seed), text);
+    QCOMPARE(seed, seedAfter);
 }
 
 void TestScramble::longValueKeepsFirst28Bytes()

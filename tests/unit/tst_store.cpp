@@ -32,6 +32,7 @@ private slots:
     void missingFileOrFolderIsEmpty();
     void unreadableFileFailsCreate();
     void lookupRules();
+    void sectionsFoundAmongMany();
     void readStringTrimsAndCuts();
     void readInteger_data();
     void readInteger();
@@ -194,6 +195,29 @@ void TestStore::lookupRules()
     repeated->writeString("B", "k", "4");
     repeated->writeString("A", "k", "5");
     QCOMPARE(repeated->buildText(), QByteArray("[A]\r\nk=5\r\n\r\n[B]\r\nk=4\r\n\r\n[a]\r\nk=3\r\n\r\n"));
+}
+
+// Names alike in their first bytes and in length, looked up out of order and
+// in other case, also after sections were erased and added.
+void TestStore::sectionsFoundAmongMany()
+{
+    QByteArray file;
+    for (int i = 0; i < 60; ++i) file += "[Section" + QByteArray::number(100 + i) + "]\r\nk=" + QByteArray::number(i) + "\r\n\r\n";
+    auto store = storeWith(file);
+    QVERIFY(store);
+    for (int i : {59, 0, 31, 30, 7})
+        QCOMPARE(store->readString("SECTION" + QByteArray::number(100 + i), "K", ""), QByteArray::number(i));
+    store->eraseSection("section130");
+    QCOMPARE(store->readString("Section130", "k", "gone"), QByteArray("gone"));
+    QCOMPARE(store->readString("Section131", "k", ""), QByteArray("31"));
+    store->writeString("section130", "k", "new");  // back, as the last section
+    store->writeString("Section159", "k", "x");
+    store->writeString("Section1590", "k", "y");  // one byte longer: a section of its own
+    QCOMPARE(store->readString("SECTION130", "k", ""), QByteArray("new"));
+    QCOMPARE(store->readString("Section159", "k", ""), QByteArray("x"));
+    const QByteArray text = store->buildText();
+    QVERIFY(text.endsWith("[Section159]\r\nk=x\r\n\r\n[section130]\r\nk=new\r\n\r\n[Section1590]\r\nk=y\r\n\r\n"));
+    QCOMPARE(text.count("[Section130]"), 0);
 }
 
 void TestStore::readStringTrimsAndCuts()
