@@ -8,15 +8,7 @@ source "$(dirname "$0")/keys.sh"
 export LC_ALL=C.UTF-8
 program=$1 out=$2
 screen=2200x1400x24
-# lib.sh starts a 1280x800 screen; scale 2 needs more room. exec: the pid
-# lib.sh records is the server's.
-Xvfb() {
-    local args=() a
-    for a in "$@"; do [[ $a =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] && a=$screen; args+=("$a"); done
-    exec Xvfb "${args[@]}"
-}
-x_start
-unset -f Xvfb
+E2E_SCREEN=$screen x_start
 read -r sw sh < <(xdotool getdisplaygeometry)
 [ "$sw" = "${screen%%x*}" ] || fail "screen is ${sw}x$sh, not $screen"
 export XDG_RUNTIME_DIR="$E2E_TMP/run"

@@ -7,16 +7,18 @@
 source "$(dirname "$0")/lib.sh"
 prog=$1 shots=${2:-$E2E_TMP}
 screen=1024x600x24
-# lib.sh starts a 1280x800 screen. exec: the pid lib.sh records is the server's.
-Xvfb() {
-    local args=() a
-    for a in "$@"; do [[ $a =~ ^[0-9]+x[0-9]+x[0-9]+$ ]] && a=$screen; args+=("$a"); done
-    exec Xvfb "${args[@]}"
-}
-x_start
-unset -f Xvfb
+E2E_SCREEN=$screen x_start
 read -r sw sh < <(xdotool getdisplaygeometry)
 [ "${sw}x$sh" = 1024x600 ] || fail "screen is ${sw}x$sh, not 1024x600"
+
+# shot_fits WINDOW FILE WHAT: a shot of the screen, and WINDOW lies on it.
+shot_fits() {
+    local x y w h
+    sleep 0.3
+    screenshot "$2"
+    read -r x y w h < <(window_geometry "$1")
+    ((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "$3 lies at ${w}x$h+$x+$y, outside the ${sw}x$sh screen"
+}
 
 app=$(app_dir "$prog")
 printf '[Config]\r\nnPass=1\r\n' >"$app/vorpass.ini"
@@ -27,10 +29,7 @@ start_app "$app"
 sleep 0.5
 menu_item 4   # CSVへ書き出し...
 q=$(box)
-sleep 0.3
-screenshot "$shots/box-scale2-export-question.png"
-read -r x y w h < <(window_geometry "$q")
-((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "the box lies at ${w}x$h+$x+$y, outside the ${sw}x$sh screen"
+shot_fits "$q" "$shots/box-scale2-export-question.png" "the box"
 xdotool key n
 box_gone
 [ -z "$(ls "$HOME")" ] || fail "いいえ wrote $(ls "$HOME")"
@@ -43,10 +42,7 @@ sleep 0.5
 xdotool type --delay 20 abc
 xdotool key Return
 p=$(box)
-sleep 0.3
-screenshot "$shots/box-scale2-confirm-prompt.png"
-read -r x y w h < <(window_geometry "$p")
-((x >= 0 && y >= 0 && x + w <= sw && y + h <= sh)) || fail "the prompt lies at ${w}x$h+$x+$y, outside the ${sw}x$sh screen"
+shot_fits "$p" "$shots/box-scale2-confirm-prompt.png" "the prompt"
 xdotool key Escape
 box_gone
 close_app

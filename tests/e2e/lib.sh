@@ -1,6 +1,7 @@
 # Real-window test library: a private Xvfb (free display number) with
 # openbox, and helpers to find windows and take screenshots.
-# Source it, then call x_start [--no-wm]; everything started is ended on exit.
+# Source it, then call x_start [--no-wm] (E2E_SCREEN=WxHxD for another screen than
+# 1280x800x24); everything started is ended on exit.
 #
 #   wait_for_window NAME [TIMEOUT_S]   prints the id of a visible window whose name matches
 #   wait_for_active ID [TIMEOUT_S]     waits until ID is the active window
@@ -89,7 +90,7 @@ x_start() {
     done
     local fifo="$E2E_TMP/displayfd"
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${E2E_SCREEN:-1280x800x24}" -nolisten tcp -noreset 3>"$fifo" 2>"$E2E_TMP/xvfb.log" &
     track_pid $!
     local number
     if ! read -r -t 10 number <"$fifo"; then

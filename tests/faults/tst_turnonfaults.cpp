@@ -54,6 +54,14 @@ class TstTurnOnFaults : public QObject {
         button(w, "saveButton")->click();
     }
 
+    // The window's files in the small file system; the sealed file's name back.
+    static QString placeFilesIn(const Tmpfs &fs, WindowFixture &f)
+    {
+        f.ini = fs.filePath(QStringLiteral("vorpass.ini"));
+        f.sec = fs.filePath(QStringLiteral("vorpass.sec"));
+        return MainWindow::sealedPathFor(f.sec);
+    }
+
 private slots:
     void initTestCase() { MainWindow::setKdfParamsForTests(KdfParams::minimal()); }
     void cleanup() { LineFile::setWriteErrorHandler({}); }
@@ -75,9 +83,7 @@ private slots:
         if (!fs.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.error()));
 
         WindowFixture f;
-        f.ini = fs.filePath(QStringLiteral("vorpass.ini"));
-        f.sec = fs.filePath(QStringLiteral("vorpass.sec"));
-        const QString enc = MainWindow::sealedPathFor(f.sec);
+        const QString enc = placeFilesIn(fs, f);
         {
             auto config = SectionStore::create(f.ini);
             config->writeScrambled("Config", "pPass", Password);
@@ -183,9 +189,7 @@ private slots:
         Tmpfs fs("4M");
         if (!fs.mounted()) QSKIP(qPrintable(QStringLiteral("cannot mount a tmpfs here: ") + fs.error()));
         WindowFixture f;
-        f.ini = fs.filePath(QStringLiteral("vorpass.ini"));
-        f.sec = fs.filePath(QStringLiteral("vorpass.sec"));
-        const QString enc = MainWindow::sealedPathFor(f.sec);
+        const QString enc = placeFilesIn(fs, f);
         {
             auto accounts = SectionStore::fromBytes(QString(), QByteArray(), [](const QByteArray &) { return true; });
             accounts->writeOnDestroy = false;
