@@ -68,8 +68,11 @@ st_api() {
 json_value() { grep -o "\"$1\": *[^,}]*" | head -n1 | sed 's/^[^:]*: *//; s/"//g'; }
 
 st_write_config() {
-    local m=$1 o
+    local m=$1 o address=dynamic
     o=$(other "$m")
+    # Only a dials (b has no address for it and no discovery): two dials crossing
+    # each other can both be dropped, and then neither tries again for a while.
+    [ "$m" = a ] && address="tcp://127.0.0.1:${ST_PORT[$o]}"
     cat >"${ST_HOME[$m]}/config.xml" <<EOF
 <configuration version="36">
     <folder id="vorpass" label="vorpass" path="${APPDIR[$m]}" type="sendreceive" rescanIntervalS="3600" fsWatcherEnabled="true" fsWatcherDelayS="1" ignorePerms="false" autoNormalize="true">
@@ -84,7 +87,7 @@ st_write_config() {
         <address>dynamic</address>
     </device>
     <device id="${ST_ID[$o]}" name="machine-$o" compression="metadata" introducer="false" skipIntroductionRemovals="false" introducedBy="">
-        <address>tcp://127.0.0.1:${ST_PORT[$o]}</address>
+        <address>$address</address>
         <paused>true</paused>
     </device>
     <gui enabled="true" tls="false" debugging="false">
@@ -139,7 +142,7 @@ machines_start() {
     for m in "${MACHINES[@]}"; do
         wait_until 20 st_api "$m" /rest/system/ping || { tail -n 20 "$E2E_TMP/st-$m.log" >&2; fail "Syncthing of $m does not answer"; }
     done
-    # Each dials the other only once both listen: a failed first dial waits long.
+    # a dials b only once both listen: a failed first dial waits long.
     sync_online
 }
 
@@ -191,13 +194,13 @@ sync_offline() {
     local end=$((SECONDS + 10))
     while st_connected a || st_connected b; do ((SECONDS < end)) || fail "the machines still see each other"; sleep 0.1; done
 }
-# A dial that reaches the other side while it is still paused can leave both waiting for their next
-# redial, so a round that does not connect pauses both again and starts over.
+# b first: a's dial then finds b listening for it. A round that still does not connect (a dial
+# that failed waits long for its next try) pauses both again and starts over.
 sync_online() {
     local round end
     for round in 1 2 3; do
-        st_pause_other a false
         st_pause_other b false
+        st_pause_other a false
         end=$((SECONDS + 8))
         until st_connected a && st_connected b; do
             ((SECONDS < end)) || break
